@@ -1,0 +1,52 @@
+#include "driver/examine.h"
+
+#include "driver/report.h"
+#include "driver/system.h"
+#include "formats/detect.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+
+namespace sondrix {
+
+int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
+    locator = MessageLocator{};
+    info.reset();
+    info.file_size = file.handle.size();
+
+    int kind = detect_format(file.handle);
+    if (kind == 0) {
+        int packed = detect_packed_module(file.handle);
+        return packed; // 0: not recognised
+    }
+    select_format(kind, info);
+    if (info.format_handler != nullptr) info.format_handler(file.stream, info, locator);
+    switch (info.current_descriptor.reader_selector) {
+    case no_reader:
+        break;
+    case two_list_reader:
+        read_two_lists(file.handle, info);
+        break;
+    default:
+        read_single_list(file.handle, info);
+        break;
+    }
+    return kind;
+}
+
+int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer) {
+    MessageLocator locator;
+    int kind = identify_file(file, info, locator);
+    if (kind == 0) return examined_unknown;
+    if (kind < 0) return kind;
+    if (viewer != nullptr) {
+        int answer = viewer->show(file.stream, kind, locator, info);
+        free_song_message(info.message);
+        return answer;
+    }
+    out.write(console_report_main(info));
+    if (locator.offset != 0) out.write(console_report_message(file.stream, locator, info));
+    out.write("\n");
+    return examined_next;
+}
+
+} // namespace sondrix

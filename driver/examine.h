@@ -1,0 +1,50 @@
+// Everything done with one open file: identify it, let its handler and
+// name reader fill the record, then report it or show it.
+#pragma once
+
+#include <memory>
+
+#include "formats/byte_source.h"
+#include "formats/message.h"
+#include "formats/reader.h"
+
+namespace sondrix {
+
+struct ModuleInfo;
+class OutputStream;
+
+enum ExaminationResult {
+    examined_mmc = -2,        // packed with Music Module Compressor
+    examined_powerpacker = -1,
+    examined_next = 0,
+    examined_quit = 1,
+    examined_unknown = 2,
+};
+
+// The full-screen side of an examination; absent in console mode.
+class FileViewer {
+  public:
+    virtual ~FileViewer() = default;
+    // Shows the file until the user asks for the next one (0) or to quit (1).
+    virtual int show(Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info) = 0;
+};
+
+// One file being examined: its source and the two readers over it (the
+// plain handle of detection and the name readers, the stream of the
+// handlers and the song message).
+struct OpenFile {
+    explicit OpenFile(std::unique_ptr<ByteSource> file)
+        : source(std::move(file)), handle(source), stream(source) {}
+    CachedSource source;
+    Reader handle;
+    Reader stream;
+};
+
+// Steps up to the name reader. Returns the format kind (1..27) with the
+// record filled, 0 for a file of no kind, or a packed result (-1, -2).
+int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
+
+// The whole examination: the console report goes to out when viewer is null.
+int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer);
+
+} // namespace sondrix

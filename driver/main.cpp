@@ -1,0 +1,18 @@
+#include <clocale>
+#include <csignal>
+
+#include "driver/run.h"
+#include "platform/console.h"
+#include "platform/posix_files.h"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // A closed pipe shows up as EPIPE on the write, where it ends the run quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+    sondrix::Charset charset = sondrix::charset_of_locale();
+    sondrix::ConsoleStream out(1, charset);
+    sondrix::ConsoleStream err(2, charset, true);
+    sondrix::PosixFileSystem fs;
+    sondrix::RunServices services{out, err, fs, nullptr};
+    return sondrix::run(argc, argv, services);
+}

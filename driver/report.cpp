@@ -1,0 +1,46 @@
+#include "driver/report.h"
+
+#include <cinttypes>
+
+#include "driver/text.h"
+#include "formats/message.h"
+#include "formats/module_info.h"
+
+namespace sondrix {
+
+std::string console_report_main(const ModuleInfo& info) {
+    const FormatDescriptor& d = info.current_descriptor;
+    std::string out = "\n" + rule(80);
+    append_format(out, "\n  Songname: %-41s Filesize: %" PRIu64 "kB", info.song_name,
+                  info.file_size >> 10);
+    append_format(out, "\n  Moduletype: %-29s Number of channels: %i", d.type_name,
+                  d.channel_count);
+    append_format(out, "\n  Filename: %-39s Songlength: %s", info.file_name,
+                  info.song_length_text);
+    out += "\n " + rule(3);
+    if (d.reader_selector == no_reader)
+        out += rule(75);
+    else if (d.reader_selector == two_list_reader)
+        out += " Instrumentname  " + rule(23) + " Samplename " + rule(23);
+    else
+        out += " Samplename " + rule(5) + rule(23) + " Samplename " + rule(23);
+    for (int row = 0; row < info.name_row_count && row < name_list_rows; ++row) {
+        const NameRow& r = info.name_list[row];
+        append_format(out, "\n%-40.40s%.40s", r.left, r.right);
+    }
+    return out;
+}
+
+std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info) {
+    std::string out = "\n" + rule(3) + " Songmessage " + rule(62);
+    load_song_message(stream, locator, info.message);
+    for (int i = 0; i < locator.line_count; ++i) {
+        MessageLine line = message_line(info.message, locator, i);
+        out += '\n';
+        out.append(line.text, line.length);
+    }
+    free_song_message(info.message);
+    return out;
+}
+
+} // namespace sondrix

@@ -1,0 +1,49 @@
+// The entry point: command line, modes, the walk over the file arguments,
+// message lines and exit codes.
+#pragma once
+
+#include <string_view>
+
+#include "driver/system.h"
+
+namespace sondrix {
+
+class FileViewer;
+
+inline constexpr const char banner[] = "Sondrix v1.11 (c) 2026 Sondrix authors";
+static_assert(sizeof banner - 1 == 38, "the viewer centres a 38-character banner");
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_syntax = 1;
+inline constexpr int exit_write_error = 3;
+inline constexpr int exit_no_memory = 8;
+
+// The full-screen side of a run, present when there is a terminal to draw
+// on. Without it every run behaves as a console run.
+class Screen {
+  public:
+    virtual ~Screen() = default;
+    // 7 for a monochrome screen, which the run refuses.
+    virtual int video_mode() = 0;
+    virtual bool has_ega_vga() = 0;
+    // Keeps the user's screen so that message lines can be added below the
+    // command line; false when it cannot be kept.
+    virtual bool save_screen() = 0;
+    virtual void add_message_line(std::string_view text) = 0;
+    virtual FileViewer& viewer() = 0;
+    // Gives the user's screen back with the message lines on it.
+    virtual void end_of_run() = 0;
+    // Last words before the fatal exit: the terminal is put right.
+    virtual void shut_down() = 0;
+};
+
+struct RunServices {
+    OutputStream& out;
+    OutputStream& err;
+    FileSystem& fs;
+    Screen* screen = nullptr;
+};
+
+int run(int argc, const char* const* argv, RunServices& services);
+
+} // namespace sondrix

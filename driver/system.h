@@ -1,0 +1,52 @@
+// What the driver needs from the operating system, supplied by platform/.
+// Nothing above platform/ calls the OS itself.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/byte_source.h"
+
+namespace sondrix {
+
+class OutputStream {
+  public:
+    virtual ~OutputStream() = default;
+    // Bytes are CP437 text; the stream converts them for the terminal.
+    virtual void write(std::string_view bytes) = 0;
+    virtual bool is_terminal() const = 0;
+    // Sends what is buffered; false when the output could not be written.
+    virtual bool flush() = 0;
+    // The system's words for the last failure of this stream.
+    virtual std::string error_text() const { return {}; }
+};
+
+// Why an open failed, in the numbers that the run reports: 2 no such file,
+// 4 too many open files, 5 permission denied; 0 for any other reason, with
+// the system's own text.
+struct OpenError {
+    int number = 0;
+    std::string text;
+};
+
+enum class EntryType { missing, regular, other };
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    // Opens a regular file read-only; null with the reason otherwise.
+    virtual std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) = 0;
+    // What a path names, links followed; never blocks on FIFOs or devices.
+    virtual EntryType entry_type(const std::string& path) = 0;
+    // Names of the regular files in a directory ("" is the current one),
+    // in no particular order; false when it cannot be read.
+    virtual bool list_regular_files(const std::string& dir, std::vector<std::string>& names) = 0;
+    // Shell wildcard match of one path component.
+    virtual bool matches(const std::string& pattern, const std::string& name) = 0;
+    // Removes a file; empty on success, else the system's reason.
+    virtual std::string remove_file(const std::string& path) = 0;
+};
+
+} // namespace sondrix

@@ -1,0 +1,61 @@
+// Random access to a file's bytes, whatever holds them (a file on disk, a
+// buffer in a test or a fuzzer). Every read says how much it really got.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sondrix {
+
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Length of the file in bytes, measured once when it was opened.
+    virtual uint64_t size() const = 0;
+    // Copies up to n bytes from offset into dst; returns the count copied,
+    // less than n only at the end of the file or on a read error.
+    virtual size_t read_at(uint64_t offset, void* dst, size_t n) = 0;
+};
+
+class MemorySource final : public ByteSource {
+  public:
+    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    MemorySource(const uint8_t* data, size_t n) : bytes_(data, data + n) {}
+    uint64_t size() const override { return bytes_.size(); }
+    size_t read_at(uint64_t offset, void* dst, size_t n) override;
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
+// Keeps a few aligned blocks of another source, so that the many small
+// seeks and reads of detection, handler and name reader cost one real read
+// per distinct place in the file.
+class CachedSource final : public ByteSource {
+  public:
+    static constexpr size_t block_size = 4096;
+    static constexpr size_t block_slots = 4;
+
+    explicit CachedSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+    uint64_t size() const override { return inner_->size(); }
+    size_t read_at(uint64_t offset, void* dst, size_t n) override;
+
+  private:
+    struct Block {
+        uint64_t start = UINT64_MAX;
+        size_t length = 0;
+        uint64_t last_use = 0;
+        std::array<uint8_t, block_size> bytes{};
+    };
+    const Block& fetch(uint64_t start);
+
+    std::unique_ptr<ByteSource> inner_;
+    std::unique_ptr<std::array<Block, block_slots>> blocks_ =
+        std::make_unique<std::array<Block, block_slots>>();
+    uint64_t clock_ = 0;
+};
+
+} // namespace sondrix

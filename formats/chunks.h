@@ -1,0 +1,55 @@
+// The one chunk walk of the chunked formats: an identifier, a data length,
+// the data. Each step resumes at the chunk's data start plus its length,
+// whatever the chunk's handling read, so a walk always moves forward and
+// ends at the end of the file.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "formats/reader.h"
+
+namespace sondrix {
+
+struct ChunkLayout {
+    uint64_t first_chunk;   // offset of the first chunk head
+    uint8_t id_size;        // 2 or 4 characters
+    bool big_endian_length; // else little-endian
+};
+
+struct Chunk {
+    char id[5] = {};
+    uint32_t length = 0;
+    uint64_t data_start = 0;
+
+    bool is(const char* tag) const { return std::strcmp(id, tag) == 0; }
+    uint64_t end() const { return data_start + length; }
+};
+
+enum class ChunkStep {
+    next,            // go on with the following chunk
+    stop,            // end the walk here
+    stop_after_seek, // seek past this chunk, then end
+};
+
+// Calls on_chunk(const Chunk&) -> ChunkStep for every chunk until one asks
+// to stop, a head cannot be read, or the walk reaches the end of the file.
+template <typename OnChunk> void walk_chunks(Reader& file, const ChunkLayout& layout, OnChunk on_chunk) {
+    uint64_t head = layout.first_chunk;
+    while (head < file.size()) {
+        Chunk chunk;
+        file.seek(head);
+        if (!file.read_exact(chunk.id, layout.id_size)) return;
+        bool have_length =
+            layout.big_endian_length ? file.u32be(chunk.length) : file.u32le(chunk.length);
+        if (!have_length) return;
+        chunk.data_start = file.tell();
+        ChunkStep step = on_chunk(static_cast<const Chunk&>(chunk));
+        file.seek(chunk.data_start);
+        if (step == ChunkStep::stop || chunk.data_start >= file.size()) return;
+        head = chunk.end();
+        if (!file.seek(head) || step == ChunkStep::stop_after_seek) return;
+    }
+}
+
+} // namespace sondrix

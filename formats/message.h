@@ -1,0 +1,56 @@
+// Where a file's song message lies and how it is cut into lines, and the
+// loaded text itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sondrix {
+
+class Reader;
+
+struct MessageLocator {
+    uint32_t length = 0;      // bytes of text after unpacking
+    uint32_t offset = 0;      // file offset of the stored text; 0: no message
+    uint32_t packed_size = 0; // stored bytes when packed
+    uint8_t packed = 0;       // nonzero: run-length coded with marker 255
+    uint8_t state = 0;        // bit 0: text loaded
+    int16_t line_end = 13;    // -1: fixed-width lines
+    uint8_t blank_char = 0x20;
+    uint8_t line_width = 80;
+    uint16_t line_count = 0;
+};
+
+constexpr int max_message_lines = 200;
+constexpr uint32_t max_message_length = 65535;
+
+struct SongMessage {
+    std::vector<char> text;
+    // Start of each line in text, plus the position just past the last.
+    uint32_t line_start[max_message_lines + 1] = {};
+};
+
+// Loads and splits the message; returns 0, or 8 when storage is refused.
+int load_song_message(Reader& stream, MessageLocator& locator, SongMessage& message);
+void free_song_message(SongMessage& message);
+
+// Expands marker/value/count runs from src into dst[0..dst_size); returns
+// the number of bytes written. Stops at either end, never past it. The
+// state carries a run code split across two calls.
+struct RunState {
+    int pending = 0; // bytes of a run code still to come: 0, 1 (value) or 2 (count)
+    uint8_t value = 0;
+};
+size_t expand_runs(uint8_t* dst, size_t dst_size, const uint8_t* src, size_t src_size,
+                   uint8_t marker, RunState& state);
+
+// Line i of a loaded message: its bytes up to its terminator, at most
+// line_width of them.
+struct MessageLine {
+    const char* text;
+    size_t length;
+};
+MessageLine message_line(const SongMessage& message, const MessageLocator& locator, int i);
+
+} // namespace sondrix

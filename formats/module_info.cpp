@@ -1,0 +1,29 @@
+#include "formats/module_info.h"
+
+#include <cstring>
+
+namespace sondrix {
+
+void ModuleInfo::reset() {
+    file_size = 0;
+    std::memset(song_name, 0, sizeof song_name);
+    std::memset(song_length_text, 0, sizeof song_length_text);
+    current_descriptor = FormatDescriptor{};
+    std::memset(name_list, 0, sizeof name_list);
+    name_row_count = 0;
+    name_lengths.clear();
+    instrument_name_lengths.clear();
+    name_offsets.clear();
+    samples_per_instrument.clear();
+    sample_name_offsets.clear();
+    format_handler = nullptr;
+    free_song_message(message);
+}
+
+void set_cell(char* cell, size_t width, const char* text) {
+    size_t n = strnlen(text, width - 1);
+    std::memcpy(cell, text, n);
+    std::memset(cell + n, 0, width - n);
+}
+
+} // namespace sondrix

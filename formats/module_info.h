@@ -1,0 +1,48 @@
+// Everything learnt about the current file: filled by the handler and the
+// name reader, read by the console report and the viewer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/descriptor.h"
+#include "formats/message.h"
+
+namespace sondrix {
+
+constexpr int name_list_rows = 256;
+constexpr int cell_width = 41; // 40 characters and the terminator
+
+struct NameRow {
+    char left[cell_width];
+    char right[cell_width];
+};
+
+struct ModuleInfo {
+    uint64_t file_size = 0;
+    char file_name[40] = {};
+    char song_name[41] = {};
+    char song_length_text[17] = {};
+    FormatDescriptor current_descriptor{};
+    NameRow name_list[name_list_rows] = {};
+    int16_t name_row_count = 0;
+
+    // Handler tables, consumed and freed by the name readers.
+    std::vector<uint8_t> name_lengths;
+    std::vector<uint8_t> instrument_name_lengths;
+    std::vector<uint32_t> name_offsets;
+    std::vector<uint8_t> samples_per_instrument;
+    std::vector<uint32_t> sample_name_offsets;
+
+    FormatHandler format_handler = nullptr;
+    SongMessage message;
+
+    // Everything but file_name, which whoever opened the file has set.
+    void reset();
+};
+
+// Copies text into a cell of the given width, cut and zero-terminated.
+void set_cell(char* cell, size_t width, const char* text);
+
+} // namespace sondrix

@@ -1,0 +1,110 @@
+#include "platform/posix_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sondrix {
+
+namespace {
+
+class PosixFile final : public ByteSource {
+  public:
+    PosixFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    uint64_t size() const override { return size_; }
+    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+        size_t done = 0;
+        while (done < n && offset + done < size_) {
+            ssize_t got = ::pread(fd_, static_cast<char*>(dst) + done, n - done,
+                                  static_cast<off_t>(offset + done));
+            if (got > 0)
+                done += static_cast<size_t>(got);
+            else if (got < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        return done;
+    }
+
+  private:
+    int fd_;
+    uint64_t size_;
+};
+
+OpenError error_of(int err) {
+    switch (err) {
+    case ENOENT:
+        return {2, {}};
+    case EMFILE:
+    case ENFILE:
+        return {4, {}};
+    case EACCES:
+    case EPERM:
+        return {5, {}};
+    default:
+        return {0, std::strerror(err)};
+    }
+}
+
+} // namespace
+
+std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path,
+                                                       OpenError& error) {
+    // Non-blocking, so that a FIFO put in place of a file cannot stall us;
+    // such a name is then simply not a match.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = error_of(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = OpenError{};
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
+}
+
+EntryType PosixFileSystem::entry_type(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return EntryType::missing;
+    return S_ISREG(st.st_mode) ? EntryType::regular : EntryType::other;
+}
+
+bool PosixFileSystem::list_regular_files(const std::string& dir, std::vector<std::string>& names) {
+    std::string where = dir.empty() ? "." : dir;
+    DIR* d = ::opendir(where.c_str());
+    if (d == nullptr) return false;
+    while (dirent* e = ::readdir(d)) {
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            std::string path = where + "/" + e->d_name;
+            regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return true;
+}
+
+bool PosixFileSystem::matches(const std::string& pattern, const std::string& name) {
+    return ::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
+}
+
+std::string PosixFileSystem::remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return {};
+    return std::strerror(errno);
+}
+
+} // namespace sondrix

@@ -1,0 +1,79 @@
+// Shared test helpers: byte fixtures built in the test, an examination of
+// bytes in memory, and the way to the developers' corpus.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/examine.h"
+#include "driver/report.h"
+#include "formats/module_info.h"
+
+namespace sondrix::test {
+
+// A file image that grows as values are put into it; unset bytes are 0.
+struct Bytes {
+    std::vector<uint8_t> data;
+
+    Bytes() = default;
+    explicit Bytes(size_t size) : data(size, 0) {}
+
+    void reserve(size_t end) {
+        if (data.size() < end) data.resize(end, 0);
+    }
+    Bytes& text(size_t at, const std::string& s) {
+        reserve(at + s.size());
+        std::memcpy(data.data() + at, s.data(), s.size());
+        return *this;
+    }
+    Bytes& u8(size_t at, uint8_t v) {
+        reserve(at + 1);
+        data[at] = v;
+        return *this;
+    }
+    Bytes& u16le(size_t at, uint16_t v) { return u8(at, uint8_t(v)).u8(at + 1, uint8_t(v >> 8)); }
+    Bytes& u32le(size_t at, uint32_t v) { return u16le(at, uint16_t(v)).u16le(at + 2, uint16_t(v >> 16)); }
+    Bytes& u16be(size_t at, uint16_t v) { return u8(at, uint8_t(v >> 8)).u8(at + 1, uint8_t(v)); }
+    Bytes& u32be(size_t at, uint32_t v) { return u16be(at, uint16_t(v >> 16)).u16be(at + 2, uint16_t(v)); }
+    Bytes& fill(size_t at, size_t n, uint8_t v) {
+        reserve(at + n);
+        std::memset(data.data() + at, v, n);
+        return *this;
+    }
+    size_t size() const { return data.size(); }
+};
+
+struct Examined {
+    int kind = 0; // format kind, 0 not recognised, -1/-2 packed
+    ModuleInfo info;
+    MessageLocator locator;
+    std::string report; // main part, and the message part when there is one
+    std::vector<std::string> message; // the message lines, when there is one
+};
+
+// Identifies the bytes, runs handler and name reader and builds the console
+// report, as a console run does for one file named file_name.
+std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes,
+                                        const char* file_name = "test.mod");
+
+// Cells of a name row, for short assertions.
+inline std::string left_cell(const Examined& e, int row) { return e.info.name_list[row].left; }
+inline std::string right_cell(const Examined& e, int row) { return e.info.name_list[row].right; }
+
+// The developers' corpus beside the project, or nullopt when this clone has
+// none (a user's clone).
+std::optional<std::string> corpus_dir();
+std::vector<uint8_t> read_file(const std::string& path);
+
+#define SONDRIX_REQUIRE_CORPUS(dir)                                                       \
+    auto dir##_found = ::sondrix::test::corpus_dir();                                      \
+    if (!dir##_found) GTEST_SKIP() << "no ../shared/corpus beside the project: skipped";   \
+    const std::string dir = *dir##_found
+
+} // namespace sondrix::test
