@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t packed_piece = 4096;
 
-bool read_packed(Reader& stream, const MessageLocator& loc, uint32_t length, char* text) {
+// Expands the stored runs into text; written tells how many bytes came out.
+bool read_packed(Reader& stream, const MessageLocator& loc, uint32_t length, char* text,
+                 uint32_t& written_out) {
     std::vector<uint8_t> piece;
     try {
         piece.resize(std::min<size_t>(loc.packed_size, packed_piece) + 1);
@@ -29,6 +31,7 @@ bool read_packed(Reader& stream, const MessageLocator& loc, uint32_t length, cha
                                piece.data(), got, 0xFF, runs);
         left -= static_cast<uint32_t>(got);
     }
+    written_out = static_cast<uint32_t>(written);
     return true;
 }
 
@@ -132,9 +135,11 @@ int load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message)
         return 8;
     }
     stream.seek(loc.offset);
+    // A message cut off by the end of the file ends where its bytes end,
+    // rather than in lines made of bytes the file never had.
     if (loc.packed == 0) {
-        stream.read(text.data(), length);
-    } else if (!read_packed(stream, loc, length, text.data())) {
+        length = static_cast<uint32_t>(stream.read(text.data(), length));
+    } else if (!read_packed(stream, loc, length, text.data(), length)) {
         free_song_message(message);
         return 8;
     }

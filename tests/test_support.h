@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -29,7 +31,7 @@ struct Bytes {
     }
     Bytes& text(size_t at, const std::string& s) {
         reserve(at + s.size());
-        std::memcpy(data.data() + at, s.data(), s.size());
+        std::copy(s.begin(), s.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
         return *this;
     }
     Bytes& u8(size_t at, uint8_t v) {
