@@ -183,9 +183,9 @@ int run(int argc, const char* const* argv, RunServices& io) {
     set_fatal_handler(fatal_exit);
     if (host) return run_host(argv[1], io, r.info);
 
-    // Without a terminal there is nothing to view on: report as with -c.
-    if (io.screen == nullptr) r.set_console_mode();
     r.scan_options(argc, argv);
+    // Without a terminal there is nothing to view on: report as with -c.
+    if (io.screen == nullptr && !r.console) r.set_console_mode();
     if (!r.console && io.screen->has_ega_vga()) r.screen_saved = io.screen->save_screen();
 
     FileSearch search(io.fs);

@@ -25,6 +25,7 @@ struct Bytes {
 
     Bytes() = default;
     explicit Bytes(size_t size) : data(size, 0) {}
+    explicit Bytes(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
 
     void reserve(size_t end) {
         if (data.size() < end) data.resize(end, 0);

@@ -1,0 +1,99 @@
+// Patterns to files on a real directory tree, through the real binary.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/enumerate.h"
+#include "driver/run.h"
+#include "platform/console.h"
+#include "tests/process.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+std::vector<uint8_t> mod(const std::string& song) {
+    Bytes b(1084);
+    b.text(0, song).text(1080, "M.K.");
+    return b.data;
+}
+
+// The Filename values of a report, in order.
+std::vector<std::string> reported_names(const std::string& out) {
+    std::vector<std::string> names;
+    const std::string label = "\n  Filename: ";
+    for (size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1)) {
+        size_t start = at + label.size();
+        size_t end = out.find(" Songlength:", start);
+        std::string name = out.substr(start, end - start);
+        name.erase(name.find_last_not_of(' ') + 1);
+        names.push_back(name);
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Enumerate, WildcardsHiddenFilesAndDirectories) {
+    TempDir dir;
+    for (const char* n : {"b.mod", "a.mod", "C.mod", ".hidden.mod"}) dir.file(n, mod(n));
+    dir.file("notes.txt", {'h', 'i'});
+    mkdir((dir.path() + "/dir.mod").c_str(), 0755);
+    mkfifo((dir.path() + "/pipe.mod").c_str(), 0644);
+
+    ProcessResult all = run_sondrix({"-c", "*.mod"}, dir.path());
+    EXPECT_EQ(reported_names(all.out), (Names{"C.mod", "a.mod", "b.mod"}));
+    EXPECT_EQ(all.err, banner);
+
+    ProcessResult exact = run_sondrix({"-c", ".hidden.mod", "dir.mod", "pipe.mod", "?.txt"}, dir.path());
+    EXPECT_EQ(reported_names(exact.out), (Names{".hidden.mod"}));
+    EXPECT_EQ(exact.err, banner + std::string("\nFile not found dir.mod\nFile not found pipe.mod"
+                                              "\nFile not found ?.txt"));
+
+    // A directory part of the pattern, and then a pattern without one.
+    ProcessResult sub = run_sondrix({"-c", dir.path() + "/[ab].mod", "*.txt"}, dir.path());
+    EXPECT_EQ(reported_names(sub.out), (Names{"a.mod", "b.mod"}));
+    EXPECT_EQ(sub.err, banner + std::string("\nError loading notes.txt    : Fileformat not supported"));
+}
+
+TEST(Enumerate, LongNamesAreCutForDisplay) {
+    TempDir dir;
+    std::string name = std::string(50, 'n') + ".mod";
+    dir.file(name, mod("x"));
+    ProcessResult r = run_sondrix({"-c", "n*"}, dir.path());
+    EXPECT_EQ(reported_names(r.out), (Names{std::string(39, 'n')}));
+}
+
+TEST(Enumerate, UnreadableFilesAreReportedAndTheWalkGoesOn) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file: skipped";
+    TempDir dir;
+    dir.file("a-locked-file-with-a-long-name.mod", mod("a"));
+    dir.file("b-locked-file-with-a-long-name.mod", mod("b"));
+    dir.file("c.mod", mod("c"));
+    chmod((dir.path() + "/a-locked-file-with-a-long-name.mod").c_str(), 0);
+    chmod((dir.path() + "/b-locked-file-with-a-long-name.mod").c_str(), 0);
+    ProcessResult r = run_sondrix({"-c", "*.mod"}, dir.path());
+    EXPECT_EQ(reported_names(r.out), (Names{"c.mod"}));
+    // The first match is cut to 25 characters, later ones are not.
+    EXPECT_EQ(r.err, banner + std::string("\nError opening a-locked-file-with-a-lon : Permission denied"
+                                          "\nError opening b-locked-file-with-a-long-name.mod : Permission denied"));
+}
+
+TEST(Enumerate, DirectoryPart) {
+    EXPECT_EQ(directory_part("songs/a*.mod"), "songs/");
+    EXPECT_EQ(directory_part("/x/y/z"), "/x/y/");
+    EXPECT_EQ(directory_part("plain.mod"), "");
+    EXPECT_EQ(directory_part("dir/"), "dir/");
+}
+
+TEST(ConsoleOutput, ControlBytesNeverReachATerminal) {
+    std::string bytes = "a\x1B[31m\x9B\x07\tb\n\xC4\x01";
+    EXPECT_EQ(convert_for_output(bytes, Charset::passthrough, true), "a?[31m??\tb\n\xC4?");
+    EXPECT_EQ(convert_for_output(bytes, Charset::passthrough, false), bytes);
+    EXPECT_EQ(convert_for_output(bytes, Charset::utf8, true),
+              "a\u2190[31m\u00A2\u2022\tb\n\u2500\u263A");
+}
+
+} // namespace
+} // namespace sondrix::test
