@@ -76,7 +76,7 @@ TEST(Enumerate, UnreadableFilesAreReportedAndTheWalkGoesOn) {
     ProcessResult r = run_sondrix({"-c", "*.mod"}, dir.path());
     EXPECT_EQ(reported_names(r.out), (Names{"c.mod"}));
     // The first match is cut to 25 characters, later ones are not.
-    EXPECT_EQ(r.err, banner + std::string("\nError opening a-locked-file-with-a-lon : Permission denied"
+    EXPECT_EQ(r.err, banner + std::string("\nError opening a-locked-file-with-a-long : Permission denied"
                                           "\nError opening b-locked-file-with-a-long-name.mod : Permission denied"));
 }
 
@@ -93,6 +93,46 @@ TEST(ConsoleOutput, ControlBytesNeverReachATerminal) {
     EXPECT_EQ(convert_for_output(bytes, Charset::passthrough, false), bytes);
     EXPECT_EQ(convert_for_output(bytes, Charset::utf8, true),
               "a\u2190[31m\u00A2\u2022\tb\n\u2500\u263A");
+}
+
+} // namespace
+} // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+struct CapturedStream : OutputStream {
+    std::string text;
+    void write(std::string_view bytes) override { text += bytes; }
+    bool is_terminal() const override { return false; }
+    bool flush() override { return true; }
+};
+
+// Files that exist but fail to open, each with its own reason.
+struct FailingFiles : FileSystem {
+    std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) override {
+        if (path == "eacces-file-with-a-long-name") error = {5, {}};
+        if (path == "emfile") error = {4, {}};
+        if (path == "gone") error = {2, {}};
+        if (path == "eio") error = {0, "Input/output error"};
+        return nullptr;
+    }
+    EntryType entry_type(const std::string&) override { return EntryType::regular; }
+    bool list_regular_files(const std::string&, std::vector<std::string>&) override { return false; }
+    bool matches(const std::string&, const std::string&) override { return false; }
+    std::string remove_file(const std::string&) override { return {}; }
+};
+
+TEST(Enumerate, OpenFailuresByReason) {
+    CapturedStream out, err;
+    FailingFiles fs;
+    RunServices io{out, err, fs, nullptr};
+    const char* argv[] = {"sondrix", "-c", "eacces-file-with-a-long-name", "emfile", "gone", "eio"};
+    EXPECT_EQ(run(6, argv, io), 0);
+    EXPECT_EQ(err.text, banner + std::string("\nError opening eacces-file-with-a-long-n : Permission denied"
+                                             "\nError opening emfile       : Too many open files"
+                                             "\nError opening gone         : No such file or directory"
+                                             "\nError opening eio          : Input/output error"));
 }
 
 } // namespace
