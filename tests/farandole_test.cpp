@@ -25,7 +25,8 @@ Bytes farandole(const std::string& song_text, uint8_t song_length,
     b.reserve(map + 8);
     size_t at = map + 8;
     for (const FarSample& s : samples) {
-        b.u8(map + s.number / 8u, static_cast<uint8_t>(b.data[map + s.number / 8u] | 1 << (s.number % 8)));
+        b.u8(map + s.number / 8u,
+             static_cast<uint8_t>(b.data[map + s.number / 8u] | 1 << (s.number % 8)));
         b.text(at, s.name).u32le(at + 32, s.length).fill(at + 48, s.length, 0x80);
         at += 48 + s.length;
     }
