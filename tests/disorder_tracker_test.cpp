@@ -50,5 +50,15 @@ TEST(DisorderTracker, EveryPrefixIsExamined) {
     expect_every_prefix_examined(b.data);
 }
 
+// The corpus has no file of this kind yet; any that comes is checked.
+TEST(DisorderTrackerCorpus, EveryFileHasASaneRecord) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (const std::string& path : corpus_files_of_kind(dir, 21)) {
+        SCOPED_TRACE(path);
+        expect_single_list_record(*examine_bytes(read_file(path)), 21);
+        expect_every_prefix_examined(read_file(path));
+    }
+}
+
 } // namespace
 } // namespace sondrix::test

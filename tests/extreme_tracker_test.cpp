@@ -93,5 +93,15 @@ TEST(ExtremeTracker, EveryPrefixIsExamined) {
     expect_every_prefix_examined(y.bytes.data);
 }
 
+// The corpus has no file of this kind yet; any that comes is checked.
+TEST(ExtremeTrackerCorpus, EveryFileHasASaneRecord) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (const std::string& path : corpus_files_of_kind(dir, 15)) {
+        SCOPED_TRACE(path);
+        expect_single_list_record(*examine_bytes(read_file(path)), 15);
+        expect_every_prefix_examined(read_file(path));
+    }
+}
+
 } // namespace
 } // namespace sondrix::test
