@@ -1,9 +1,83 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// Farandole Composer modules ("FAR\xFE"). The song text in the header has
+// a variable length, so the order list and song length behind it move with
+// it; the sample records come after the patterns, each only when the sample
+// map says the sample is present.
+#include <algorithm>
+
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_farandole(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr uint64_t header_length_offset = 47; // start of file to first pattern
+constexpr uint64_t channel_flags_offset = 50;
+constexpr size_t channel_flag_count = 16;
+constexpr uint64_t song_text_length_offset = 96;
+constexpr uint32_t song_text_offset = 98;
+// Behind the song text: the 256-byte order list, the pattern count, the
+// song length, the loop position and the 256 pattern lengths.
+constexpr uint64_t song_length_after_text = 257;
+constexpr uint64_t pattern_lengths_after_text = 259;
+constexpr size_t pattern_length_count = 256;
+
+constexpr size_t sample_slots = 64;
+constexpr uint64_t sample_name_size = 32;
+constexpr uint64_t sample_header_after_length = 12; // rest of the 48-byte header
+
+} // namespace
+
+void read_farandole(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    FormatDescriptor& d = info.current_descriptor;
+    uint16_t header_length = 0;
+    stream.seek(header_length_offset);
+    stream.u16le(header_length);
+
+    uint8_t flags[channel_flag_count];
+    stream.seek(channel_flags_offset);
+    if (stream.read_exact(flags, sizeof flags))
+        d.channel_count = static_cast<uint8_t>(
+            std::count_if(flags, flags + channel_flag_count, [](uint8_t f) { return f != 0; }));
+
+    uint16_t text_length;
+    stream.seek(song_text_length_offset);
+    if (!stream.u16le(text_length)) return;
+    locator.length = text_length;
+    if (text_length > 0) locator.offset = song_text_offset;
+
+    uint8_t song_length;
+    stream.seek(song_text_offset + text_length + song_length_after_text);
+    if (stream.u8(song_length)) d.song_length = song_length;
+
+    uint32_t patterns_size = 0;
+    stream.seek(song_text_offset + text_length + pattern_lengths_after_text);
+    for (size_t i = 0; i < pattern_length_count; ++i) {
+        uint16_t length;
+        if (!stream.u16le(length)) break;
+        patterns_size += length;
+    }
+
+    // Bit n mod 8 of byte n div 8 is set when sample n is there; bytes the
+    // file lacks say no sample.
+    uint8_t sample_map[sample_slots / 8] = {};
+    stream.seek(uint64_t{header_length} + patterns_size);
+    stream.read(sample_map, sizeof sample_map);
+
+    alloc_offset_table(info.name_offsets, sample_slots);
+    for (size_t n = 0; n < sample_slots; ++n) {
+        if ((sample_map[n / 8] >> (n % 8) & 1) == 0) continue;
+        // A position past 32 bits lies past any file: its name is empty.
+        if (stream.tell() <= UINT32_MAX)
+            set_entry(info.name_offsets, n, static_cast<uint32_t>(stream.tell()));
+        d.name_count = static_cast<uint8_t>(n + 1);
+        uint32_t sample_length = 0;
+        stream.skip(sample_name_size);
+        stream.u32le(sample_length);
+        stream.skip(uint64_t{sample_length} + sample_header_after_length);
+    }
+}
 
 } // namespace sondrix

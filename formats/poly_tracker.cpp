@@ -1,9 +1,38 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// Poly Tracker modules ("PTMF" at offset 44). The descriptor row gives the
+// 28-byte sample names (80-byte records from offset 656) and the song name;
+// the header adds the counts, for the one version whose layout is known.
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_poly_tracker(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr uint64_t version_offset = 29;
+constexpr uint16_t known_version = 0x0203;
+constexpr uint64_t order_count_offset = 32; // then instrument, pattern and channel counts
+
+} // namespace
+
+void read_poly_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    FormatDescriptor& d = info.current_descriptor;
+    uint16_t version = 0;
+    stream.seek(version_offset);
+    if (!stream.u16le(version) || version != known_version) {
+        report_unsupported_version(info);
+        return;
+    }
+    uint16_t orders;
+    uint16_t instruments;
+    uint16_t patterns;
+    uint16_t channels;
+    stream.seek(order_count_offset);
+    if (stream.u16le(orders)) d.song_length = static_cast<int16_t>(orders);
+    if (stream.u16le(instruments)) d.name_count = static_cast<uint8_t>(instruments & 0xFF);
+    if (stream.u16le(patterns) && stream.u16le(channels))
+        d.channel_count = static_cast<uint8_t>(channels & 0xFF);
+}
 
 } // namespace sondrix

@@ -1,9 +1,68 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// Ultra Tracker modules ("MAS_UTrack_V00x"). The song text of 32-character
+// lines sits between the header and the sample records, so the descriptor's
+// first name offset moves by its length; version 4 sample records are two
+// bytes longer than those before.
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_ultra_tracker(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr uint64_t version_digit_offset = 14; // last byte of the signature
+constexpr uint8_t wide_records_version = '4';
+constexpr uint32_t wide_record_size = 66;
+constexpr uint64_t text_line_count_offset = 47;
+constexpr uint32_t song_text_offset = 48;
+constexpr uint8_t text_line_width = 32;
+constexpr size_t order_list_size = 256;
+constexpr uint8_t end_of_orders = 255;
+
+// Orders up to the first end mark, in a list of at most order_list_size.
+int16_t count_orders(Reader& stream) {
+    int16_t count = 0;
+    uint8_t order;
+    for (size_t i = 0; i < order_list_size && stream.u8(order) && order != end_of_orders; ++i)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+void read_ultra_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    FormatDescriptor& d = info.current_descriptor;
+    uint8_t version;
+    stream.seek(version_digit_offset);
+    if (stream.u8(version) && version == wide_records_version) d.name_stride = wide_record_size;
+
+    uint8_t lines;
+    stream.seek(text_line_count_offset);
+    if (!stream.u8(lines)) return;
+    uint32_t text_length = uint32_t{text_line_width} * lines;
+    if (lines > 0) {
+        locator.length = text_length;
+        locator.offset = song_text_offset;
+        locator.line_width = text_line_width;
+        locator.line_end = -1; // fixed-width lines, no line-end code
+        d.first_name_offset += text_length;
+    }
+
+    // The sample count byte stands where the names would start without it.
+    uint8_t samples;
+    uint64_t sample_count_offset = song_text_offset + uint64_t{text_length};
+    stream.seek(sample_count_offset);
+    if (!stream.u8(samples)) return;
+    d.name_count = samples;
+    uint64_t orders_offset = stream.tell() + uint64_t{d.name_stride} * samples;
+
+    stream.seek(orders_offset);
+    d.song_length = count_orders(stream);
+
+    // The file keeps the channel count less one.
+    uint8_t last_channel;
+    stream.seek(orders_offset + order_list_size);
+    if (stream.u8(last_channel)) d.channel_count = static_cast<uint8_t>(last_channel + 1);
+}
 
 } // namespace sondrix

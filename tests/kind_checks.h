@@ -1,0 +1,84 @@
+// Checks that the handler tests share: the corpus files of one kind, the
+// record that any single-list module must show, and an examination of every
+// prefix of a file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+
+// Paths of the corpus files that MANIFEST.tsv gives the kind.
+inline std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) {
+    std::vector<std::string> paths;
+    std::ifstream manifest(dir + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line); // column names
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> columns;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+        if (columns.size() > 5 && columns[5] == std::to_string(kind))
+            paths.push_back(dir + "/" + columns[0]);
+    }
+    return paths;
+}
+
+inline std::unique_ptr<Examined> examine_corpus_file(const std::string& dir,
+                                                     const std::string& relative) {
+    return examine_bytes(read_file(dir + "/" + relative), relative.c_str());
+}
+
+// "%3i  ", the start of a numbered name cell.
+inline std::string number_prefix(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3i  ", number);
+    return text;
+}
+
+// What every module shown as one list of names has, whatever its counts.
+inline void expect_single_list_record(const Examined& e, int kind) {
+    const FormatDescriptor& d = e.info.current_descriptor;
+    ASSERT_EQ(e.kind, kind);
+    EXPECT_STREQ(d.type_name, descriptor_of(kind).type_name);
+    EXPECT_EQ(e.info.name_row_count, (d.name_count + 1) / 2);
+    EXPECT_GE(d.song_length, 0);
+    char length_text[17];
+    std::snprintf(length_text, sizeof length_text, "%i Patterns", d.song_length);
+    EXPECT_STREQ(e.info.song_length_text, length_text);
+    // The right column goes on numbering where the left one ends.
+    if (d.name_count > 0) {
+        EXPECT_EQ(left_cell(e, 0).substr(0, 5), number_prefix(1));
+    }
+    if (d.name_count > 1) {
+        EXPECT_EQ(right_cell(e, 0).substr(0, 5), number_prefix(e.info.name_row_count + 1));
+    }
+    EXPECT_NE(e.report.find(std::string("Moduletype: ") + d.type_name), std::string::npos);
+    EXPECT_LE(e.message.size(), size_t{max_message_lines});
+}
+
+// Examines every prefix up to 4 KiB and then every 97th; each must give a
+// report without fault and, once recognised, a record within its limits.
+inline void expect_every_prefix_examined(const std::vector<uint8_t>& bytes) {
+    auto examine_prefix = [&](size_t n) {
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        auto e = examine_bytes(prefix);
+        if (e->kind <= 0) return;
+        EXPECT_GE(e->info.name_row_count, 0) << "prefix " << n;
+        EXPECT_LE(e->info.name_row_count, name_list_rows) << "prefix " << n;
+        EXPECT_FALSE(e->report.empty()) << "prefix " << n;
+    };
+    size_t dense = std::min<size_t>(bytes.size(), 4096);
+    for (size_t n = 0; n <= dense; ++n) examine_prefix(n);
+    for (size_t n = dense + 97; n < bytes.size(); n += 97) examine_prefix(n);
+}
+
+} // namespace sondrix::test
