@@ -1,9 +1,137 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// FastTracker 2 (.xm). The names lie in the instrument and sample headers,
+// which follow the patterns (version 0x0104) or the file header (0x0102,
+// 0x0103). The walk records where each name lies and how many samples each
+// instrument has; the two-list reader shows them grouped.
+#include <algorithm>
+#include <cstdint>
+
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_fasttracker_2(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr uint64_t version_offset = 58;
+constexpr uint64_t header_size_base = 60; // the header size counts from here
+constexpr uint16_t oldest_version = 0x0102;
+constexpr uint16_t packed_patterns_version = 0x0104; // patterns before instruments
+
+// Pattern header: its length (4), packing type (1), row count (2), packed
+// data size (2).
+constexpr uint64_t pattern_data_size_field = 7;
+
+// Instrument header: its size (4), name (22), type (1), sample count (2),
+// and with samples the sample header size (4) right after the count.
+constexpr uint64_t instrument_name_field = 4;
+constexpr uint64_t sample_count_field = 27;
+constexpr uint16_t max_samples_per_instrument = 16;
+
+// Sample header: sample length (4), 14 further bytes, the name.
+constexpr uint64_t sample_name_field = 18;
+
+// The descriptor's sample count is 8 bits wide.
+constexpr size_t max_samples = 255;
+
+struct Header {
+    uint16_t version = 0;
+    uint32_t header_size = 0;
+    uint16_t song_length = 0;
+    uint16_t restart = 0;
+    uint16_t channels = 0;
+    uint16_t patterns = 0;
+    uint16_t instruments = 0;
+};
+
+Header read_header(Reader& stream, FormatDescriptor& d) {
+    Header h;
+    stream.seek(version_offset);
+    if (!stream.u16le(h.version) || !stream.u32le(h.header_size)) return h;
+    if (stream.u16le(h.song_length)) d.song_length = static_cast<int16_t>(h.song_length);
+    if (!stream.u16le(h.restart)) return h;
+    if (stream.u16le(h.channels)) d.channel_count = static_cast<uint8_t>(h.channels & 0xFF);
+    if (!stream.u16le(h.patterns)) return h;
+    if (stream.u16le(h.instruments)) d.name_count = static_cast<uint8_t>(h.instruments & 0xFF);
+    return h;
+}
+
+// Offsets are kept in 32 bits; one beyond that range is past any file the
+// reader can show a name from.
+uint32_t offset32(uint64_t pos) {
+    return static_cast<uint32_t>(std::min<uint64_t>(pos, UINT32_MAX));
+}
+
+void skip_patterns(Reader& stream, uint16_t patterns) {
+    for (uint16_t p = 0; p < patterns; ++p) {
+        uint64_t start = stream.tell();
+        uint32_t header_length;
+        uint16_t data_size;
+        if (!stream.u32le(header_length)) return;
+        stream.seek(start + pattern_data_size_field);
+        if (!stream.u16le(data_size)) return;
+        stream.seek(start + header_length + data_size);
+    }
+}
+
+} // namespace
+
+void read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    FormatDescriptor& d = info.current_descriptor;
+    Header h = read_header(stream, d);
+    alloc_offset_table(info.name_offsets, d.name_count);
+    alloc_offset_table(
+        info.sample_name_offsets,
+        std::min<uint32_t>(uint32_t(max_samples_per_instrument) * d.name_count, max_samples));
+    alloc_byte_table(info.samples_per_instrument, d.name_count);
+    if (h.version < oldest_version || h.version > packed_patterns_version) {
+        report_unsupported_version(info);
+        return;
+    }
+
+    stream.seek(header_size_base + h.header_size);
+    if (h.version == packed_patterns_version) skip_patterns(stream, h.patterns);
+
+    size_t recorded = 0;
+    for (size_t i = 0; i < d.name_count; ++i) {
+        uint64_t start = stream.tell();
+        set_entry(info.name_offsets, i, offset32(start + instrument_name_field));
+        uint32_t header_size = 0;
+        uint16_t sample_count = 0;
+        uint32_t sample_header_size = 0;
+        if (!stream.u32le(header_size)) {
+            // Cut off here: the instruments left lie past the end.
+            stream.seek(std::max(start, stream.size()));
+            continue;
+        }
+        stream.seek(start + sample_count_field);
+        stream.u16le(sample_count);
+        // More than 16 is no real instrument: listed without samples.
+        if (sample_count > max_samples_per_instrument) sample_count = 0;
+        if (sample_count != 0) stream.u32le(sample_header_size);
+        stream.seek(start + header_size);
+
+        uint64_t sample_data = 0;
+        uint8_t listed = 0;
+        for (uint16_t s = 0; s < sample_count; ++s) {
+            uint64_t sample_start = stream.tell();
+            uint32_t sample_length = 0;
+            stream.u32le(sample_length);
+            if (recorded < max_samples) {
+                set_entry(info.sample_name_offsets, recorded++,
+                          offset32(sample_start + sample_name_field));
+                ++listed;
+            }
+            sample_data += sample_length;
+            stream.seek(sample_start + sample_header_size);
+        }
+        // Samples beyond what the list can number are left out, so the
+        // instrument claims only those it shows.
+        set_entry(info.samples_per_instrument, i, listed);
+        if (h.version == packed_patterns_version) stream.seek(stream.tell() + sample_data);
+    }
+    d.sample_count = static_cast<uint8_t>(recorded);
+}
 
 } // namespace sondrix

@@ -1,9 +1,37 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// STMIK 0.2 (.stx). The sample headers follow each other 80 bytes apart;
+// the header leads to the first of them through two paragraph pointers.
+#include <cstdint>
+
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_stmik(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr uint64_t pointer_table_field = 34; // paragraph of the sample pointer table
+constexpr uint64_t counts_offset = 50;       // sample count, order count
+constexpr uint32_t paragraph = 16;
+constexpr uint32_t sample_name_field = 48;
+
+} // namespace
+
+void read_stmik(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    FormatDescriptor& d = info.current_descriptor;
+    uint16_t sample_count;
+    uint16_t order_count;
+    stream.seek(counts_offset);
+    if (stream.u16le(sample_count)) d.name_count = static_cast<uint8_t>(sample_count & 0xFF);
+    if (stream.u16le(order_count)) d.song_length = static_cast<int16_t>(order_count - 1);
+
+    uint16_t table;
+    uint16_t first_sample;
+    stream.seek(pointer_table_field);
+    if (!stream.u16le(table)) return;
+    stream.seek(uint64_t(table) * paragraph);
+    if (!stream.u16le(first_sample)) return;
+    d.first_name_offset = first_sample * paragraph + sample_name_field;
+}
 
 } // namespace sondrix

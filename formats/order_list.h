@@ -1,0 +1,27 @@
+// The order list of Scream Tracker 3 and Impulse Tracker: one pattern
+// number per byte, 254 a marker that plays nothing, 255 the end of the song.
+#pragma once
+
+#include <cstdint>
+
+#include "formats/reader.h"
+
+namespace sondrix {
+
+constexpr uint8_t order_marker = 254;
+constexpr uint8_t order_end = 255;
+
+// Counts the patterns played by the order list at the stream's position:
+// at most `entries` bytes, fewer when the file ends first. The count is
+// kept within the 16-bit song length.
+inline int16_t count_orders(Reader& stream, uint32_t entries) {
+    int16_t patterns = 0;
+    uint8_t order;
+    for (uint32_t i = 0; i < entries && stream.u8(order); ++i) {
+        if (order == order_end) break;
+        if (order != order_marker && patterns < INT16_MAX) ++patterns;
+    }
+    return patterns;
+}
+
+} // namespace sondrix

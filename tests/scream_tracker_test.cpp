@@ -1,0 +1,277 @@
+// Scream Tracker 2, Scream Tracker 3 and STMIK 0.2: song lengths, channel
+// counts and where the names are found.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/module_corpus.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+// --- Scream Tracker 2 ----------------------------------------------------
+
+// Header mark, 31 sample records of 32 bytes from 48 (names first), the
+// 64-byte order list at 1040.
+Bytes stm_module(const std::vector<uint8_t>& orders) {
+    Bytes b(1040 + 64 + 16);
+    b.text(0, "stm song").u8(28, 0x1A).u8(29, 2);
+    b.text(48, "kick.smp").text(48 + 30 * 32, "last.smp");
+    b.fill(1040, 64, 99);
+    for (size_t i = 0; i < orders.size(); ++i) b.u8(1040 + i, orders[i]);
+    return b;
+}
+
+TEST(ScreamTracker2, CountsOrdersUpToTheFirstAbove98) {
+    struct Case {
+        std::vector<uint8_t> orders;
+        int length;
+    } cases[] = {
+        {{0, 1, 2, 99}, 3},
+        {{98, 0, 255, 1}, 2},
+        {{200}, 0},
+        {std::vector<uint8_t>(64, 98), 64},
+    };
+    for (const Case& c : cases) {
+        auto e = examine_bytes(stm_module(c.orders).data);
+        ASSERT_EQ(e->kind, 3);
+        EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
+        EXPECT_STREQ(e->info.song_length_text, (std::to_string(c.length) + " Patterns").c_str());
+    }
+}
+
+TEST(ScreamTracker2, ListsThe31SampleNames) {
+    auto e = examine_bytes(stm_module({0}).data);
+    EXPECT_EQ(std::string(e->info.song_name), "stm song");
+    EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
+    EXPECT_EQ(e->info.name_row_count, 16);
+    EXPECT_EQ(left_cell(*e, 0), "  1  kick.smp");
+    EXPECT_EQ(right_cell(*e, 14), " 31  last.smp");
+}
+
+TEST(ScreamTracker2, OrderListCutByTheEndOfTheFile) {
+    Bytes b = stm_module({0, 1, 2, 3});
+    b.data.resize(1042);
+    auto e = examine_bytes(b.data);
+    ASSERT_EQ(e->kind, 3);
+    EXPECT_EQ(e->info.current_descriptor.song_length, 2);
+}
+
+// --- Scream Tracker 3 ----------------------------------------------------
+
+struct S3m {
+    std::vector<uint8_t> orders;
+    uint16_t instrument_count = 0;
+    std::vector<uint16_t> pointers; // paragraphs of the instrument headers
+    std::vector<uint8_t> channels = std::vector<uint8_t>(32, 255);
+};
+
+Bytes s3m_module(const S3m& m) {
+    Bytes b(96);
+    b.text(0, "s3m song").u8(28, 0x1A).u8(29, 16).text(44, "SCRM");
+    b.u16le(32, static_cast<uint16_t>(m.orders.size())).u16le(34, m.instrument_count);
+    for (size_t i = 0; i < m.channels.size(); ++i) b.u8(64 + i, m.channels[i]);
+    for (size_t i = 0; i < m.orders.size(); ++i) b.u8(96 + i, m.orders[i]);
+    size_t table = 96 + m.orders.size();
+    for (size_t i = 0; i < m.pointers.size(); ++i) {
+        b.u16le(table + 2 * i, m.pointers[i]);
+        if (m.pointers[i] != 0)
+            b.text(m.pointers[i] * 16u + 48, "instrument " + std::to_string(i + 1));
+    }
+    return b;
+}
+
+TEST(ScreamTracker3, OrderListSkips254AndEndsAt255) {
+    struct Case {
+        std::vector<uint8_t> orders;
+        int length;
+    } cases[] = {
+        {{0, 254, 1, 255, 2}, 2},
+        {{}, 0},
+        {{254, 254, 254}, 0},
+        {{0, 1, 2, 3, 4, 5}, 6},
+    };
+    for (const Case& c : cases) {
+        S3m m;
+        m.orders = c.orders;
+        auto e = examine_bytes(s3m_module(m).data);
+        ASSERT_EQ(e->kind, 6);
+        EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
+    }
+}
+
+TEST(ScreamTracker3, CountsEveryChannelNotMarked255) {
+    S3m m;
+    for (uint8_t i = 0; i < 16; ++i) m.channels[i] = i;
+    EXPECT_EQ(examine_bytes(s3m_module(m).data)->info.current_descriptor.channel_count, 16);
+    m.channels[20] = 0x90; // disabled, still a channel of the file
+    EXPECT_EQ(examine_bytes(s3m_module(m).data)->info.current_descriptor.channel_count, 17);
+}
+
+TEST(ScreamTracker3, NamesLie48BytesIntoTheInstrumentHeaders) {
+    S3m m;
+    m.orders = {0, 1};
+    m.instrument_count = 3;
+    m.pointers = {10, 20, 15};
+    auto e = examine_bytes(s3m_module(m).data);
+    ASSERT_EQ(e->kind, 6);
+    EXPECT_EQ(e->info.current_descriptor.name_count, 3);
+    EXPECT_EQ(std::string(e->info.song_name), "s3m song");
+    EXPECT_EQ(e->info.name_row_count, 2);
+    EXPECT_EQ(left_cell(*e, 0), "  1  instrument 1");
+    EXPECT_EQ(left_cell(*e, 1), "  2  instrument 2");
+    EXPECT_EQ(right_cell(*e, 0), "  3  instrument 3");
+}
+
+TEST(ScreamTracker3, InstrumentCountTakesItsLow8Bits) {
+    S3m m;
+    m.instrument_count = 260;
+    m.pointers = {10, 12, 14, 16, 18};
+    auto e = examine_bytes(s3m_module(m).data);
+    EXPECT_EQ(e->info.current_descriptor.name_count, 4);
+    EXPECT_EQ(right_cell(*e, 1), "  4  instrument 4");
+}
+
+TEST(ScreamTracker3, PointerOfZeroOrPastTheEndGivesAnEmptyName) {
+    S3m m;
+    m.instrument_count = 3;
+    m.pointers = {0, 10, 0xFFFF};
+    Bytes b = s3m_module(m);
+    b.data.resize(10 * 16 + 48 + 20);
+    auto e = examine_bytes(b.data);
+    EXPECT_EQ(left_cell(*e, 0), "  1  ");
+    EXPECT_EQ(left_cell(*e, 1), "  2  instrument 2");
+    EXPECT_EQ(right_cell(*e, 0), "  3  ");
+}
+
+TEST(ScreamTracker3, PointerTableCutByTheEndOfTheFile) {
+    S3m m;
+    m.orders = {0};
+    m.instrument_count = 40;
+    m.pointers = {10};
+    Bytes b = s3m_module(m);
+    b.data.resize(96 + 1 + 3); // the first pointer and half of the second
+    auto e = examine_bytes(b.data);
+    ASSERT_EQ(e->kind, 6);
+    EXPECT_EQ(e->info.current_descriptor.name_count, 40);
+    EXPECT_EQ(e->info.name_row_count, 20);
+    EXPECT_EQ(left_cell(*e, 1), "  2  ");
+}
+
+// --- STMIK 0.2 -----------------------------------------------------------
+
+// Header with "SCRM" at 60; the sample pointer table at paragraph 8 leads
+// to the first sample header at paragraph 10.
+Bytes stx_module(uint16_t samples, uint16_t orders) {
+    Bytes b(10 * 16 + 3 * 80);
+    b.text(0, "stx song").text(60, "SCRM");
+    b.u16le(34, 8).u16le(50, samples).u16le(52, orders);
+    b.u16le(8 * 16, 10);
+    for (uint16_t i = 0; i < 3; ++i)
+        b.text(10 * 16 + 48 + 80 * i, "sample " + std::to_string(i + 1));
+    return b;
+}
+
+TEST(Stmik, SongLengthIsTheOrderCountLessOne) {
+    struct Case {
+        uint16_t orders;
+        int length;
+    } cases[] = {{1, 0}, {23, 22}, {0, -1}};
+    for (const Case& c : cases) {
+        auto e = examine_bytes(stx_module(3, c.orders).data);
+        ASSERT_EQ(e->kind, 14);
+        EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
+    }
+}
+
+TEST(Stmik, NamesFollowTheFirstSampleHeader) {
+    auto e = examine_bytes(stx_module(3, 2).data);
+    EXPECT_EQ(e->info.current_descriptor.first_name_offset, 10u * 16 + 48);
+    EXPECT_EQ(std::string(e->info.song_name), "stx song");
+    EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
+    EXPECT_EQ(e->info.name_row_count, 2);
+    EXPECT_EQ(left_cell(*e, 0), "  1  sample 1");
+    EXPECT_EQ(left_cell(*e, 1), "  2  sample 2");
+    EXPECT_EQ(right_cell(*e, 0), "  3  sample 3");
+}
+
+TEST(Stmik, SampleCountTakesItsLow8Bits) {
+    auto e = examine_bytes(stx_module(0x0102, 2).data);
+    EXPECT_EQ(e->info.current_descriptor.name_count, 2);
+}
+
+TEST(Stmik, PointerTablePastTheEndGivesEmptyNames) {
+    Bytes b = stx_module(3, 2);
+    b.u16le(34, 0x4000);
+    auto e = examine_bytes(b.data);
+    ASSERT_EQ(e->kind, 14);
+    EXPECT_EQ(e->info.current_descriptor.first_name_offset, 0u);
+    EXPECT_EQ(e->info.name_row_count, 2);
+    EXPECT_EQ(left_cell(*e, 0), "  1  ");
+}
+
+// --- Corpus --------------------------------------------------------------
+
+TEST(ScreamTrackerCorpus, EveryFileOfTheThreeKindsIsReportedSanely) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (int kind : {3, 6, 14}) {
+        std::vector<std::string> files = corpus_files_of_kind(dir, kind);
+        EXPECT_FALSE(files.empty()) << "kind " << kind;
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path);
+            std::vector<uint8_t> bytes = read_file(path);
+            auto e = examine_bytes(bytes);
+            expect_sane_module(*e, bytes, kind);
+            EXPECT_LE(e->info.current_descriptor.channel_count, 32);
+        }
+    }
+}
+
+TEST(ScreamTrackerCorpus, SpotChecks) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    {
+        // 17 orders below 99, then 99s.
+        auto e = examine_bytes(read_file(dir + "/libxmp-test-data/m_jimmy.stm"));
+        EXPECT_EQ(std::string(e->info.song_name), "jimmy");
+        EXPECT_EQ(e->info.current_descriptor.song_length, 17);
+        EXPECT_EQ(left_cell(*e, 0), "  1  coolbass.342");
+    }
+    {
+        // Orders 00 FE FF 01 00 FF; channels 00 9F 01 9F, then FF.
+        auto e = examine_bytes(read_file(dir + "/src-libopenmpt/test.s3m"));
+        EXPECT_EQ(e->info.current_descriptor.song_length, 1);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
+        EXPECT_EQ(e->info.current_descriptor.name_count, 4);
+        EXPECT_EQ(left_cell(*e, 0), "  1  Sample_1__________________X");
+        EXPECT_EQ(left_cell(*e, 1), "  2  Empty");
+        EXPECT_EQ(right_cell(*e, 0), "  3  Stereo / 16-Bit");
+        EXPECT_EQ(right_cell(*e, 1), "  4  adlib");
+    }
+    {
+        // 17 samples and 23 orders at 50; the first sample header at
+        // paragraph 0x14 of the table at paragraph 7.
+        auto e = examine_bytes(read_file(dir + "/libxmp-test-data/m_FutureBrain.stx"));
+        EXPECT_EQ(std::string(e->info.song_name), "Future Brain");
+        EXPECT_EQ(e->info.current_descriptor.song_length, 22);
+        EXPECT_EQ(e->info.current_descriptor.name_count, 17);
+        EXPECT_EQ(left_cell(*e, 0), "  1  synth26.fbr");
+        EXPECT_EQ(left_cell(*e, 1), "  2  ");
+        EXPECT_EQ(left_cell(*e, 2), "  3  bassdrum.fbr");
+    }
+}
+
+TEST(ScreamTrackerCorpus, TruncatedCopiesGiveAReportAndNoFault) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (const char* file :
+         {"libxmp-test-data/st22_tempo.stm", "libxmp-test-data/m_jimmy.stm", "gl-117-data/dark.s3m",
+          "src-libopenmpt/test.s3m", "libxmp-test-data/m_FutureBrain.stx",
+          "libxmp-test-data/f_load_stx_truncated.stx"}) {
+        SCOPED_TRACE(file);
+        examine_prefixes(read_file(dir + "/" + file));
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
