@@ -95,7 +95,9 @@ void read_two_lists(Reader& file, ModuleInfo& info) {
         claimed_samples += table_entry(info.samples_per_instrument, i);
         uint32_t offset = table_entry(info.name_offsets, i);
         if (d.name_width != 0) {
-            if (offset < info.file_size) instruments[i] = read_name(file, offset, d.name_width);
+            // Offset 0: an instrument the file does not list; it has no name.
+            if (offset < info.file_size && offset > 0)
+                instruments[i] = read_name(file, offset, d.name_width);
         } else {
             instruments[i] = read_name(file, offset, table_entry(info.instrument_name_lengths, i));
         }
