@@ -1,9 +1,157 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// Digitrakker ("DMDL", a version byte, then chunks of a 2-character
+// identifier and a 4-byte length). The information chunk gives the song
+// name's place, the song length and the channels; the instrument chunk the
+// instruments and the sample numbers they use; the sample chunk where each
+// sample's name is; the message chunk the song message. The chunks may come
+// in any order, so the names are matched up once the walk is done.
+#include <vector>
+
+#include "formats/chunks.h"
+#include "formats/grouped_lists.h"
 #include "formats/handlers.h"
+#include "formats/message.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+#include "formats/pascal_strings.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_digitrakker(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr uint64_t version_at = 4;
+constexpr ChunkLayout chunk_layout{5, 2, false};
+
+// "IN": song name at the data start.
+constexpr uint64_t song_length_at = 52;
+constexpr uint64_t channel_settings_at = 59;
+constexpr size_t channel_settings_size = 32;
+constexpr uint8_t channel_off = 0x80;
+
+// "II": per instrument its number (from 1), its sample count, its name,
+// then one entry per sample that begins with the sample number.
+constexpr uint64_t instrument_name_size = 32;
+constexpr uint64_t instrument_sample_size = 14;
+
+// "IS": per sample record its number, then its name. Version 0 files keep
+// a 2-byte playback rate where later ones keep 4.
+constexpr uint64_t record_size = 59;
+constexpr uint64_t record_size_v0 = 57;
+constexpr uint8_t first_version_1 = 0x10;
+
+struct Instrument {
+    uint32_t name = 0;            // 0: not listed
+    std::vector<uint8_t> samples; // sample numbers, in the order listed
+};
+
+struct Walk {
+    uint64_t sample_record_size = record_size;
+    bool have_instruments = false;
+    std::vector<Instrument> instruments;   // by instrument number - 1
+    std::vector<uint32_t> names_by_number; // by sample number; 0: no record
+    std::vector<uint32_t> names_in_order;  // the sample records as they come
+};
+
+void read_information(Reader& stream, const Chunk& chunk, FormatDescriptor& d) {
+    d.song_name_offset = table_offset(chunk.data_start);
+    uint16_t length = 0;
+    if (stream.seek(chunk.data_start + song_length_at) && stream.u16le(length))
+        d.song_length = static_cast<int16_t>(length);
+    uint8_t settings[channel_settings_size] = {};
+    size_t got = stream.read_at(chunk.data_start + channel_settings_at, settings, sizeof settings);
+    d.channel_count = 0;
+    for (size_t c = 0; c < got && !(settings[c] & channel_off); ++c) ++d.channel_count;
+}
+
+void read_instruments(Reader& stream, Walk& walk) {
+    uint8_t count = 0;
+    stream.u8(count);
+    walk.have_instruments = true;
+    walk.instruments.assign(count, Instrument{});
+    for (uint8_t i = 0; i < count && !stream.at_end(); ++i) {
+        uint8_t number = 0;
+        uint8_t samples = 0;
+        stream.u8(number);
+        stream.u8(samples);
+        Instrument listed;
+        listed.name = table_offset(stream.tell());
+        stream.skip(instrument_name_size);
+        for (uint8_t s = 0; s < samples && !stream.at_end(); ++s) {
+            uint8_t sample_number = 0;
+            if (stream.u8(sample_number)) listed.samples.push_back(sample_number);
+            stream.skip(instrument_sample_size - 1);
+        }
+        // Numbers outside the count are passed over.
+        if (number >= 1 && number <= count) walk.instruments[number - 1] = std::move(listed);
+    }
+}
+
+void read_samples(Reader& stream, Walk& walk) {
+    uint8_t count = 0;
+    stream.u8(count);
+    walk.names_by_number.assign(size_t(count) + 1, 0);
+    walk.names_in_order.clear();
+    for (uint8_t r = 0; r < count && !stream.at_end(); ++r) {
+        uint64_t record = stream.tell();
+        uint8_t number = 0;
+        if (!stream.u8(number)) break;
+        uint32_t name = table_offset(stream.tell());
+        walk.names_in_order.push_back(name);
+        if (number != 0) set_entry(walk.names_by_number, number, name); // past n: passed over
+        stream.seek(record + walk.sample_record_size);
+    }
+}
+
+// The grouped layout: each instrument with the names of the samples it uses.
+void record_instruments(ModuleInfo& info, const Walk& walk) {
+    GroupedLists lists(info, static_cast<uint32_t>(walk.instruments.size()), false);
+    for (size_t i = 0; i < walk.instruments.size(); ++i) {
+        const Instrument& instrument = walk.instruments[i];
+        lists.instrument(i, instrument.name);
+        for (uint8_t number : instrument.samples)
+            lists.sample(i, table_entry(walk.names_by_number, number));
+    }
+}
+
+// A file without an instrument chunk plays its samples directly: they are
+// the one list of names.
+void record_samples(ModuleInfo& info, const Walk& walk) {
+    FormatDescriptor& d = info.current_descriptor;
+    d.reader_selector = single_list_reader;
+    d.first_name_offset = 0;
+    d.name_count = static_cast<uint8_t>(walk.names_in_order.size());
+    alloc_offset_table(info.name_offsets, d.name_count);
+    for (size_t i = 0; i < walk.names_in_order.size(); ++i)
+        set_entry(info.name_offsets, i, walk.names_in_order[i]);
+}
+
+} // namespace
+
+void read_digitrakker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    FormatDescriptor& d = info.current_descriptor;
+    Walk walk;
+    uint8_t version = 0;
+    if (stream.seek(version_at) && stream.u8(version) && version < first_version_1)
+        walk.sample_record_size = record_size_v0;
+
+    walk_chunks(stream, chunk_layout, [&](const Chunk& chunk) {
+        if (chunk.is("IN")) {
+            read_information(stream, chunk, d);
+        } else if (chunk.is("II")) {
+            read_instruments(stream, walk);
+        } else if (chunk.is("IS")) {
+            read_samples(stream, walk);
+        } else if (chunk.is("ME") && chunk.length > 0) {
+            locator.length = chunk.length;
+            locator.offset = table_offset(chunk.data_start);
+        }
+        return ChunkStep::next;
+    });
+
+    if (walk.have_instruments || walk.names_in_order.empty())
+        record_instruments(info, walk);
+    else
+        record_samples(info, walk);
+}
 
 } // namespace sondrix

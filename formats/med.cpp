@@ -1,9 +1,100 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// MED/OctaMED ("MMD0" to "MMD3"): big-endian structures linked by 4-byte
+// file offsets. The file header leads to the song structure (song length,
+// channel mode) and to the optional expansion structure (annotation,
+// instrument information entries, song name, split channels).
+#include <algorithm>
+
 #include "formats/handlers.h"
+#include "formats/message.h"
+#include "formats/module_info.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_med(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+// File header.
+constexpr uint64_t song_structure_at = 8;
+constexpr uint64_t expansion_at = 32;
+
+// Song structure.
+constexpr uint64_t song_length_at = 506;
+constexpr uint64_t flags_at = 767;
+constexpr uint8_t eight_channels = 0x40;
+
+// Expansion structure.
+constexpr uint64_t annotation_at = 12;  // offset, then length
+constexpr uint64_t instruments_at = 20; // offset, entry count, entry size
+constexpr uint64_t channel_split_at = 36;
+constexpr size_t channel_split_size = 4; // one byte per channel pair
+constexpr uint8_t split = 0x80;
+constexpr uint64_t song_name_at = 44; // offset, then length
+
+constexpr int16_t annotation_line_end = 0xA9;
+constexpr uint32_t max_song_name_length = 36;
+
+bool u32be_at(Reader& stream, uint64_t offset, uint32_t& v) {
+    return stream.seek(offset) && stream.u32be(v);
+}
+
+// Nonzero split bytes take one channel each from the 8-channel mode.
+void read_channels(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
+    uint8_t splits[channel_split_size] = {};
+    stream.read_at(expansion + channel_split_at, splits, sizeof splits);
+    if (d.channel_count != 8) return;
+    for (uint8_t s : splits)
+        if (s & split) --d.channel_count;
+}
+
+void read_annotation(Reader& stream, MessageLocator& locator, uint64_t expansion) {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    if (!u32be_at(stream, expansion + annotation_at, offset) || !stream.u32be(length)) return;
+    if (length == 0) return;
+    locator.length = length;
+    locator.offset = offset;
+    locator.line_end = annotation_line_end;
+}
+
+void read_instrument_names(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
+    uint32_t first = 0;
+    uint16_t count = 0;
+    uint16_t size = 0;
+    if (!u32be_at(stream, expansion + instruments_at, first)) return;
+    d.first_name_offset = first;
+    if (stream.u16be(count)) d.name_count = static_cast<uint8_t>(count & 0xFF);
+    if (stream.u16be(size)) d.name_stride = size;
+    if (first == 0) d.name_count = 0;
+}
+
+void read_song_name(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    if (!u32be_at(stream, expansion + song_name_at, offset)) return;
+    d.song_name_offset = offset;
+    if (stream.u32be(length)) d.song_name_length = std::min(length, max_song_name_length);
+}
+
+} // namespace
+
+void read_med(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    FormatDescriptor& d = info.current_descriptor;
+    uint32_t song = 0;
+    if (u32be_at(stream, song_structure_at, song)) {
+        uint16_t length = 0;
+        uint8_t flags = 0;
+        if (stream.seek(uint64_t(song) + song_length_at) && stream.u16be(length))
+            d.song_length = static_cast<int16_t>(length);
+        if (stream.seek(uint64_t(song) + flags_at) && stream.u8(flags))
+            d.channel_count = (flags & eight_channels) ? 8 : 4;
+    }
+
+    uint32_t expansion = 0;
+    if (!u32be_at(stream, expansion_at, expansion) || expansion == 0) return;
+    read_annotation(stream, locator, expansion);
+    read_instrument_names(stream, d, expansion);
+    read_channels(stream, d, expansion);
+    read_song_name(stream, d, expansion);
+}
 
 } // namespace sondrix

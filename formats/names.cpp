@@ -61,7 +61,8 @@ void read_single_list(Reader& file, ModuleInfo& info) {
     std::vector<Name> names(d.name_count);
     for (size_t i = 0; i < names.size(); ++i) {
         if (d.name_width != 0 && d.first_name_offset != 0) {
-            uint32_t offset = d.first_name_offset + static_cast<uint32_t>(i) * d.name_stride;
+            // In 64 bits: a table far out must not wrap round into the header.
+            uint64_t offset = uint64_t(d.first_name_offset) + uint64_t(i) * d.name_stride;
             names[i] = read_name(file, offset, d.name_width);
         } else if (d.name_width != 0) {
             uint32_t offset = table_entry(info.name_offsets, i);
@@ -95,7 +96,9 @@ void read_two_lists(Reader& file, ModuleInfo& info) {
         claimed_samples += table_entry(info.samples_per_instrument, i);
         uint32_t offset = table_entry(info.name_offsets, i);
         if (d.name_width != 0) {
-            if (offset < info.file_size) instruments[i] = read_name(file, offset, d.name_width);
+            // Offset 0: an instrument the file does not list; it has no name.
+            if (offset < info.file_size && offset > 0)
+                instruments[i] = read_name(file, offset, d.name_width);
         } else {
             instruments[i] = read_name(file, offset, table_entry(info.instrument_name_lengths, i));
         }
