@@ -5,7 +5,7 @@
 #include "formats/handlers.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
-#include "formats/prefixed_strings.h"
+#include "formats/pascal_strings.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -20,8 +20,15 @@ constexpr uint64_t sample_header_size = 17;
 constexpr uint8_t message_line_end = 0xCC;
 constexpr uint8_t message_blank = 0x81;
 
+// The next string, or false when the file has no length byte left.
+bool next_string(Reader& stream, PascalString& string) {
+    if (stream.at_end()) return false;
+    string = next_pascal_string(stream, LengthPrefix::byte);
+    return true;
+}
+
 // The reader takes 32-bit offsets; a string past them lies past any file.
-uint32_t name_offset(const PrefixedString& s) {
+uint32_t name_offset(const PascalString& s) {
     return s.offset <= UINT32_MAX ? static_cast<uint32_t>(s.offset) : 0;
 }
 
@@ -42,21 +49,21 @@ void read_extreme_tracker(Reader& stream, ModuleInfo& info, MessageLocator& loca
     stream.seek(song_length_offset);
     if (stream.u16le(song_length)) d.song_length = static_cast<int16_t>(song_length);
 
-    PrefixedString string;
+    PascalString string;
     stream.seek(sample_headers_offset + sample_header_size * samples);
-    if (!next_prefixed_string(stream, string)) return;
+    if (!next_string(stream, string)) return;
     d.song_name_offset = name_offset(string);
     d.song_name_length = string.length;
 
     alloc_byte_table(info.name_lengths, samples);
     alloc_offset_table(info.name_offsets, samples);
     for (uint32_t i = 0; i < samples; ++i) {
-        if (!next_prefixed_string(stream, string)) return;
-        set_entry(info.name_lengths, i, string.length);
+        if (!next_string(stream, string)) return;
+        set_entry(info.name_lengths, i, table_length(string.length));
         set_entry(info.name_offsets, i, name_offset(string));
     }
 
-    skip_prefixed_strings(stream, uint32_t{d.channel_count} + patterns);
+    skip_pascal_strings(stream, LengthPrefix::byte, uint32_t{d.channel_count} + patterns);
     uint16_t message_length;
     if (!stream.u16le(message_length)) return;
     locator.length = message_length;

@@ -155,8 +155,8 @@ TEST(TwoLists, FixedWidthOffsetsOutsideTheFileGiveEmptyNames) {
     run.info.sample_name_offsets = {0, 999};
     run.two();
     EXPECT_EQ(run.left(0), "  1  ");
-    EXPECT_EQ(run.left(1), "  2  zero offset"); // instrument offset 0 is read
-    EXPECT_EQ(run.right(0), "  1  ");           // sample offset 0 is not
+    EXPECT_EQ(run.left(1), "  2  "); // an offset of 0 is no name
+    EXPECT_EQ(run.right(0), "  1  ");
     EXPECT_EQ(run.right(1), "  1  ");
 }
 
