@@ -1,0 +1,25 @@
+// The whole examination of one file held in memory, with its console
+// report, the way a console run treats each file it is given.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "driver/examine.h"
+#include "driver/report.h"
+#include "formats/module_info.h"
+
+using namespace sondrix;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // One record for the whole run, as in a real run, so that state left
+    // behind by one file is seen by the next.
+    static ModuleInfo* info = new ModuleInfo;
+    OpenFile file(std::make_unique<MemorySource>(data, size));
+    set_cell(info->file_name, sizeof info->file_name, "fuzz.mod");
+    MessageLocator locator;
+    int kind = identify_file(file, *info, locator);
+    if (kind <= 0) return 0;
+    std::string report = console_report_main(*info);
+    if (locator.offset != 0) report += console_report_message(file.stream, locator, *info);
+    return 0;
+}

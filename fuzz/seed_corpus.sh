@@ -1,0 +1,66 @@
+#!/bin/bash
+# Fills fuzz/corpus/<target>/ with seeds: the developers' corpus beside the
+# project (when there is one), the examples and the kept crash inputs.
+# The corpus directories are build products and are not committed.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+shared="${SONDRIX_CORPUS:-$root/../shared/corpus}"
+out="$here/corpus"
+# Seeds longer than this are cut: the fuzzer works on the first bytes anyway.
+max_seed=65536
+
+mkdir -p "$out/fuzz_examine" "$out/fuzz_song_message" "$out/fuzz_name_list"
+
+seed() { # seed TARGET NAME FILE
+    head -c "$max_seed" "$3" >"$out/$1/$2"
+}
+
+sources=()
+if [ -f "$shared/MANIFEST.tsv" ]; then
+    while IFS=$'\t' read -r path _; do
+        [ "$path" = path ] && continue
+        [ -f "$shared/$path" ] && sources+=("$shared/$path")
+    done <"$shared/MANIFEST.tsv"
+else
+    echo "seed_corpus: no corpus at $shared, seeding from examples/ only"
+fi
+for f in "$root"/examples/* "$root"/tests/fixtures/fuzz/*; do
+    [ -f "$f" ] && sources+=("$f")
+done
+
+n=0
+for f in "${sources[@]}"; do
+    n=$((n + 1))
+    seed fuzz_examine "$n-$(basename "$f")" "$f"
+    # An MPEG stream keeps its tag in its last 128 bytes: seed those too.
+    size=$(stat -c %s "$f")
+    if [ "$size" -gt "$max_seed" ]; then
+        { head -c 4096 "$f"; tail -c 128 "$f"; } >"$out/fuzz_examine/$n-tail-$(basename "$f")"
+    fi
+done
+
+# Song message seeds: a 16-byte locator (length, offset, packed size as
+# 32-bit little-endian, then flags, line end, blank, width) and a file.
+locator() { # locator LENGTH OFFSET PACKED_SIZE FLAGS LINE_END BLANK WIDTH
+    local v
+    for v in "$1" "$2" "$3"; do
+        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $((v >> 8 & 255)))"
+        printf "\\x$(printf %02x $((v >> 16 & 255)))\\x$(printf %02x $((v >> 24 & 255)))"
+    done
+    printf "\\x$(printf %02x "$4")\\x$(printf %02x "$5")\\x$(printf %02x "$6")\\x$(printf %02x "$7")"
+}
+text="This is line one.\rLine two of the message\rand a third one, rather longer than the others so that it needs a break.\r"
+m="$out/fuzz_song_message"
+{ locator 120 0 0 0 13 32 80; printf '%b' "$text"; } >"$m/cr-lines"
+{ locator 96 0 0 0 255 32 32; printf '%b' "$text"; } >"$m/fixed-width"
+{ locator 60 2 0 0 10 95 40; printf 'xxline_one\nline_two\n____\n'; } >"$m/underscores"
+{ locator 300 0 12 1 13 32 80; printf 'AB\xff\x2a\x50\rC\xff\x20\x10\xff'; } >"$m/packed-runs"
+{ locator 65535 0 0 0 0 32 22; printf 'IT sample message\0\0\0'; } >"$m/zero-ends"
+k=0
+for f in "${sources[@]}"; do
+    k=$((k + 1))
+    [ $k -gt 40 ] && break
+    { locator 4000 $((k * 37)) 0 0 13 32 76; head -c 8192 "$f"; } >"$m/file-$k"
+done
+echo "seed_corpus: $n files for fuzz_examine, $(ls "$m" | wc -l) for fuzz_song_message"
