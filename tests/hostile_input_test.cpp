@@ -1,0 +1,325 @@
+// The worst inputs for the walks over file data: chunks of length 0 and
+// 0xFFFFFFFF, pointers that lead back into the header, counts at their
+// largest and string walks over files of nothing but zero lengths. Each
+// examination must end (a hang shows as the test's timeout) and leave a
+// record within its bounds.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/chunks.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+constexpr size_t big = 65536;
+
+struct Hostile {
+    const char* name;
+    int kind; // what detection must still say
+    std::function<Bytes()> make;
+};
+
+// Digitrakker: "DMDL", a version, then chunks of a 2-byte id and a 4-byte
+// little-endian length from offset 5.
+Bytes digitrakker_head() {
+    return Bytes().text(0, "DMDL").u8(4, 0x10);
+}
+
+Bytes zero_length_chunks(Bytes b, size_t first, size_t id_size, const std::string& id) {
+    for (size_t at = first; at + id_size + 4 <= big; at += id_size + 4)
+        b.text(at, id.substr(0, id_size));
+    b.reserve(big);
+    return b;
+}
+
+const Hostile cases[] = {
+    {"digitrakker_zero_length_chunks", 12,
+     [] { return zero_length_chunks(digitrakker_head(), 5, 2, "IS"); }},
+    {"digitrakker_longest_chunk_first", 12,
+     [] { return digitrakker_head().text(5, "IN").u32le(7, 0xFFFFFFFF).text(11, "song"); }},
+    {"digitrakker_message_past_the_end", 12,
+     [] { return digitrakker_head().text(5, "ME").u32le(7, 0xFFFFFFFF).fill(11, 100, 'x'); }},
+    {"digitrakker_full_counts_in_a_short_chunk", 12,
+     [] {
+         // 255 instruments of 255 samples each, then 255 sample records,
+         // all in a few bytes.
+         return digitrakker_head()
+             .text(5, "II")
+             .u32le(7, 3)
+             .u8(11, 255)
+             .u8(12, 1)
+             .u8(13, 255)
+             .text(14, "IS")
+             .u32le(16, 1)
+             .u8(20, 255);
+     }},
+    {"digitrakker_chunks_repeated", 12,
+     [] {
+         // The same sample chunk again and again: each one restarts its table.
+         Bytes b = digitrakker_head();
+         for (size_t at = 5; at + 8 < big; at += 8)
+             b.text(at, "IS").u32le(at + 2, 2).u8(at + 6, 255);
+         return b;
+     }},
+    {"med_pointers_back_to_the_header", 13,
+     [] {
+         // Song and expansion structures both at offset 0; the annotation
+         // and the instrument names claim the largest sizes.
+         Bytes b;
+         b.text(0, "MMD0").u32be(8, 0).u32be(32, 8);
+         b.u32be(8 + 12, 0).u32be(8 + 16, 0xFFFFFFFF);              // annotation: offset 0, longest
+         b.u32be(8 + 20, 4).u16be(8 + 24, 0xFFFF).u16be(8 + 26, 0); // stride 0
+         b.u32be(8 + 44, 0xFFFFFFFF).u32be(8 + 48, 0xFFFFFFFF);     // song name far away
+         b.reserve(1024);
+         return b;
+     }},
+    {"med_pointers_past_the_end", 13,
+     [] {
+         Bytes b;
+         b.text(0, "MMD1").u32be(8, 0xFFFFFFFF).u32be(32, 0xFFFFFFF0);
+         return b;
+     }},
+    {"extreme_tracker_zero_length_strings", 15,
+     [] {
+         // 255 samples and 65535 patterns, all their names empty strings.
+         Bytes b;
+         b.text(0, "Extreme").u8(9, 31).u8(10, 255).u16le(11, 0xFFFF).u16le(13, 0xFFFF);
+         b.reserve(big);
+         return b;
+     }},
+    {"extreme_tracker_longest_strings", 15,
+     [] {
+         Bytes b;
+         b.text(0, "Extreme").u8(9, 31).u8(10, 255).u16le(11, 0xFFFF);
+         b.fill(18 + 17 * 255, 4096, 0xFF);
+         return b;
+     }},
+    {"velvet_studio_full_counts", 16,
+     [] {
+         // 255 instruments, each with 255 samples and envelopes of 255
+         // points; lengths of 255 everywhere the walk looks.
+         Bytes b;
+         b.text(0, "AMShdr").u8(7, 0);
+         b.fill(8, 2 + 13, 0xFF);
+         b.fill(8 + 2 + 13, 8192, 0xFF);
+         return b;
+     }},
+    {"velvet_studio_zero_lengths", 16,
+     [] {
+         Bytes b;
+         b.text(0, "AMShdr").u8(7, 0).u8(8 + 2, 255);
+         b.reserve(big);
+         return b;
+     }},
+    {"mikmod_5_full_counts", 25,
+     [] {
+         // 255 instruments of 255 samples, every string length 0xFFFF.
+         Bytes b;
+         b.text(0, "UN05").u8(4, 32).u16le(13, 0xFFFF);
+         b.fill(306, 8192, 0xFF);
+         return b;
+     }},
+    {"mikmod_1_zero_lengths", 25,
+     [] {
+         Bytes b;
+         b.text(0, "UN01").u16le(11, 0xFFFF);
+         b.reserve(big);
+         return b;
+     }},
+    {"fasttracker_2_headers_of_size_0", 8,
+     [] {
+         // 65535 patterns with header length 0 and no data, then 255
+         // instruments of 16 samples whose headers all have size 0.
+         Bytes b;
+         b.text(0, "Extended Module:").u16le(58, 0x0104).u32le(60, 0);
+         b.u16le(64, 0xFFFF).u16le(66, 0).u16le(68, 32).u16le(70, 0xFFFF).u16le(72, 0xFFFF);
+         b.u16le(60 + 27, 16);
+         b.reserve(4096);
+         return b;
+     }},
+    {"fasttracker_2_longest_sizes", 8,
+     [] {
+         Bytes b;
+         b.text(0, "Extended Module:").u16le(58, 0x0104).u32le(60, 20);
+         b.u16le(70, 0xFFFF).u16le(72, 0xFFFF);
+         // Each pattern says 0xFFFFFFFF header bytes.
+         b.u32le(80, 0xFFFFFFFF).u16le(87, 0xFFFF);
+         b.fill(89, 2048, 0xFF);
+         return b;
+     }},
+    {"impulse_tracker_pointers_back_and_away", 17,
+     [] {
+         // Largest counts; the pointers lead to the header, to themselves
+         // and past any file; the message is as long as it can be, at the end.
+         Bytes b;
+         b.text(0, "IMPM").u16le(32, 0xFFFF).u16le(34, 0xFFFF).u16le(36, 0xFFFF);
+         b.u16le(44, 4).u16le(46, 1).u16le(54, 0xFFFF).u32le(56, 0xFFFFFFFF);
+         b.fill(192, 0xFFFF, 0); // no end mark in the order list
+         for (size_t at = 192 + 0xFFFF; at < 192 + 0xFFFF + 2048; at += 12)
+             b.u32le(at, 0).u32le(at + 4, static_cast<uint32_t>(at)).u32le(at + 8, 0xFFFFFFFF);
+         return b;
+     }},
+    {"farandole_longest_text_and_samples", 19,
+     [] {
+         // The text length at its largest, every sample present, each
+         // claiming 0xFFFFFFFF bytes of data.
+         Bytes b;
+         b.text(0, "FAR\xFE").u16le(47, 0xFFFF).u16le(96, 0xFFFF);
+         b.fill(98 + 0xFFFF + 259, 512, 0xFF);
+         return b;
+     }},
+    {"riff_zero_length_chunks", 27,
+     [] {
+         Bytes b;
+         b.text(0, "RIFF").u32le(4, 0xFFFFFFFF).text(8, "WAVE");
+         return zero_length_chunks(b, 12, 4, "LIST");
+     }},
+    {"riff_longest_chunks", 27,
+     [] {
+         Bytes b;
+         b.text(0, "RIFF").u32le(4, 0xFFFFFFFF).text(8, "WAVE");
+         b.text(12, "fmt ").u32le(16, 0xFFFFFFFF).text(20, "data").u32le(24, 0xFFFFFFFF);
+         b.reserve(64);
+         return b;
+     }},
+    {"oktalyzer_zero_length_chunks", 22,
+     [] {
+         Bytes b;
+         b.text(0, "OKTASONG");
+         return zero_length_chunks(b, 8, 4, "SAMP");
+     }},
+    {"oktalyzer_longest_chunks", 22,
+     [] {
+         Bytes b;
+         b.text(0, "OKTASONG").text(8, "CMOD").u32be(12, 0xFFFFFFFF).text(16, "SAMP");
+         b.u32be(20, 0xFFFFFFFF);
+         b.reserve(512);
+         return b;
+     }},
+    {"mpeg_headers_without_frames", 26,
+     [] {
+         // Frame heads everywhere that give no length, and a tag mark at the end.
+         Bytes b;
+         for (size_t at = 0; at + 4 <= big; at += 4) b.u8(at, 0xFF).u8(at + 1, 0xF0);
+         b.text(big - 128, "TAG");
+         return b;
+     }},
+    {"mpeg_shorter_than_its_tag", 26,
+     [] { return Bytes().u8(0, 0xFF).u8(1, 0xFB).text(2, "TAG"); }},
+    {"ultra_tracker_longest_text", 20,
+     [] {
+         Bytes b;
+         b.text(0, "MAS_UTrack_V004").u8(47, 255);
+         b.reserve(2048);
+         return b;
+     }},
+    {"multitracker_full_counts", 9,
+     [] {
+         Bytes b;
+         b.text(0, "MTM").fill(24, 10, 0xFF);
+         b.reserve(4096);
+         return b;
+     }},
+};
+
+void PrintTo(const Hostile& h, std::ostream* os) {
+    *os << h.name;
+}
+
+class HostileInput : public ::testing::TestWithParam<Hostile> {};
+
+void expect_bounded(const Examined& e) {
+    EXPECT_GE(e.info.name_row_count, 0);
+    EXPECT_LE(e.info.name_row_count, name_list_rows);
+    EXPECT_LE(e.message.size(), size_t(max_message_lines));
+}
+
+TEST_P(HostileInput, ExaminationEndsWithABoundedRecord) {
+    const Hostile& c = GetParam();
+    Bytes bytes = c.make();
+    auto e = examine_bytes(bytes.data);
+    EXPECT_EQ(e->kind, c.kind);
+    expect_bounded(*e);
+    if (e->kind > 0) {
+        EXPECT_NE(e->report.find("Moduletype:"), std::string::npos);
+    }
+}
+
+// Every length the file may have been cut at, in coarse steps past the
+// headers, so each walk also meets the end of the file in the middle.
+TEST_P(HostileInput, CutOffCopiesEnd) {
+    Bytes bytes = GetParam().make();
+    for (size_t n = 0; n < bytes.size(); n += (n < 1200 ? 1 : 4093)) {
+        std::vector<uint8_t> cut(bytes.data.begin(),
+                                 bytes.data.begin() + static_cast<std::ptrdiff_t>(n));
+        auto e = examine_bytes(cut);
+        expect_bounded(*e);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, HostileInput, ::testing::ValuesIn(cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The chunk walk itself: it always moves forward and ends at the file's end.
+struct WalkResult {
+    int chunks = 0;
+    uint64_t last_head = 0;
+};
+
+WalkResult walk(const Bytes& b, ChunkLayout layout,
+                std::function<ChunkStep(Reader&, const Chunk&)> on_chunk = nullptr) {
+    MemorySource source(b.data);
+    Reader file(source);
+    WalkResult r;
+    walk_chunks(file, layout, [&](const Chunk& chunk) {
+        ++r.chunks;
+        EXPECT_GE(chunk.data_start, r.last_head);
+        r.last_head = chunk.data_start;
+        return on_chunk ? on_chunk(file, chunk) : ChunkStep::next;
+    });
+    return r;
+}
+
+TEST(ChunkWalk, ZeroLengthChunksAreEachVisitedOnce) {
+    Bytes b(6000);
+    EXPECT_EQ(walk(b, {0, 4, true}).chunks, 6000 / 8);
+    EXPECT_EQ(walk(b, {0, 2, false}).chunks, 6000 / 6);
+}
+
+TEST(ChunkWalk, LongestLengthEndsTheWalk) {
+    Bytes b(64);
+    b.text(0, "AAAA").u32le(4, 0xFFFFFFFF);
+    EXPECT_EQ(walk(b, {0, 4, false}).chunks, 1);
+    b.u32be(4, 0xFFFFFFFF);
+    EXPECT_EQ(walk(b, {0, 4, true}).chunks, 1);
+}
+
+TEST(ChunkWalk, LengthThatWrapsPastTheFileEndsTheWalk) {
+    // A length that would bring a 32-bit sum back to the start.
+    Bytes b(64);
+    b.text(8, "AAAA").u32le(12, 0xFFFFFFFF - 15);
+    EXPECT_EQ(walk(b, {8, 4, false}).chunks, 1);
+}
+
+TEST(ChunkWalk, HandlingThatSeeksBackDoesNotRestartTheWalk) {
+    Bytes b(4000);
+    for (size_t at = 0; at < 4000; at += 16) b.text(at, "BACK").u32le(at + 4, 8);
+    WalkResult r = walk(b, {0, 4, false}, [](Reader& file, const Chunk&) {
+        file.seek(0); // a handler reading an earlier header again
+        uint32_t v;
+        file.u32le(v);
+        return ChunkStep::next;
+    });
+    EXPECT_EQ(r.chunks, 4000 / 16);
+}
+
+TEST(ChunkWalk, HeadCutByTheEndEndsTheWalk) {
+    Bytes b(13);
+    b.text(0, "AAAA").u32le(4, 0);
+    EXPECT_EQ(walk(b, {0, 4, false}).chunks, 1); // 5 bytes left: no whole head
+}
+
+} // namespace
+} // namespace sondrix::test
