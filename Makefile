@@ -31,6 +31,14 @@ test-asan:
 examples: build
 	./$(BUILD)/tools/make_examples examples
 
+# The collection benchmark: sondrix -c against file -b and the floor program.
+bench:
+	bench/run.sh
+
+# Each fuzz target briefly on its seeds, as CI runs them.
+fuzz:
+	fuzz/run_briefly.sh
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 

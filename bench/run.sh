@@ -1,0 +1,121 @@
+#!/bin/bash
+# The collection benchmark: builds sondrix and the helpers, makes a
+# collection of BENCH_FILES files (default 20000) in a temporary directory,
+# and times `sondrix -c`, `file -b` and the floor program over it, side by
+# side. Then Sondrix's peak memory at two collection sizes and its system
+# calls per file, and the in-memory examination benchmark per kind.
+#   BENCH_FILES   collection size (default 20000)
+#   BENCH_BUILD   build directory (default build-bench)
+#   BENCH_REPEAT  timed runs of each tool; the best counts (default 3)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+files="${BENCH_FILES:-20000}"
+build="${BENCH_BUILD:-$root/build-bench}"
+repeat="${BENCH_REPEAT:-3}"
+shared="${SONDRIX_CORPUS:-$root/../shared/corpus}"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONDRIX_BENCH=ON \
+    -DSONDRIX_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" >/dev/null
+sondrix="$build/sondrix"
+floor="$build/bench/bench_floor"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/sondrix-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+sources=("$root"/examples/*)
+if [ -f "$shared/MANIFEST.tsv" ]; then
+    while IFS=$'\t' read -r path _; do
+        [ "$path" != path ] && [ -f "$shared/$path" ] && sources+=("$shared/$path")
+    done <"$shared/MANIFEST.tsv"
+else
+    echo "bench: no corpus at $shared; the collection is made from examples/ only"
+fi
+"$build/bench/make_collection_files" "$work/all" "$files" "${sources[@]}"
+dirs=("$work"/all/d*)
+patterns=()
+for d in "${dirs[@]}"; do patterns+=("$d/*"); done
+find "$work/all" -type f | sort >"$work/list"
+echo "collection: $(du -sh "$work/all" | cut -f1) in ${#dirs[@]} directories"
+
+calc() { awk "BEGIN { print $1 }"; }
+
+# Wall time of the best of $repeat runs of a command, in seconds.
+best_time() {
+    local best="" t
+    for _ in $(seq "$repeat"); do
+        local start end
+        start=$(date +%s.%N)
+        "$@" >/dev/null 2>&1
+        end=$(date +%s.%N)
+        t=$(calc "$end - $start")
+        if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
+    done
+    echo "$best"
+}
+
+run_sondrix() { LC_ALL=C "$sondrix" -c "$@"; }
+run_file() { file -b -f "$work/list"; }
+
+# Warm the page cache once so that every tool reads from memory.
+cat "$work/list" | xargs cat >/dev/null
+
+t_floor=$(best_time "$floor" "${dirs[@]}")
+t_sondrix=$(best_time run_sondrix "${patterns[@]}")
+t_file=$(best_time run_file)
+
+rate() { awk "BEGIN { printf \"%d\", $files / $1 }"; }
+echo
+printf '%-12s %10s %12s\n' tool seconds files/s
+printf '%-12s %10.3f %12s\n' "sondrix -c" "$t_sondrix" "$(rate "$t_sondrix")"
+printf '%-12s %10.3f %12s\n' "file -b" "$t_file" "$(rate "$t_file")"
+printf '%-12s %10.3f %12s\n' "floor" "$t_floor" "$(rate "$t_floor")"
+echo
+printf 'sondrix / file -b speed:   %6.1f times (goal: at least 10)\n' \
+    "$(calc "$t_file / $t_sondrix")"
+printf 'sondrix / floor time:      %6.2f times (goal: at most 2)\n' \
+    "$(calc "$t_sondrix / $t_floor")"
+
+# Peak memory on a tenth of the collection and on all of it: it must not
+# grow with the number of files.
+peak_kib() {
+    /usr/bin/time -f %M -o "$work/time" "$sondrix" -c "$@" >/dev/null 2>&1
+    tail -n 1 "$work/time"
+}
+tenth=$(( (${#patterns[@]} + 9) / 10 ))
+small_kib=$(LC_ALL=C peak_kib "${patterns[@]:0:$tenth}")
+all_kib=$(LC_ALL=C peak_kib "${patterns[@]}")
+echo
+echo "sondrix peak memory (maximum resident set):"
+printf '  %6d files: %6d KiB\n' "$(( files * tenth / ${#patterns[@]} ))" "$small_kib"
+printf '  %6d files: %6d KiB   (goal: under 8192 KiB)\n' "$files" "$all_kib"
+
+# System calls per file, counted on the first directory alone, for sondrix
+# and for the floor program.
+if command -v strace >/dev/null; then
+    one="${dirs[0]}"
+    n_one=$(find "$one" -type f | wc -l)
+    per_file() { # per_file LABEL COMMAND...
+        local label=$1
+        shift
+        strace -f -c -o "$work/strace" "$@" >/dev/null 2>&1 || true
+        local total reads
+        # Columns: % time, seconds, usecs/call, calls, [errors,] syscall.
+        total=$(awk '$NF == "total" {print $4}' "$work/strace")
+        reads=$(awk '$NF ~ /^(read|pread64|readv|preadv)$/ {s += $4} END {print s + 0}' "$work/strace")
+        printf '  %-10s %6.2f calls per file, %5.2f reads per file\n' "$label" \
+            "$(calc "$total / $n_one")" "$(calc "$reads / $n_one")"
+        sort -k4 -n -r "$work/strace" | awk 'NF >= 5 && $NF != "total" && $NF != "syscall" {printf "      %-12s %8d\n", $NF, $4}' | head -n 8
+    }
+    echo
+    echo "system calls over $n_one files (strace -c -f):"
+    per_file sondrix env LC_ALL=C "$sondrix" -c "$one/*"
+    per_file floor "$floor" "$one"
+else
+    echo "bench: strace not found, system calls not counted"
+fi
+
+echo
+echo "examination alone, in memory, per kind (Google Benchmark):"
+"$build/bench/examine_bench" --benchmark_min_time=0.05 2>/dev/null
