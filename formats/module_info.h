@@ -23,7 +23,9 @@ struct ModuleInfo {
     uint64_t file_size = 0;
     char file_name[40] = {};
     char song_name[41] = {};
-    char song_length_text[17] = {};
+    // "%i Patterns" or a playing time; room for the longest time a 64-bit
+    // file size can give.
+    char song_length_text[32] = {};
     FormatDescriptor current_descriptor{};
     NameRow name_list[name_list_rows] = {};
     int16_t name_row_count = 0;

@@ -1,9 +1,180 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// MPEG audio streams. Only the first frame header is read (no search for a
+// sync, no frame count), so the playing time is an estimate for a constant
+// bit rate over the whole file, tags included.
+#include "formats/mpeg_audio.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_mpeg_audio(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+// The frame header as one big-endian number; bit 31 is the first bit of
+// the first byte.
+struct FrameHeader {
+    uint32_t bits;
+
+    unsigned field(int low, int width) const { return (bits >> low) & ((1u << width) - 1); }
+    bool mpeg1() const { return field(19, 1) == 1; } // else MPEG 2
+    unsigned layer_code() const { return field(17, 2); }
+    bool unprotected() const { return field(16, 1) == 1; }
+    unsigned bit_rate_index() const { return field(12, 4); }
+    unsigned sampling_rate_index() const { return field(10, 2); }
+    unsigned channel_mode() const { return field(6, 2); }
+    bool copyright() const { return field(3, 1) == 1; }
+    bool original() const { return field(2, 1) == 1; }
+    unsigned emphasis() const { return field(0, 2); }
+};
+
+constexpr unsigned mono = 3;
+
+// kb/s by bit-rate index; index 0 (free format) and 15 (invalid) give 0.
+constexpr uint16_t mpeg1_bit_rates[3][16] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0}, // Layer I
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},    // Layer II
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},     // Layer III
+};
+constexpr uint16_t mpeg2_bit_rates[2][16] = {
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}, // Layer I
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // Layers II, III
+};
+
+// Layer code 3 is Layer I, 2 Layer II, 1 Layer III; 0 is reserved.
+unsigned layer_number(const FrameHeader& h) {
+    return h.layer_code() == 0 ? 0 : 4 - h.layer_code();
+}
+
+unsigned bit_rate(const FrameHeader& h) {
+    unsigned layer = layer_number(h);
+    if (layer == 0) return 0;
+    if (h.mpeg1()) return mpeg1_bit_rates[layer - 1][h.bit_rate_index()];
+    return mpeg2_bit_rates[layer == 1 ? 0 : 1][h.bit_rate_index()];
+}
+
+// kHz; "22" stands for 22.05.
+const char* const sampling_rates[2][4] = {{"22", "24", "16", ""}, {"44.1", "48", "32", ""}};
+const char* const channel_modes[4] = {"Stereo", "Joint stereo", "Dual channel", "Mono"};
+const char* const emphases[4] = {"None", "50/15 Microseconds", "", "CITT j.17"};
+
+const char* yes_no(bool set) {
+    return set ? "Yes" : "No";
+}
+
+[[gnu::format(printf, 2, 3)]] void write_cell(char* cell, const char* format, ...) {
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    set_cell(cell, cell_width, text);
+}
+
+// Tag layout: offset and width of each field within the 128 bytes.
+constexpr size_t identifier_at = 0, identifier_width = 3;
+constexpr size_t title_at = 3, artist_at = 33, album_at = 63, text_width = 30;
+constexpr size_t year_at = 93, year_width = 4;
+constexpr size_t comment_at = 97;
+constexpr size_t track_marker_at = 125, track_at = 126; // ID3 version 1.1
+constexpr size_t genre_at = 127;
+
+void copy_text(char* dst, const uint8_t* raw, size_t at, size_t width) {
+    const char* src = reinterpret_cast<const char*>(raw + at);
+    size_t n = strnlen(src, width);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+} // namespace
+
+bool Id3Tag::present() const {
+    return std::strcmp(identifier, "TAG") == 0;
+}
+
+Id3Tag unpack_id3_tag(const uint8_t (&raw)[id3_tag_size]) {
+    Id3Tag tag;
+    copy_text(tag.identifier, raw, identifier_at, identifier_width);
+    copy_text(tag.title, raw, title_at, text_width);
+    copy_text(tag.artist, raw, artist_at, text_width);
+    copy_text(tag.album, raw, album_at, text_width);
+    copy_text(tag.year, raw, year_at, year_width);
+    copy_text(tag.comment, raw, comment_at, text_width);
+    tag.genre = raw[genre_at];
+    // A zero byte before the comment's last byte makes that byte the track.
+    tag.track = raw[track_marker_at] == 0 ? raw[track_at] : 0;
+    return tag;
+}
+
+Id3Tag read_id3_tag(Reader& stream) {
+    uint8_t raw[id3_tag_size];
+    if (stream.size() < id3_tag_size ||
+        stream.read_at(stream.size() - id3_tag_size, raw, sizeof raw) != sizeof raw)
+        return Id3Tag{};
+    return unpack_id3_tag(raw);
+}
+
+void show_mpeg_details(uint32_t header, const Id3Tag& tag, int start_row, ModuleInfo& info) {
+    const FrameHeader h{header};
+    NameRow* rows = info.name_list + start_row;
+    unsigned kbps = bit_rate(h);
+    write_cell(rows[0].left, "*****  MPEG Audio Details  *****");
+    write_cell(rows[1].left, "MPEG %i Layer %u", h.mpeg1() ? 1 : 2, layer_number(h));
+    write_cell(rows[2].left, "%u kb/s, %4s kHz, %s", kbps,
+               sampling_rates[h.mpeg1()][h.sampling_rate_index()], channel_modes[h.channel_mode()]);
+    write_cell(rows[3].left, "Error protection: %s", h.unprotected() ? "Off" : "On");
+    write_cell(rows[4].left, "Copyright: %s", yes_no(h.copyright()));
+    write_cell(rows[5].left, "Original : %s", yes_no(h.original()));
+    write_cell(rows[6].left, "Emphasis : %s", emphases[h.emphasis()]);
+    info.name_row_count = static_cast<int16_t>(start_row + 7);
+    info.current_descriptor.channel_count = h.channel_mode() == mono ? 1 : 2;
+    format_playing_time(uint64_t{kbps} * 1000, info);
+
+    if (!tag.present()) return;
+    write_cell(rows[0].right, "      ID3 Tag");
+    write_cell(rows[1].right, "  Artist: %s", tag.artist);
+    write_cell(rows[2].right, "Songname: %s", tag.title);
+    write_cell(rows[3].right, "   Album: %s", tag.album);
+    write_cell(rows[4].right, "    Year: %s", tag.year);
+    write_cell(rows[5].right, " Comment: %s", tag.comment);
+    write_cell(rows[6].right, "   Genre: %s", id3_genre_name(tag.genre));
+    set_cell(info.song_name, sizeof info.song_name, tag.title);
+    if (tag.track > 0) {
+        write_cell(rows[7].right, "Track no: %i", tag.track);
+        info.name_row_count = static_cast<int16_t>(start_row + 8);
+    }
+}
+
+void show_mpeg_stream(Reader& stream, uint64_t audio_start, int start_row, ModuleInfo& info) {
+    uint32_t header;
+    stream.seek(audio_start);
+    if (!stream.u32be(header)) return;
+    show_mpeg_details(header, read_id3_tag(stream), start_row, info);
+}
+
+void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
+    info.song_length_text[0] = '\0';
+    if (bits_per_second == 0) return;
+    // Wide enough for any file size times 8, so the time is never cut.
+    __extension__ using Wide = unsigned __int128;
+    Wide seconds = Wide{info.file_size} * 8 / bits_per_second;
+    char* text = info.song_length_text;
+    // The digits after the point are the seconds left over, 00 to 59.
+    if (seconds > 60)
+        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes",
+                      static_cast<uint64_t>(seconds / 60), static_cast<unsigned>(seconds % 60));
+    else
+        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 " Seconds",
+                      static_cast<uint64_t>(seconds));
+}
+
+void read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    show_mpeg_stream(stream, 0, 0, info);
+}
 
 } // namespace sondrix

@@ -1,9 +1,49 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// Oktalyzer (Amiga) songs: big-endian chunks from offset 8. The 32-byte
+// sample records of "SAMP" begin with their 20-byte names, which the
+// single-list reader takes from there with the descriptor's width and stride.
+#include "formats/chunks.h"
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_oktalyzer(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr ChunkLayout oktalyzer_chunks{8, 4, true};
+constexpr uint32_t sample_record_size = 32;
+constexpr int channel_pairs = 4;
+
+// One value per channel pair: 0 a single channel, 1 a split pair of two.
+void read_channel_modes(Reader& stream, FormatDescriptor& d) {
+    unsigned channels = 0;
+    for (int pair = 0; pair < channel_pairs; ++pair) {
+        uint16_t mode;
+        if (!stream.u16be(mode)) return;
+        channels += (mode & 0xFFu) + 1;
+    }
+    d.channel_count = static_cast<uint8_t>(channels);
+}
+
+} // namespace
+
+void read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    FormatDescriptor& d = info.current_descriptor;
+    walk_chunks(stream, oktalyzer_chunks, [&](const Chunk& chunk) {
+        if (chunk.is("CMOD")) {
+            read_channel_modes(stream, d);
+        } else if (chunk.is("SAMP")) {
+            d.name_count = static_cast<uint8_t>(chunk.length / sample_record_size);
+            d.first_name_offset = static_cast<uint32_t>(chunk.data_start);
+        } else if (chunk.is("SLEN")) {
+            uint16_t length;
+            if (stream.u16be(length)) d.song_length = static_cast<int16_t>(length);
+        } else if (chunk.is("SBOD") || chunk.is("PBOD")) {
+            // The sample and pattern bodies come last.
+            return ChunkStep::stop_after_seek;
+        }
+        return ChunkStep::next;
+    });
+}
 
 } // namespace sondrix

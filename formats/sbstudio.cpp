@@ -1,9 +1,73 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// SBStudio 2 songs: little-endian chunks from offset 8. A sample is an
+// "SND " chunk followed by its "SNNA" (name) and "SNIN" (information)
+// chunks in either order; its name is recorded once both have been seen,
+// at the sample's number in tables of 99 entries.
+#include "formats/chunks.h"
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_sbstudio(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr ChunkLayout sbstudio_chunks{8, 4, false};
+constexpr uint32_t sample_slots = 99; // sample numbers 0 to 98
+constexpr uint64_t channels_at = 4;   // in "SOIN"
+constexpr uint32_t order_entry_size = 2;
+
+// The chunks of the sample being read.
+struct SampleChunks {
+    int seen = 0; // "SNNA" and "SNIN" chunks; 3 once recorded
+    uint64_t name_offset = 0;
+    uint32_t name_length = 0;
+    uint32_t number = sample_slots; // none yet
+};
+
+} // namespace
+
+void read_sbstudio(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    FormatDescriptor& d = info.current_descriptor;
+    alloc_offset_table(info.name_offsets, sample_slots);
+    alloc_byte_table(info.name_lengths, sample_slots);
+    SampleChunks sample;
+    walk_chunks(stream, sbstudio_chunks, [&](const Chunk& chunk) {
+        if (chunk.is("END ")) return ChunkStep::stop;
+        if (chunk.is("SONA")) {
+            d.song_name_offset = static_cast<uint32_t>(chunk.data_start);
+            d.song_name_length = chunk.length;
+        } else if (chunk.is("SOOR")) {
+            d.song_length = static_cast<int16_t>(chunk.length / order_entry_size);
+        } else if (chunk.is("SOIN")) {
+            uint8_t channels;
+            stream.skip(channels_at);
+            if (stream.u8(channels)) d.channel_count = channels;
+        } else if (chunk.is("SND ")) {
+            sample = SampleChunks{};
+        } else if (chunk.is("SNNA")) {
+            sample.name_offset = chunk.data_start;
+            sample.name_length = chunk.length;
+            ++sample.seen;
+        } else if (chunk.is("SNIN")) {
+            uint16_t number;
+            sample.number = stream.u16le(number) ? number : sample_slots;
+            // Numbers past the tables name nothing and count for nothing.
+            if (sample.number < sample_slots && sample.number >= d.name_count)
+                d.name_count = static_cast<uint8_t>(sample.number + 1);
+            ++sample.seen;
+        }
+        if (sample.seen == 2) {
+            if (sample.number < sample_slots) {
+                set_entry(info.name_offsets, sample.number,
+                          static_cast<uint32_t>(sample.name_offset));
+                set_entry(info.name_lengths, sample.number,
+                          static_cast<uint8_t>(sample.name_length));
+            }
+            sample.seen = 3;
+        }
+        return ChunkStep::next;
+    });
+}
 
 } // namespace sondrix

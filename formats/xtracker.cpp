@@ -1,9 +1,74 @@
-// Placeholder until this format's handler is written: the kind shows what
-// its descriptor row alone gives.
+// X-Tracker songs: little-endian chunks from offset 66, after the header
+// that holds the 30-byte song name at 13. Each sample record starts with
+// its name's length byte and the name.
+#include <algorithm>
+
+#include "formats/chunks.h"
 #include "formats/handlers.h"
+#include "formats/module_info.h"
+#include "formats/names.h"
+#include "formats/reader.h"
 
 namespace sondrix {
 
-void read_xtracker(Reader&, ModuleInfo&, MessageLocator&) {}
+namespace {
+
+constexpr ChunkLayout xtracker_chunks{66, 4, false};
+constexpr uint64_t sample_record_tail = 30; // bytes after each name
+constexpr uint64_t channels_at = 2;         // in "PATT"
+constexpr int sequence_head = 4;            // "SEQU" bytes before the orders
+
+// Zero bytes show as blanks; lines wrap at 40 characters.
+constexpr int16_t message_line_end = 0;
+constexpr uint8_t message_blank = 0;
+constexpr uint8_t message_width = 40;
+
+void read_sample_names(Reader& stream, ModuleInfo& info) {
+    uint8_t count;
+    if (!stream.u8(count)) return;
+    info.current_descriptor.name_count = count;
+    alloc_byte_table(info.name_lengths, count);
+    alloc_offset_table(info.name_offsets, count);
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t length;
+        if (!stream.u8(length)) return;
+        set_entry(info.name_lengths, i, length);
+        set_entry(info.name_offsets, i, static_cast<uint32_t>(stream.tell()));
+        stream.skip(length + sample_record_tail);
+    }
+}
+
+// The text is the data after its first byte, cut at the end of the file
+// (zero bytes would otherwise stand in for the missing text, as blanks).
+void locate_message(const Chunk& chunk, uint64_t file_size, MessageLocator& locator) {
+    uint64_t start = chunk.data_start + 1;
+    if (chunk.length <= 1 || start >= file_size) return;
+    locator.offset = static_cast<uint32_t>(start);
+    locator.length = static_cast<uint32_t>(std::min<uint64_t>(chunk.length - 1, file_size - start));
+    locator.line_end = message_line_end;
+    locator.blank_char = message_blank;
+    locator.line_width = message_width;
+}
+
+} // namespace
+
+void read_xtracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    FormatDescriptor& d = info.current_descriptor;
+    walk_chunks(stream, xtracker_chunks, [&](const Chunk& chunk) {
+        if (chunk.is("ENDE")) return ChunkStep::stop;
+        if (chunk.is("CMSG")) {
+            locate_message(chunk, stream.size(), locator);
+        } else if (chunk.is("SMPI")) {
+            read_sample_names(stream, info);
+        } else if (chunk.is("SEQU")) {
+            d.song_length = static_cast<int16_t>((chunk.length & 0xFFFF) - sequence_head);
+        } else if (chunk.is("PATT")) {
+            uint8_t channels;
+            stream.skip(channels_at);
+            if (stream.u8(channels)) d.channel_count = channels;
+        }
+        return ChunkStep::next;
+    });
+}
 
 } // namespace sondrix

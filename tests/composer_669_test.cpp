@@ -88,9 +88,9 @@ TEST(Composer669Corpus, EveryPrefixIsExamined) {
     for (const char* file :
          {"libxmp-test-data/f_play_669_low_freq.669", "libxmp-test-data/m_sonic_boom.669"}) {
         SCOPED_TRACE(file);
-        expect_every_prefix_examined(read_file(dir + "/" + file));
+        examine_prefixes(read_file(dir + "/" + file));
     }
-    expect_every_prefix_examined(composer_669("JN", 40, 3, "text").data);
+    examine_prefixes(composer_669("JN", 40, 3, "text").data);
 }
 
 } // namespace

@@ -231,12 +231,12 @@ TEST(Digitrakker, EveryTruncatedCopyGivesASaneRecord) {
     m.instruments({{1, "A", {1, 2}}, {2, "B", {2}}});
     m.samples({{1, "a"}, {2, "b"}});
     m.message("text");
-    examine_prefixes(m.data(), mdl_kind, mdl_type);
+    examine_prefixes(m.data());
 
     SONDRIX_REQUIRE_CORPUS(corpus);
     for (const char* name : {"PERIOD.MDL", "m_breaking.mdl", "f_load_mdl_ii_after_is.mdl"}) {
         SCOPED_TRACE(name);
-        examine_prefixes(read_file(corpus + "/libxmp-test-data/" + name), mdl_kind, mdl_type);
+        examine_prefixes(read_file(corpus + "/libxmp-test-data/" + name));
     }
 }
 

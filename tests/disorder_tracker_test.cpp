@@ -47,7 +47,7 @@ TEST(DisorderTracker, PointerCutOffByTheEndOfFileGivesAnEmptyName) {
 TEST(DisorderTracker, EveryPrefixIsExamined) {
     Bytes b = disorder_tracker({0, 300, 400});
     b.text(306, "a").text(406, "b").reserve(500);
-    expect_every_prefix_examined(b.data);
+    examine_prefixes(b.data);
 }
 
 // The corpus has no file of this kind yet; any that comes is checked.
@@ -56,7 +56,7 @@ TEST(DisorderTrackerCorpus, EveryFileHasASaneRecord) {
     for (const std::string& path : corpus_files_of_kind(dir, 21)) {
         SCOPED_TRACE(path);
         expect_single_list_record(*examine_bytes(read_file(path)), 21);
-        expect_every_prefix_examined(read_file(path));
+        examine_prefixes(read_file(path));
     }
 }
 

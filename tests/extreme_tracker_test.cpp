@@ -86,11 +86,11 @@ TEST(ExtremeTracker, EveryPrefixIsExamined) {
     x.string("Prefix song");
     for (int i = 0; i < 40; ++i) x.string("sample " + std::to_string(i));
     for (int i = 0; i < 20; ++i) x.string("name");
-    expect_every_prefix_examined(x.bytes.data);
+    examine_prefixes(x.bytes.data);
 
     ExtremeTracker y(0x01, 2, 1, 1);
     y.string("s").string("a").string("b").string("c1").string("c2").string("p").message("m\xCCn");
-    expect_every_prefix_examined(y.bytes.data);
+    examine_prefixes(y.bytes.data);
 }
 
 // The corpus has no file of this kind yet; any that comes is checked.
@@ -99,7 +99,7 @@ TEST(ExtremeTrackerCorpus, EveryFileHasASaneRecord) {
     for (const std::string& path : corpus_files_of_kind(dir, 15)) {
         SCOPED_TRACE(path);
         expect_single_list_record(*examine_bytes(read_file(path)), 15);
-        expect_every_prefix_examined(read_file(path));
+        examine_prefixes(read_file(path));
     }
 }
 

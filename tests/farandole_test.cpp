@@ -136,7 +136,7 @@ TEST(FarandoleCorpus, EveryPrefixIsExamined) {
     for (const char* file :
          {"libxmp-test-data/far_weird_events.far", "libxmp-test-data/far_effects.far"}) {
         SCOPED_TRACE(file);
-        expect_every_prefix_examined(read_file(dir + "/" + file));
+        examine_prefixes(read_file(dir + "/" + file));
     }
 }
 

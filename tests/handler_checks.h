@@ -49,21 +49,6 @@ struct Appender {
     }
 };
 
-// Paths of the corpus files whose MANIFEST.tsv kind column is kind.
-inline std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) {
-    std::ifstream manifest(dir + "/MANIFEST.tsv");
-    std::vector<std::string> files;
-    std::string line;
-    std::getline(manifest, line); // column names
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> cols;
-        std::stringstream row(line);
-        for (std::string col; std::getline(row, col, '\t');) cols.push_back(col);
-        if (cols.size() > 5 && cols[5] == std::to_string(kind))
-            files.push_back(dir + "/" + cols[0]);
-    }
-    return files;
-}
 
 // What every examined file's record keeps, whatever its bytes.
 inline void expect_sane_record(const Examined& e, const char* type_name) {
@@ -86,20 +71,5 @@ inline void expect_sane_record(const Examined& e, const char* type_name) {
     EXPECT_FALSE(e.report.empty());
 }
 
-// Examines every prefix of bytes up to 4 KiB and then every 97th length:
-// each one that is still recognised as the kind gives a sane record.
-inline void examine_prefixes(const std::vector<uint8_t>& bytes, int kind, const char* type_name) {
-    for (size_t n = 0; n <= bytes.size(); n += n < 4096 ? 1 : 97) {
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        auto e = examine_bytes(prefix);
-        if (e->kind == 0) continue; // too short for the signature
-        ASSERT_EQ(e->kind, kind) << "prefix of " << n << " bytes";
-        expect_sane_record(*e, type_name);
-        if (::testing::Test::HasFailure()) {
-            ADD_FAILURE() << "prefix of " << n << " bytes";
-            return;
-        }
-    }
-}
 
 } // namespace sondrix::test

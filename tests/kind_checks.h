@@ -16,21 +16,6 @@
 
 namespace sondrix::test {
 
-// Paths of the corpus files that MANIFEST.tsv gives the kind.
-inline std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) {
-    std::vector<std::string> paths;
-    std::ifstream manifest(dir + "/MANIFEST.tsv");
-    std::string line;
-    std::getline(manifest, line); // column names
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> columns;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
-        if (columns.size() > 5 && columns[5] == std::to_string(kind))
-            paths.push_back(dir + "/" + columns[0]);
-    }
-    return paths;
-}
 
 inline std::unique_ptr<Examined> examine_corpus_file(const std::string& dir,
                                                      const std::string& relative) {
@@ -65,20 +50,5 @@ inline void expect_single_list_record(const Examined& e, int kind) {
     EXPECT_LE(e.message.size(), size_t{max_message_lines});
 }
 
-// Examines every prefix up to 4 KiB and then every 97th; each must give a
-// report without fault and, once recognised, a record within its limits.
-inline void expect_every_prefix_examined(const std::vector<uint8_t>& bytes) {
-    auto examine_prefix = [&](size_t n) {
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        auto e = examine_bytes(prefix);
-        if (e->kind <= 0) return;
-        EXPECT_GE(e->info.name_row_count, 0) << "prefix " << n;
-        EXPECT_LE(e->info.name_row_count, name_list_rows) << "prefix " << n;
-        EXPECT_FALSE(e->report.empty()) << "prefix " << n;
-    };
-    size_t dense = std::min<size_t>(bytes.size(), 4096);
-    for (size_t n = 0; n <= dense; ++n) examine_prefix(n);
-    for (size_t n = dense + 97; n < bytes.size(); n += 97) examine_prefix(n);
-}
 
 } // namespace sondrix::test

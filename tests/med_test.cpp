@@ -217,12 +217,12 @@ TEST(Med, EveryTruncatedCopyGivesASaneRecord) {
     MedSong m;
     m.instruments = {"a", "b"};
     m.annotation = "note";
-    examine_prefixes(med(m).data, med_kind, med_type);
+    examine_prefixes(med(m).data);
 
     SONDRIX_REQUIRE_CORPUS(corpus);
     for (const char* name : {"ss2defpitch.med", "m_Jarre-Like.MED", "instruments.mmd3"}) {
         SCOPED_TRACE(name);
-        examine_prefixes(read_file(corpus + "/libxmp-test-data/" + name), med_kind, med_type);
+        examine_prefixes(read_file(corpus + "/libxmp-test-data/" + name));
     }
 }
 

@@ -153,11 +153,11 @@ TEST(MikMod, EveryTruncatedCopyGivesASaneRecord) {
     UniSong v2;
     v2.comment = "a comment";
     v2.entries = {"one", "two", std::string(70, 'x')};
-    examine_prefixes(mikmod(v2).data, mikmod_kind, mikmod_type);
+    examine_prefixes(mikmod(v2).data);
     UniSong v5;
     v5.version = '5';
     v5.instruments = {{"A", {"a1", "a2"}}, {"B", {}}, {"C", {"c1"}}};
-    examine_prefixes(mikmod(v5).data, mikmod_kind, mikmod_type);
+    examine_prefixes(mikmod(v5).data);
 }
 
 } // namespace

@@ -18,21 +18,6 @@
 
 namespace sondrix::test {
 
-// Paths of the corpus files whose MANIFEST.tsv row gives this kind.
-inline std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) {
-    std::ifstream manifest(dir + "/MANIFEST.tsv");
-    std::string line;
-    std::getline(manifest, line); // column names
-    std::set<std::string> paths;
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> columns;
-        std::stringstream row(line);
-        for (std::string column; std::getline(row, column, '\t');) columns.push_back(column);
-        if (columns.size() > 5 && columns[5] == std::to_string(kind))
-            paths.insert(dir + "/" + columns[0]);
-    }
-    return {paths.begin(), paths.end()};
-}
 
 inline bool any_cell_is(const Examined& e, const char* text) {
     for (int row = 0; row < name_list_rows; ++row)
@@ -69,20 +54,5 @@ inline void expect_sane_module(const Examined& e, const std::vector<uint8_t>& by
     EXPECT_FALSE(e.report.empty());
 }
 
-// Examines every prefix up to 4 KiB and then every 97th, and the whole
-// file: each gives a record within its bounds, whatever was cut off.
-inline void examine_prefixes(const std::vector<uint8_t>& bytes) {
-    constexpr size_t dense = 4096;
-    constexpr size_t step = 97;
-    for (size_t n = 0; n <= bytes.size(); n += n < dense ? 1 : step) {
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        auto e = examine_bytes(prefix);
-        ASSERT_GE(e->info.name_row_count, 0) << "prefix of " << n << " bytes";
-        ASSERT_LE(e->info.name_row_count, name_list_rows) << "prefix of " << n << " bytes";
-        ASSERT_LE(e->message.size(), size_t(max_message_lines)) << "prefix of " << n << " bytes";
-    }
-    auto whole = examine_bytes(bytes);
-    EXPECT_GT(whole->kind, 0);
-}
 
 } // namespace sondrix::test

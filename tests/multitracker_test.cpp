@@ -106,7 +106,7 @@ TEST(MultitrackerCorpus, EveryPrefixIsExamined) {
     for (const char* file :
          {"libxmp-test-data/TEMPO.MTM", "libxmp-test-data/pattern_jump_mtm_break.mtm"}) {
         SCOPED_TRACE(file);
-        expect_every_prefix_examined(read_file(dir + "/" + file));
+        examine_prefixes(read_file(dir + "/" + file));
     }
 }
 

@@ -69,7 +69,7 @@ TEST(PolyTrackerCorpus, EveryPrefixIsExamined) {
     for (const char* file :
          {"libxmp-test-data/pattern_loop_ptm.ptm", "libxmp-test-data/m_rew_vibr.ptm"}) {
         SCOPED_TRACE(file);
-        expect_every_prefix_examined(read_file(dir + "/" + file));
+        examine_prefixes(read_file(dir + "/" + file));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "tests/test_support.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -36,6 +39,52 @@ std::optional<std::string> corpus_dir() {
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) {
+    std::vector<std::string> paths;
+    std::ifstream manifest(dir + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line); // column names
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> columns;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+        if (columns.size() > 5 && columns[5] == std::to_string(kind))
+            paths.push_back(dir + "/" + columns[0]);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<size_t> prefix_lengths(size_t size) {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= size; n = n < 4096 ? n + 1 : n + 97) lengths.push_back(n);
+    if (lengths.back() != size) lengths.push_back(size);
+    return lengths;
+}
+
+void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label) {
+    for (size_t n : prefix_lengths(bytes.size())) {
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        auto e = examine_bytes(prefix);
+        const ModuleInfo& info = e->info;
+        SCOPED_TRACE(label + " cut to " + std::to_string(n) + " bytes");
+        ASSERT_GE(info.name_row_count, 0);
+        ASSERT_LE(info.name_row_count, name_list_rows);
+        ASSERT_LE(e->message.size(), size_t{max_message_lines});
+        ASSERT_LT(strnlen(info.song_name, sizeof info.song_name), sizeof info.song_name);
+        for (const NameRow& row : info.name_list) {
+            ASSERT_LT(strnlen(row.left, cell_width), size_t{cell_width});
+            ASSERT_LT(strnlen(row.right, cell_width), size_t{cell_width});
+        }
+        if (e->kind > 0) {
+            ASSERT_FALSE(e->report.empty());
+            // The name reader has consumed every handler table.
+            ASSERT_TRUE(info.name_offsets.empty() && info.sample_name_offsets.empty() &&
+                        info.name_lengths.empty() && info.samples_per_instrument.empty());
+        }
+    }
 }
 
 } // namespace sondrix::test

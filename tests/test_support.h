@@ -74,6 +74,16 @@ inline std::string right_cell(const Examined& e, int row) { return e.info.name_l
 std::optional<std::string> corpus_dir();
 std::vector<uint8_t> read_file(const std::string& path);
 
+// Paths of the corpus files whose MANIFEST.tsv kind column is kind, sorted.
+std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind);
+
+// Every prefix length up to 4 KiB, then every 97th, and the whole file.
+std::vector<size_t> prefix_lengths(size_t size);
+
+// Examines each prefix of bytes (prefix_lengths): every one gives a record
+// within its bounds and, once recognised, a report.
+void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "");
+
 #define SONDRIX_REQUIRE_CORPUS(dir)                                                       \
     auto dir##_found = ::sondrix::test::corpus_dir();                                      \
     if (!dir##_found) GTEST_SKIP() << "no ../shared/corpus beside the project: skipped";   \

@@ -137,7 +137,7 @@ TEST(UltraTrackerCorpus, EveryPrefixIsExamined) {
     for (const char* file :
          {"libxmp-test-data/ult_double_toneporta.ult", "libxmp-test-data/m_cybocult.ult"}) {
         SCOPED_TRACE(file);
-        expect_every_prefix_examined(read_file(dir + "/" + file));
+        examine_prefixes(read_file(dir + "/" + file));
     }
 }
 

@@ -187,7 +187,7 @@ TEST(VelvetStudio, ManySamplesStopAtWhatTheTablesHoldAndNeverClaimMore) {
 TEST(VelvetStudio, EveryTruncatedCopyGivesASaneRecord) {
     AmsSong song = typical_song();
     song.name = std::string(60, 'N'); // longer than the song name field
-    examine_prefixes(velvet(song).data, velvet_kind, velvet_type);
+    examine_prefixes(velvet(song).data);
 }
 
 } // namespace
