@@ -91,11 +91,9 @@ echo "sondrix peak memory (maximum resident set):"
 printf '  %6d files: %6d KiB\n' "$(( files * tenth / ${#patterns[@]} ))" "$small_kib"
 printf '  %6d files: %6d KiB   (goal: under 8192 KiB)\n' "$files" "$all_kib"
 
-# System calls per file, counted on the first directory alone, for sondrix
-# and for the floor program.
+# System calls per file over the whole collection, for sondrix and for the
+# floor program.
 if command -v strace >/dev/null; then
-    one="${dirs[0]}"
-    n_one=$(find "$one" -type f | wc -l)
     per_file() { # per_file LABEL COMMAND...
         local label=$1
         shift
@@ -105,13 +103,13 @@ if command -v strace >/dev/null; then
         total=$(awk '$NF == "total" {print $4}' "$work/strace")
         reads=$(awk '$NF ~ /^(read|pread64|readv|preadv)$/ {s += $4} END {print s + 0}' "$work/strace")
         printf '  %-10s %6.2f calls per file, %5.2f reads per file\n' "$label" \
-            "$(calc "$total / $n_one")" "$(calc "$reads / $n_one")"
+            "$(calc "$total / $files")" "$(calc "$reads / $files")"
         sort -k4 -n -r "$work/strace" | awk 'NF >= 5 && $NF != "total" && $NF != "syscall" {printf "      %-12s %8d\n", $NF, $4}' | head -n 8
     }
     echo
-    echo "system calls over $n_one files (strace -c -f):"
-    per_file sondrix env LC_ALL=C "$sondrix" -c "$one/*"
-    per_file floor "$floor" "$one"
+    echo "system calls over $files files (strace -c -f):"
+    per_file sondrix env LC_ALL=C "$sondrix" -c "${patterns[@]}"
+    per_file floor "$floor" "${dirs[@]}"
 else
     echo "bench: strace not found, system calls not counted"
 fi

@@ -13,18 +13,30 @@ size_t MemorySource::read_at(uint64_t offset, void* dst, size_t n) {
 }
 
 const CachedSource::Block& CachedSource::fetch(uint64_t start) {
-    Block* victim = &(*blocks_)[0];
-    for (Block& b : *blocks_) {
-        if (b.start == start) {
-            b.last_use = ++clock_;
-            return b;
-        }
-        if (b.last_use < victim->last_use) victim = &b;
+    if (!blocks_.empty() && blocks_[last_hit_]->start == start) {
+        blocks_[last_hit_]->last_use = ++clock_;
+        return *blocks_[last_hit_];
     }
-    victim->start = start;
-    victim->length = inner_->read_at(start, victim->bytes.data(), block_size);
-    victim->last_use = ++clock_;
-    return *victim;
+    size_t victim = 0;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        if (blocks_[i]->start == start) {
+            last_hit_ = i;
+            blocks_[i]->last_use = ++clock_;
+            return *blocks_[i];
+        }
+        if (blocks_[i]->last_use < blocks_[victim]->last_use) victim = i;
+    }
+    if (blocks_.size() < block_slots) {
+        // Not zeroed: only the bytes the file gave are ever copied out.
+        blocks_.push_back(std::make_unique_for_overwrite<Block>());
+        victim = blocks_.size() - 1;
+    }
+    Block& b = *blocks_[victim];
+    b.start = start;
+    b.length = inner_->read_at(start, b.bytes.data(), block_size);
+    b.last_use = ++clock_;
+    last_hit_ = victim;
+    return b;
 }
 
 size_t CachedSource::read_at(uint64_t offset, void* dst, size_t n) {

@@ -31,13 +31,16 @@ class MemorySource final : public ByteSource {
     std::vector<uint8_t> bytes_;
 };
 
-// Keeps a few aligned blocks of another source, so that the many small
-// seeks and reads of detection, handler and name reader cost one real read
-// per distinct place in the file.
+// Keeps the aligned blocks of another source that the examination has
+// read, so that the many small seeks and reads of detection, handler, name
+// reader and song message cost one real read per distinct place in the
+// file. Blocks are allocated as they are first needed: most files need one
+// or two, a module with its instruments spread over the file a few dozen
+// (which the name reader then visits again).
 class CachedSource final : public ByteSource {
   public:
     static constexpr size_t block_size = 4096;
-    static constexpr size_t block_slots = 4;
+    static constexpr size_t block_slots = 128; // at most 512 KiB per file
 
     explicit CachedSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
     uint64_t size() const override { return inner_->size(); }
@@ -48,13 +51,13 @@ class CachedSource final : public ByteSource {
         uint64_t start = UINT64_MAX;
         size_t length = 0;
         uint64_t last_use = 0;
-        std::array<uint8_t, block_size> bytes{};
+        std::array<uint8_t, block_size> bytes; // only the first length are read
     };
     const Block& fetch(uint64_t start);
 
     std::unique_ptr<ByteSource> inner_;
-    std::unique_ptr<std::array<Block, block_slots>> blocks_ =
-        std::make_unique<std::array<Block, block_slots>>();
+    std::vector<std::unique_ptr<Block>> blocks_;
+    size_t last_hit_ = 0; // the block of the previous read: the likeliest next
     uint64_t clock_ = 0;
 };
 

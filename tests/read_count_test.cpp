@@ -1,0 +1,112 @@
+// Reads per file: the examination of a file costs one real read per
+// distinct place in the file that detection, handler, name reader and song
+// message need, never a refill for every small seek.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/kind_checks.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+// Counts the reads that reach the file, and the distinct aligned blocks
+// that they cover.
+class CountingSource final : public ByteSource {
+  public:
+    CountingSource(const std::vector<uint8_t>& bytes, size_t& reads, std::set<uint64_t>& blocks)
+        : bytes_(bytes), reads_(reads), blocks_(blocks) {}
+    uint64_t size() const override { return bytes_.size(); }
+    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+        ++reads_;
+        if (offset >= bytes_.size()) return 0;
+        n = std::min<size_t>(n, bytes_.size() - offset);
+        for (uint64_t b = offset / CachedSource::block_size;
+             b <= (offset + n - 1) / CachedSource::block_size; ++b)
+            blocks_.insert(b);
+        std::memcpy(dst, bytes_.data() + offset, n);
+        return n;
+    }
+
+  private:
+    const std::vector<uint8_t>& bytes_;
+    size_t& reads_;
+    std::set<uint64_t>& blocks_;
+};
+
+struct Count {
+    size_t reads = 0;
+    std::set<uint64_t> blocks;
+};
+
+Count examine_counted(const std::vector<uint8_t>& bytes) {
+    Count c;
+    OpenFile file(std::make_unique<CountingSource>(bytes, c.reads, c.blocks));
+    auto info = std::make_unique<ModuleInfo>();
+    MessageLocator locator;
+    int kind = identify_file(file, *info, locator);
+    if (kind > 0) {
+        console_report_main(*info);
+        if (locator.offset != 0) console_report_message(file.stream, locator, *info);
+    }
+    return c;
+}
+
+TEST(ReadCount, CorpusFilesReadEachDistinctBlockOnce) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (int kind = 0; kind <= 27; ++kind) {
+        for (const std::string& path : corpus_files_of_kind(dir, kind)) {
+            Count c = examine_counted(read_file(path));
+            EXPECT_LE(c.reads, c.blocks.size()) << path;
+        }
+    }
+}
+
+// The walk of a module whose instrument headers lie in many places, then
+// the name reader's second visit to each of them.
+TEST(ReadCount, SecondVisitToManyPlacesReadsNothing) {
+    std::vector<uint8_t> bytes(200 * CachedSource::block_size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+    Count c;
+    CachedSource cache(std::make_unique<CountingSource>(bytes, c.reads, c.blocks));
+    const int places = 60;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int p = 0; p < places; ++p) {
+            uint64_t at = uint64_t(p) * 3 * CachedSource::block_size + 4090; // across a boundary
+            uint8_t got[12];
+            ASSERT_EQ(cache.read_at(at, got, sizeof got), sizeof got);
+            EXPECT_EQ(0, std::memcmp(got, bytes.data() + at, sizeof got));
+        }
+    }
+    EXPECT_EQ(c.reads, size_t(2 * places));
+}
+
+TEST(ReadCount, CacheGivesTheFileBytesUpToItsEnd) {
+    std::vector<uint8_t> bytes(3 * CachedSource::block_size + 100);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i ^ (i >> 8));
+    Count c;
+    CachedSource cache(std::make_unique<CountingSource>(bytes, c.reads, c.blocks));
+    struct Case {
+        uint64_t at;
+        size_t n;
+        size_t expect;
+    };
+    const Case cases[] = {
+        {0, 1, 1},
+        {4095, 2, 2},                                                      // two blocks
+        {bytes.size() - 10, 64, 10},                                       // cut by the end
+        {bytes.size(), 4, 0},                                              // at the end
+        {UINT64_MAX - 2, 8, 0},                                            // far past it
+        {100, 3 * CachedSource::block_size, 3 * CachedSource::block_size}, // straight through
+    };
+    for (const Case& k : cases) {
+        std::vector<uint8_t> got(k.n);
+        ASSERT_EQ(cache.read_at(k.at, got.data(), k.n), k.expect) << k.at;
+        EXPECT_EQ(0, std::memcmp(got.data(), bytes.data() + std::min<uint64_t>(k.at, bytes.size()),
+                                 k.expect));
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
