@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,14 +28,32 @@ Charset charset_of_locale() {
 }
 
 std::string convert_for_output(std::string_view bytes, Charset charset, bool terminal) {
+    // A file or pipe outside UTF-8 takes the bytes as they are.
+    if (charset == Charset::passthrough && !terminal) return std::string(bytes);
+    // Each code's UTF-8 form, worked out once rather than for every byte.
+    struct Glyph {
+        char bytes[4];
+        uint8_t length;
+    };
+    static const auto glyphs = [] {
+        std::array<Glyph, 256> table{};
+        for (size_t c = 0; c < table.size(); ++c) {
+            std::string s;
+            if (c == '\n' || c == '\t')
+                s = static_cast<char>(c);
+            else
+                append_utf8(s, cp437_to_unicode[c]);
+            std::memcpy(table[c].bytes, s.data(), s.size());
+            table[c].length = static_cast<uint8_t>(s.size());
+        }
+        return table;
+    }();
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char ch : bytes) {
         auto c = static_cast<unsigned char>(ch);
-        if (c == '\n' || c == '\t') {
-            out += ch;
-        } else if (charset == Charset::utf8) {
-            append_utf8(out, cp437_to_unicode[c]);
+        if (charset == Charset::utf8) {
+            out.append(glyphs[c].bytes, glyphs[c].length);
         } else if (terminal && is_control(c)) {
             out += '?';
         } else {
