@@ -98,7 +98,8 @@ bool probe_terminal(int fd, TerminalInfo& info) {
 
 TerminalDevice::TerminalDevice(int fd, TerminalInfo info, bool utf8)
     : fd_(fd), info_(std::move(info)), utf8_(utf8) {
-    if (info_.rows > standard_rows)
+    tall_wanted_ = info_.rows > standard_rows;
+    if (tall_wanted_)
         grid_.set_mode(video_mode_tall, tall_rows());
     else
         grid_.set_mode(video_mode_colour, standard_rows);
@@ -165,6 +166,7 @@ int TerminalDevice::tall_rows() const {
 }
 
 void TerminalDevice::set_line_mode(bool more_rows) {
+    tall_wanted_ = more_rows;
     if (more_rows && tall_rows() > standard_rows)
         grid_.set_mode(video_mode_tall, tall_rows());
     else
@@ -183,8 +185,8 @@ void TerminalDevice::follow_window() {
     if (!take_window_change() && !resumed) return;
     window_size(fd_, info_.columns, info_.rows);
     presenter_.resize(info_.columns, info_.rows);
-    if (grid_.read_geometry().video_mode != video_mode_tall) return;
-    // The tall mode follows the window's height.
+    // The tall mode follows the window's height, down to 25 rows and back.
+    if (!tall_wanted_) return;
     int wanted = tall_rows() > standard_rows ? tall_rows() : standard_rows;
     if (wanted == grid_.rows()) return;
     bool hidden = grid_.cursor_hidden();

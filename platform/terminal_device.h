@@ -66,6 +66,7 @@ class TerminalDevice final : public ScreenDevice {
     Mouse mouse_;
     InputDecoder decoder_;
     std::deque<uint16_t> keys_;
+    bool tall_wanted_ = false; // more than 25 rows while the window has them
     bool geometry_changed_ = false;
     bool kitty_ = false; // release events come, so nothing is guessed from time
     uint8_t reported_shift_ = 0;
