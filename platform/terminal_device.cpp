@@ -34,6 +34,7 @@ constexpr auto modifier_hold_time = 250ms;
 constexpr size_t key_buffer_size = 15; // as many as the BIOS keyboard buffer holds
 constexpr int tallest_screen = 50;
 constexpr int wheel_lines = 3;
+constexpr uint16_t ctrl_c = 3, ctrl_z = 26, ctrl_backslash = 28;
 
 constexpr char mouse_on[] = "\x1b[?1002h\x1b[?1006h";
 constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1002l";
@@ -130,19 +131,15 @@ bool TerminalDevice::enter() {
     if (::tcgetattr(fd_, &saved_modes_) != 0) return false;
     if (!presenter_.start(fd_, info_.name.c_str(), utf8_)) return false;
     // Keys come as bytes, at once; Ctrl-C and Ctrl-Z keep their signals.
-    termios active = saved_modes_;
-    ::tcgetattr(fd_, &active);
-    active.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    active.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    active.c_cc[VMIN] = 1;
-    active.c_cc[VTIME] = 0;
-    ::tcsetattr(fd_, TCSADRAIN, &active);
-
-    std::string on = mouse_.present() || reports_mouse(info_.name) ? mouse_on : "";
-    std::string off = on.empty() ? "" : mouse_off;
-    guard_terminal(fd_, saved_modes_, active, off + presenter_.leave_sequence(),
-                   presenter_.enter_sequence() + on);
-    send(on);
+    active_modes_ = saved_modes_;
+    ::tcgetattr(fd_, &active_modes_);
+    active_modes_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    active_modes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    active_modes_.c_cc[VMIN] = 1;
+    active_modes_.c_cc[VTIME] = 0;
+    ::tcsetattr(fd_, TCSADRAIN, &active_modes_);
+    guard();
+    send(mouse_modes(true));
     if (!info_.linux_console) send(kitty_query);
     window_size(fd_, info_.columns, info_.rows);
     presenter_.resize(info_.columns, info_.rows);
@@ -150,11 +147,22 @@ bool TerminalDevice::enter() {
     return true;
 }
 
+std::string TerminalDevice::mouse_modes(bool on) const {
+    if (!reports_mouse(info_.name)) return {};
+    return on ? mouse_on : mouse_off;
+}
+
+void TerminalDevice::guard() {
+    std::string kitty_on = kitty_ ? kitty_push : "";
+    std::string kitty_off = kitty_ ? kitty_pop : "";
+    guard_terminal(fd_, saved_modes_, active_modes_,
+                   mouse_modes(false) + kitty_off + presenter_.leave_sequence(),
+                   presenter_.enter_sequence() + mouse_modes(true) + kitty_on);
+}
+
 void TerminalDevice::leave() {
     if (!entered()) return;
-    std::string off = reports_mouse(info_.name) ? mouse_off : "";
-    if (kitty_) off += kitty_pop;
-    send(off);
+    send(mouse_modes(false) + (kitty_ ? kitty_pop : ""));
     presenter_.stop();
     ::tcsetattr(fd_, TCSADRAIN, &saved_modes_);
     release_terminal();
@@ -211,6 +219,13 @@ void TerminalDevice::take_key(const InputEvent& e, Clock::time_point now) {
         held_ &= static_cast<uint16_t>(~bit);
         return;
     }
+    // Under the kitty protocol Ctrl-C and Ctrl-Z come as key sequences, so
+    // the terminal sends no signal for them: they still do what they do.
+    if (kitty_ && e.action == KeyAction::press) {
+        if (e.code == ctrl_c) ::raise(SIGINT);
+        if (e.code == ctrl_z) ::raise(SIGTSTP);
+        if (e.code == ctrl_backslash) ::raise(SIGQUIT);
+    }
     if (bit != 0) {
         held_ = kitty_ ? static_cast<uint16_t>(held_ | bit) : bit;
         held_until_ = now + hold_time;
@@ -262,6 +277,7 @@ void TerminalDevice::take_events(Clock::time_point now) {
             if (!kitty_ && entered()) {
                 send(kitty_push);
                 kitty_ = true;
+                guard();
             }
             break;
         case InputKind::none:
@@ -316,11 +332,14 @@ void TerminalDevice::wait_frame() {
 }
 
 int TerminalDevice::key_waiting() {
+    // Without the terminal no view can be worked: each one ends at once.
+    if (!entered()) return 1;
     if (keys_.empty()) read_input(0);
     return keys_.empty() ? 0 : 1;
 }
 
 uint16_t TerminalDevice::read_key() {
+    if (!entered()) return key::esc;
     while (keys_.empty()) wait_frame();
     uint16_t code = keys_.front();
     keys_.pop_front();

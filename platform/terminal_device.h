@@ -56,11 +56,15 @@ class TerminalDevice final : public ScreenDevice {
     void follow_window();
     int tall_rows() const;
     void send(const std::string& bytes);
+    std::string mouse_modes(bool on) const;
+    // Tells the signal guard how to leave and re-enter as things stand.
+    void guard();
 
     int fd_;
     TerminalInfo info_;
     bool utf8_;
     termios saved_modes_{};
+    termios active_modes_{};
     Presenter presenter_;
     TextScreen grid_;
     Mouse mouse_;

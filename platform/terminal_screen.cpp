@@ -58,7 +58,10 @@ void TerminalScreen::add_message_line(std::string_view text) {
 }
 
 FileViewer& TerminalScreen::viewer() {
-    device_.enter();
+    if (!device_.enter() && !warned_) {
+        write_all(2, "\nsondrix: cannot take over the terminal; no file can be shown");
+        warned_ = true;
+    }
     return viewer_;
 }
 

@@ -41,7 +41,9 @@ class TerminalScreen final : public Screen {
     bool monochrome_;
     Charset charset_;
     TerminalDevice device_;
+    // The hook that the viewer of viewer/ takes over.
     PlaceholderViewer viewer_;
+    bool warned_ = false;
     std::vector<std::string> message_lines_;
 };
 

@@ -41,6 +41,14 @@ void leave_terminal() {
     ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
 }
 
+void install(int number, void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+}
+
 void on_fatal_signal(int number) {
     int saved_errno = errno;
     restore_terminal_now();
@@ -52,10 +60,16 @@ void on_fatal_signal(int number) {
 void on_stop(int) {
     int saved_errno = errno;
     if (taken) leave_terminal();
+    // Stop for real: the default action, with the signal no longer blocked
+    // by this handler.
     std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);
     // Continued: take the terminal again and let the loop repaint it.
-    std::signal(SIGTSTP, on_stop);
+    install(SIGTSTP, on_stop);
     if (taken) {
         ::tcsetattr(guard.fd, TCSADRAIN, &guard.active);
         write_all(guard.fd, guard.enter, guard.enter_length);
@@ -67,14 +81,6 @@ void on_stop(int) {
 
 void on_window_change(int) {
     window_changed = 1;
-}
-
-void install(int number, void (*handler)(int)) {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(number, &action, nullptr);
 }
 
 size_t copy_sequence(char* to, const std::string& from) {
