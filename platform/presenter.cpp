@@ -120,6 +120,7 @@ void Presenter::resize(int terminal_columns, int terminal_rows) {
     resizeterm(terminal_rows, terminal_columns);
     clearok(curscr, TRUE);
     shown_.clear();
+    too_small_shown_ = false;
 }
 
 void Presenter::draw_cell(int column, int row, uint8_t character, uint8_t attribute,
