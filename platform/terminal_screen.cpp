@@ -66,12 +66,17 @@ FileViewer& TerminalScreen::viewer() {
 }
 
 void TerminalScreen::give_back() {
+    bool device_was_entered = device_.entered();
     device_.leave();
     // What the saved screen image would show below the command line.
     std::string text;
     for (const std::string& line : message_lines_)
         text += "\n" + convert_for_output(line, charset_, true);
     message_lines_.clear();
+    // The run ends its last line on standard output; when that is not the
+    // terminal, the line under the banner is ended here, or the shell's
+    // prompt would overwrite it.
+    if (device_was_entered && ::isatty(1) != 1) text += "\n";
     write_all(fd_, text);
 }
 

@@ -2,6 +2,7 @@
 // with send-keys, the screen read back with capture-pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -210,6 +211,11 @@ TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
     t.keys("F9");
     ASSERT_TRUE(t.wait_for_text("status=0"));
     EXPECT_EQ(read_text(dir.path + "/out"), "\nFile not found missing.mod\n");
+    // The banner's line is ended, not overwritten by what comes next.
+    std::vector<std::string> rows = lines_of(t.screen());
+    auto status = std::find(rows.begin(), rows.end(), "status=0");
+    ASSERT_NE(status, rows.begin());
+    EXPECT_EQ(status[-1], "Sondrix v1.11 (c) 2026 Sondrix authors");
 
     t.type("TERM=vt100 " + shell_quoted(binary) + " -c song.mod > mono 2>&1; echo mono=$?");
     ASSERT_TRUE(t.wait_for_text("mono=0"));
