@@ -4,6 +4,7 @@
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/posix_files.h"
+#include "platform/terminal_screen.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     sondrix::ConsoleStream out(1, charset);
     sondrix::ConsoleStream err(2, charset, true);
     sondrix::PosixFileSystem fs;
-    sondrix::RunServices services{out, err, fs, nullptr};
+    // Without a terminal to draw on (cron, CI) every run is a console run.
+    std::unique_ptr<sondrix::TerminalScreen> screen = sondrix::TerminalScreen::open(charset);
+    sondrix::RunServices services{out, err, fs, screen.get()};
     return sondrix::run(argc, argv, services);
 }
