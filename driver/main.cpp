@@ -3,6 +3,7 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
+#include "platform/host_memory.h"
 #include "platform/posix_files.h"
 #include "platform/terminal_screen.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     sondrix::PosixFileSystem fs;
     // Without a terminal to draw on (cron, CI) every run is a console run.
     std::unique_ptr<sondrix::TerminalScreen> screen = sondrix::TerminalScreen::open(charset);
-    sondrix::RunServices services{out, err, fs, screen.get()};
+    sondrix::ParentMemory host_memory;
+    sondrix::RunServices services{out, err, fs, screen.get(), &host_memory};
     return sondrix::run(argc, argv, services);
 }

@@ -7,6 +7,7 @@
 
 #include "driver/text.h"
 #include "platform/cp437.h"
+#include "platform/pc_colours.h"
 #include "platform/terminfo.h"
 
 namespace sondrix {
@@ -15,9 +16,6 @@ namespace {
 
 constexpr uint32_t nothing_shown = 0xFFFFFFFF;
 
-// PC palette order to ANSI order: blue and red, cyan and brown swap places.
-constexpr short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short ansi16(int pc) {
     return static_cast<short>(ansi_of_pc[pc & 7] + (pc & 8));

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/in_place.h"
+
 namespace sondrix {
 
 namespace {
@@ -86,6 +88,23 @@ void TerminalScreen::end_of_run() {
 
 void TerminalScreen::shut_down() {
     give_back();
+}
+
+void TerminalScreen::select_colour_set(int number) {
+    device_.screen().select_colour_set(number);
+}
+
+uint8_t TerminalScreen::host_text_attribute() {
+    return device_.screen().colour(colour_host_text);
+}
+
+bool TerminalScreen::draw_in_place(const std::vector<PanelText>& texts) {
+    write_all(fd_, in_place_sequence(texts, charset_ == Charset::utf8));
+    return true;
+}
+
+bool TerminalScreen::ask_view_packed(bool) {
+    return false;
 }
 
 } // namespace sondrix

@@ -31,6 +31,10 @@ class TerminalScreen final : public Screen {
     FileViewer& viewer() override;
     void end_of_run() override;
     void shut_down() override;
+    void select_colour_set(int number) override;
+    uint8_t host_text_attribute() override;
+    bool draw_in_place(const std::vector<PanelText>& texts) override;
+    bool ask_view_packed(bool music_module_compressor) override;
 
     ScreenDevice& device() { return device_; }
 
