@@ -130,3 +130,50 @@ TEST(HostProgram, ExitCodes) {
 
 } // namespace
 } // namespace sondrix::test
+
+#include "screen/font.h"
+
+namespace sondrix::test {
+namespace {
+
+struct TestFont : Font {
+    int height = 16;
+    uint8_t lines[256][32] = {};
+    int character_height() const override { return height; }
+    uint8_t scan_line(uint8_t code, int line) const override { return lines[code][line]; }
+    void set_scan_line(uint8_t code, int line, uint8_t bits) override { lines[code][line] = bits; }
+};
+
+TestFont host_font() {
+    TestFont f;
+    for (int j = 0; j < 7; ++j) {
+        f.lines[0xB5][j] = 0x18;
+        f.lines[0xB6][j] = 0x16;
+    }
+    for (uint8_t code : glyph_list) f.lines[code][10] = static_cast<uint8_t>(code ^ 0x5A);
+    return f;
+}
+
+TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
+    TestFont host = host_font();
+    GlyphStore store;
+    EXPECT_TRUE(store.check(host));
+    // A line-mode switch reloads the normal font; the kept glyphs go back.
+    TestFont reloaded;
+    store.restore(reloaded);
+    for (uint8_t code : glyph_list)
+        for (int j = 0; j < 16; ++j) EXPECT_EQ(reloaded.lines[code][j], host.lines[code][j]);
+
+    TestFont normal;
+    normal.lines[0xB6][0] = 0x36;
+    EXPECT_FALSE(GlyphStore().check(normal));
+    TestFont almost = host_font();
+    almost.lines[0xB7][6] = 1;
+    EXPECT_FALSE(GlyphStore().check(almost));
+    TestFont low = host_font();
+    low.height = 6; // too few scan lines to hold the shapes
+    EXPECT_FALSE(GlyphStore().check(low));
+}
+
+} // namespace
+} // namespace sondrix::test
