@@ -3,7 +3,9 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
+#include "platform/host_memory.h"
 #include "platform/posix_files.h"
+#include "platform/terminal_screen.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     sondrix::ConsoleStream out(1, charset);
     sondrix::ConsoleStream err(2, charset, true);
     sondrix::PosixFileSystem fs;
-    sondrix::RunServices services{out, err, fs, nullptr};
+    // Without a terminal to draw on (cron, CI) every run is a console run.
+    std::unique_ptr<sondrix::TerminalScreen> screen = sondrix::TerminalScreen::open(charset);
+    sondrix::ParentMemory host_memory;
+    sondrix::RunServices services{out, err, fs, screen.get(), &host_memory};
     return sondrix::run(argc, argv, services);
 }

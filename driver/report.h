@@ -1,7 +1,11 @@
 // The plain-text report that console mode prints for each file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "driver/system.h"
 
 namespace sondrix {
 
@@ -14,5 +18,11 @@ std::string console_report_main(const ModuleInfo& info);
 
 // The song message heading and its lines; loads the message and frees it.
 std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info);
+
+// The five rows of the quick-info panel that a host invocation draws into
+// the host's screen: rows 4 to 8 from column panel_column + 2, with the
+// channel count in the host text colour of the colour set given.
+std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column,
+                                        uint8_t host_text_attribute);
 
 } // namespace sondrix

@@ -150,10 +150,11 @@ Run* fatal_run = nullptr;
 
 void fatal_exit(int code) {
     if (fatal_run != nullptr) {
+        // The terminal first, so that the notice lands on the user's screen.
+        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->shut_down();
         fatal_run->io.out.write("\nNot enough memory");
         fatal_run->io.out.flush();
         fatal_run->io.err.flush();
-        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->shut_down();
     }
     std::_Exit(code);
 }

@@ -2,7 +2,9 @@
 // message lines and exit codes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "driver/system.h"
 
@@ -35,6 +37,15 @@ class Screen {
     virtual void end_of_run() = 0;
     // Last words before the fatal exit: the terminal is put right.
     virtual void shut_down() = 0;
+
+    // Host invocation. Makes set 0 to 3 the active colours.
+    virtual void select_colour_set(int number) = 0;
+    virtual uint8_t host_text_attribute() = 0;
+    // Draws onto the terminal as it stands: no screen of its own, nothing
+    // cleared. False when there is no terminal to draw on.
+    virtual bool draw_in_place(const std::vector<PanelText>& texts) = 0;
+    // The question about a packed module: true when the user chose View.
+    virtual bool ask_view_packed(bool music_module_compressor) = 0;
 };
 
 struct RunServices {
@@ -42,6 +53,7 @@ struct RunServices {
     OutputStream& err;
     FileSystem& fs;
     Screen* screen = nullptr;
+    HostMemory* host_memory = nullptr;
 };
 
 int run(int argc, const char* const* argv, RunServices& services);

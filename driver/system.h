@@ -2,6 +2,8 @@
 // Nothing above platform/ calls the OS itself.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +49,25 @@ class FileSystem {
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
     // Removes a file; empty on success, else the system's reason.
     virtual std::string remove_file(const std::string& path) = 0;
+};
+
+// The memory of the program that started this one (host invocation).
+class HostMemory {
+  public:
+    virtual ~HostMemory() = default;
+    // Copies n bytes from the host's address; false when they cannot be read.
+    virtual bool read(uint64_t address, void* dst, size_t n) = 0;
+    // The system's words for the last failure.
+    virtual std::string error_text() const = 0;
+};
+
+// One piece of text drawn straight onto the user's terminal, where it is:
+// characters only, or in a foreground colour (0-15) when one is given.
+struct PanelText {
+    int column = 1; // 1-based
+    int row = 1;
+    std::string text; // CP437
+    int foreground = -1;
 };
 
 } // namespace sondrix

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/tty_guard.h"
 
 namespace sondrix {
 
@@ -86,6 +87,7 @@ bool ConsoleStream::flush() {
         } else if (n < 0 && errno == EPIPE) {
             // The reader has gone, as with `sondrix -c ... | head`: end
             // quietly, like any Unix filter.
+            restore_terminal_now();
             std::_Exit(0);
         } else {
             failed_ = true;

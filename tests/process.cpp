@@ -35,8 +35,23 @@ void drain(int out_fd, int err_fd, ProcessResult& r) {
 
 } // namespace
 
+ProcessResult run_binary(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir, const std::string& locale,
+                         const std::string& stdout_path);
+
 ProcessResult run_sondrix(const std::vector<std::string>& args, const std::string& dir,
                           const std::string& locale, const std::string& stdout_path) {
+    return run_binary(SONDRIX_BINARY, args, dir, locale, stdout_path);
+}
+
+ProcessResult run_program(const std::string& binary, const std::vector<std::string>& args,
+                          const std::string& dir, const std::string& locale) {
+    return run_binary(binary, args, dir, locale, "");
+}
+
+ProcessResult run_binary(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir, const std::string& locale,
+                         const std::string& stdout_path) {
     ProcessResult r;
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
@@ -58,7 +73,7 @@ ProcessResult run_sondrix(const std::vector<std::string>& args, const std::strin
         // No terminal for the child: the run is a console run.
         setsid();
         std::vector<char*> argv;
-        std::string binary = SONDRIX_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());

@@ -17,6 +17,10 @@ struct ProcessResult {
 ProcessResult run_sondrix(const std::vector<std::string>& args, const std::string& dir = ".",
                           const std::string& locale = "C", const std::string& stdout_path = "");
 
+// The same for another program of the build (the test host program).
+ProcessResult run_program(const std::string& binary, const std::vector<std::string>& args,
+                          const std::string& dir = ".", const std::string& locale = "C");
+
 // A fresh directory under the build tree, removed with its contents.
 class TempDir {
   public:

@@ -1,29 +1,30 @@
 // Writes the small example files of examples/: one made-up file for each
-// kind of file that Sondrix reads, so that `make run` has something to
-// show on a machine without a music collection.
+// kind of file that Sondrix reads, a PowerPacker-packed one and one it does
+// not know, so that `make run` has something to show on a machine without a
+// music collection. The files hold the headers, names and song messages of
+// their formats and little else: samples are empty, patterns few and short.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-struct Image {
-    std::vector<uint8_t> bytes;
-    explicit Image(size_t size = 0) : bytes(size, 0) {}
-    void grow(size_t end) {
-        if (bytes.size() < end) bytes.resize(end, 0);
-    }
-    Image& text(size_t at, const std::string& s) {
-        grow(at + s.size());
-        std::memcpy(bytes.data() + at, s.data(), s.size());
-        return *this;
-    }
+using namespace std::string_view_literals;
+using Names = std::vector<std::string>;
+
+// A file image. Values go either at a fixed offset (headers) or at the end
+// (the parts that follow one another); unset bytes are 0.
+class Image {
+  public:
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    size_t size() const { return bytes_.size(); }
+
     Image& u8(size_t at, uint8_t v) {
         grow(at + 1);
-        bytes[at] = v;
+        bytes_[at] = v;
         return *this;
     }
     Image& u16le(size_t at, uint16_t v) { return u8(at, uint8_t(v)).u8(at + 1, uint8_t(v >> 8)); }
@@ -34,58 +35,918 @@ struct Image {
     Image& u32be(size_t at, uint32_t v) {
         return u16be(at, uint16_t(v >> 16)).u16be(at + 2, uint16_t(v));
     }
+    Image& text(size_t at, std::string_view s) {
+        for (size_t i = 0; i < s.size(); ++i) u8(at + i, uint8_t(s[i]));
+        return *this;
+    }
+    Image& fill(size_t at, size_t n, uint8_t v) {
+        for (size_t i = 0; i < n; ++i) u8(at + i, v);
+        return *this;
+    }
+    Image& image(size_t at, const Image& part) {
+        for (size_t i = 0; i < part.size(); ++i) u8(at + i, part.bytes_[i]);
+        return *this;
+    }
+    // Zero bytes up to end, for fixed-size records and header tails.
+    Image& grow(size_t end) {
+        if (bytes_.size() < end) bytes_.resize(end, 0);
+        return *this;
+    }
+
+    Image& add_u8(uint8_t v) { return u8(size(), v); }
+    Image& add_u16le(uint16_t v) { return u16le(size(), v); }
+    Image& add_u32le(uint32_t v) { return u32le(size(), v); }
+    Image& add_u16be(uint16_t v) { return u16be(size(), v); }
+    Image& add_u32be(uint32_t v) { return u32be(size(), v); }
+    Image& add(std::string_view s) { return text(size(), s); }
+    Image& add(const Image& part) { return image(size(), part); }
+    Image& add_zeros(size_t n) { return grow(size() + n); }
+    // A text in a field of the given width, padded with zero bytes.
+    Image& add_field(std::string_view s, size_t width) {
+        size_t start = size();
+        return text(start, s.substr(0, width)).grow(start + width);
+    }
+    // A length-prefixed string, with a 1-byte or a 2-byte length.
+    Image& add_pascal(std::string_view s) { return add_u8(uint8_t(s.size())).add(s); }
+    Image& add_pascal16(std::string_view s) { return add_u16le(uint16_t(s.size())).add(s); }
+    // Zero bytes up to the next multiple of the given size.
+    Image& align(size_t multiple) { return grow((size() + multiple - 1) / multiple * multiple); }
+
+  private:
+    std::vector<uint8_t> bytes_;
 };
 
-// A 31-sample Amiga module with the given tag at offset 1080.
-Image amiga_module(const std::string& title, const std::string& tag, uint8_t positions) {
-    const char* samples[] = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
-                             "lead",     "pad",   "strings",      "choir",      "fx sweep"};
-    Image m(1084 + 1024);
+enum class Order { little, big };
+
+// A chunk: identifier, data length, data.
+Image& add_chunk(Image& file, std::string_view id, const Image& data, Order order = Order::little) {
+    file.add(id);
+    uint32_t length = static_cast<uint32_t>(data.size());
+    if (order == Order::big)
+        file.add_u32be(length);
+    else
+        file.add_u32le(length);
+    return file.add(data);
+}
+
+Image& add_chunk(Image& file, std::string_view id, std::string_view data,
+                 Order order = Order::little) {
+    return add_chunk(file, id, Image().add(data), order);
+}
+
+// Lines joined by a line-end character, as the message readers cut them.
+std::string joined(const Names& lines, char line_end) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i ? std::string(1, line_end) : "") + lines[i];
+    return text;
+}
+
+// Lines of a fixed width, each padded with the given character.
+std::string fixed_lines(const Names& lines, size_t width, char pad) {
+    std::string text;
+    for (const std::string& line : lines) {
+        std::string cell = line.substr(0, width);
+        text += cell + std::string(width - cell.size(), pad);
+    }
+    return text;
+}
+
+// Run-length code with marker 0xFF: marker, value, count stands for count
+// copies of value. Runs of four and more are coded, and the marker itself.
+std::string run_length_packed(const std::string& text) {
+    std::string packed;
+    for (size_t i = 0; i < text.size();) {
+        size_t run = 1;
+        while (i + run < text.size() && text[i + run] == text[i] && run < 255) ++run;
+        if (run >= 4 || uint8_t(text[i]) == 0xFF) {
+            packed += {'\xFF', text[i], char(run)};
+        } else {
+            packed.append(run, text[i]);
+        }
+        i += run;
+    }
+    return packed;
+}
+
+// The order list 0, 1, ..., n-1 played over patterns, for n entries.
+std::string order_list(size_t n, uint8_t patterns) {
+    std::string orders;
+    for (size_t i = 0; i < n; ++i) orders += char(i % patterns);
+    return orders;
+}
+
+// ---------------------------------------------------------------- Amiga
+
+// 31-sample records of 30 bytes from offset 20: name (22), length in words
+// (2, big-endian), finetune, volume, loop start and loop length in words.
+constexpr size_t amiga_records = 20, amiga_record_size = 30, amiga_volume_at = 25;
+constexpr size_t amiga_loop_length_at = 28;
+
+void amiga_samples(Image& m, const Names& samples) {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t record = amiga_records + amiga_record_size * i;
+        m.text(record, samples[i]).u8(record + amiga_volume_at, 64);
+        m.u16be(record + amiga_loop_length_at, 1);
+    }
+}
+
+// Song length, restart byte and 128 orders follow the sample records; the
+// 31-sample kinds put their tag after the orders.
+Image amiga_module(const std::string& title, const std::string& tag, uint8_t positions,
+                   size_t channels, const Names& samples) {
+    constexpr size_t song_length = 950, restart = 951, orders = 952, tag_at = 1080;
+    constexpr size_t patterns = 1084, rows = 64, note_size = 4;
+    Image m;
     m.text(0, title);
-    for (int i = 0; i < 10; ++i) m.text(20 + 30 * i, samples[i]).u8(20 + 30 * i + 25, 64);
-    m.u8(950, positions).u8(951, 127);
-    m.text(1080, tag);
-    return m;
+    amiga_samples(m, samples);
+    m.u8(song_length, positions).u8(restart, 127).text(orders, order_list(positions, 2));
+    m.text(tag_at, tag);
+    return m.grow(patterns + 2 * rows * channels * note_size);
 }
 
 Image soundtracker() {
-    Image m(600 + 1024);
+    constexpr size_t song_length = 470, restart = 471, orders = 472, patterns = 600;
+    constexpr size_t pattern_size = 1024;
+    Image m;
     m.text(0, "old school");
-    m.text(20, "st-01:drum").u8(20 + 25, 48);
-    m.text(50, "st-01:bass").u8(50 + 25, 40);
-    m.u8(470, 12).u8(471, 120);
+    amiga_samples(m, {"st-01:drum", "st-01:bass", "st-02:harpsichord", "st-02:flute"});
+    m.u8(song_length, 12).u8(restart, 120).text(orders, order_list(12, 2));
+    return m.grow(patterns + 2 * pattern_size);
+}
+
+// --------------------------------------------------------- Scream Tracker
+
+Image scream_tracker_2() {
+    constexpr size_t tracker = 20, eof = 28, type = 29, version = 30, tempo = 32;
+    constexpr size_t pattern_count = 33, global_volume = 34;
+    // 31 instruments of 32 bytes: file name (12, then a zero byte), disk,
+    // 2 reserved, length, loop start, loop end, volume, reserved, C3 rate.
+    constexpr size_t instruments = 48, instrument_size = 32, loop_end_at = 20;
+    constexpr size_t volume_at = 22, c3_rate_at = 24;
+    constexpr size_t orders = 1040, order_count = 64, patterns = 1104, pattern_size = 1024;
+    constexpr uint8_t end_of_song = 99;
+    const Names names = {"marimba.smp", "kalimba.smp", "shaker.smp", "bongo.smp", "sitar.smp"};
+
+    Image m;
+    m.text(0, "Island Morning").text(tracker, "!Scream!").u8(eof, 0x1A).u8(type, 2);
+    m.u8(version, 2).u8(version + 1, 21).u8(tempo, 0x60).u8(pattern_count, 2);
+    m.u8(global_volume, 64);
+    for (size_t i = 0; i < 31; ++i) {
+        size_t record = instruments + instrument_size * i;
+        if (i < names.size()) m.text(record, names[i]).u8(record + volume_at, 64);
+        m.u16le(record + loop_end_at, 0xFFFF).u16le(record + c3_rate_at, 8363);
+    }
+    m.fill(orders, order_count, end_of_song).text(orders, order_list(6, 2));
+    return m.grow(patterns + 2 * pattern_size);
+}
+
+Image scream_tracker_3() {
+    constexpr size_t eof = 28, type = 29, order_count = 32, instrument_count = 34;
+    constexpr size_t pattern_count = 36, tracker_version = 40, file_format = 42, mark = 44;
+    constexpr size_t global_volume = 48, speed = 49, tempo = 50, master_volume = 51;
+    constexpr size_t channel_settings = 64, orders = 96, paragraph = 16;
+    // Instrument header, 80 bytes: type, file name (12), ..., length (4),
+    // volume at 28, C2 rate at 32, name (28) at 48, "SCRS" at 76.
+    constexpr size_t file_name_at = 1, volume_at = 28, c2_rate_at = 32, name_at = 48;
+    constexpr size_t scrs_at = 76, instrument_size = 80;
+    constexpr uint8_t no_channel = 255;
+    const Names names = {"Rhodes Mk I", "Upright Bass", "Brushed Snare", "Vinyl Crackle",
+                         "Muted Trumpet"};
+    const Names files = {"RHODES.SMP", "UPRIGHT.SMP", "BRUSH.SMP", "CRACKLE.SMP", "TRUMPET.SMP"};
+    // 254 plays nothing, 255 ends the song; an even count.
+    const std::string order_bytes{"\x00\x01\x00\x01\xFE\x02\xFF\xFF"sv};
+
+    Image m;
+    m.text(0, "Late Night Lounge").u8(eof, 0x1A).u8(type, 16);
+    m.u16le(order_count, uint16_t(order_bytes.size())).u16le(instrument_count, 5);
+    m.u16le(pattern_count, 3).u16le(tracker_version, 0x1320).u16le(file_format, 2);
+    m.text(mark, "SCRM").u8(global_volume, 64).u8(speed, 6).u8(tempo, 125);
+    m.u8(master_volume, 0xB0).fill(channel_settings, 32, no_channel);
+    for (uint8_t c = 0; c < 6; ++c) m.u8(channel_settings + c, c < 3 ? c : uint8_t(c + 5));
+    m.text(orders, order_bytes);
+
+    size_t instrument_pointers = orders + order_bytes.size();
+    size_t pattern_pointers = instrument_pointers + 2 * names.size();
+    m.grow(pattern_pointers + 2 * 3).align(paragraph);
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t header = m.size();
+        m.u16le(instrument_pointers + 2 * i, uint16_t(header / paragraph));
+        m.u8(header, 1).text(header + file_name_at, files[i]).u8(header + volume_at, 64);
+        m.u32le(header + c2_rate_at, 8363).text(header + name_at, names[i]);
+        m.text(header + scrs_at, "SCRS").grow(header + instrument_size);
+    }
+    // Three empty patterns: a packed length, then 64 row ends.
+    constexpr uint16_t empty_pattern = 2 + 64;
+    for (size_t p = 0; p < 3; ++p) {
+        m.align(paragraph);
+        m.u16le(pattern_pointers + 2 * p, uint16_t(m.size() / paragraph));
+        m.add_u16le(empty_pattern).add_zeros(empty_pattern - 2);
+    }
     return m;
 }
 
-// A RIFF WAVE file: 8-bit mono PCM at 11025 Hz, two seconds of silence.
-Image wave() {
-    const uint32_t rate = 11025, channels = 1, bits = 8, seconds = 2;
-    uint32_t data = rate * channels * bits / 8 * seconds;
-    Image w;
-    w.text(0, "RIFF").u32le(4, 36 + data).text(8, "WAVE");
-    w.text(12, "fmt ").u32le(16, 16).u16le(20, 1).u16le(22, channels).u32le(24, rate);
-    w.u32le(28, rate * channels * bits / 8).u16le(32, channels * bits / 8).u16le(34, bits);
-    w.text(36, "data").u32le(40, data).grow(44 + data);
-    std::memset(w.bytes.data() + 44, 0x80, data);
-    return w;
+Image stmik() {
+    constexpr size_t tracker = 20, eof = 28, type = 29, pattern_pointer_table = 32;
+    constexpr size_t sample_pointer_table = 34, channel_table = 36, pattern_count = 48;
+    constexpr size_t sample_count = 50, order_count = 52, mark = 60, header_size = 64;
+    constexpr size_t paragraph = 16, sample_size = 80, file_name_at = 1, volume_at = 28;
+    constexpr size_t name_at = 48, scrs_at = 76;
+    const Names names = {"Bright Bell", "Saw Lead", "Deep Kick", "Hand Clap"};
+    const Names files = {"BELL.SMP", "SAWLEAD.SMP", "KICK.SMP", "CLAP.SMP"};
+
+    Image m;
+    m.text(0, "Starlight Arcade").text(tracker, "!Scream!").u8(eof, 0x1A).u8(type, 1);
+    m.u16le(pattern_count, 1).u16le(sample_count, uint16_t(names.size()));
+    m.u16le(order_count, 9).text(mark, "SCRM").grow(header_size);
+    // The sample pointer table: one paragraph number per sample.
+    m.u16le(sample_pointer_table, uint16_t(m.size() / paragraph));
+    size_t table = m.size();
+    m.add_zeros(2 * names.size()).align(paragraph);
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t header = m.size();
+        m.u16le(table + 2 * i, uint16_t(header / paragraph));
+        m.u8(header, 1).text(header + file_name_at, files[i]).u8(header + volume_at, 64);
+        m.text(header + name_at, names[i]).text(header + scrs_at, "SCRS");
+        m.grow(header + sample_size);
+    }
+    // The pattern pointer table and the channel table stay empty.
+    m.u16le(pattern_pointer_table, uint16_t(m.size() / paragraph)).add_zeros(paragraph);
+    m.u16le(channel_table, uint16_t(m.size() / paragraph)).add_zeros(paragraph);
+    return m;
 }
 
-// An MPEG-1 Layer III stream of 128 kbit/s frames with an ID3 tag at the end.
+// ------------------------------------------------------------- Composer 669
+
+// The 669 layouts: a 108-byte song text of three 36-character lines, the
+// counts, 128 orders, tempos and breaks, then 25-byte sample records (name
+// (13), length, loop start, loop end) and patterns of 64 rows of 8 notes.
+Image composer_669(const std::string& mark, const Names& message, const Names& samples) {
+    constexpr size_t song_text = 2, line_width = 36, sample_count = 110, pattern_count = 111;
+    constexpr size_t loop_order = 112, orders = 113, tempos = 241, breaks = 369;
+    constexpr size_t sample_records = 497, record_size = 25, name_size = 13;
+    constexpr size_t loop_end_at = 21, pattern_size = 64 * 8 * 3;
+    constexpr uint8_t end_of_song = 0xFF, last_row = 63;
+    constexpr uint8_t patterns = 2;
+
+    Image m;
+    m.text(0, mark).text(song_text, fixed_lines(message, line_width, ' '));
+    m.u8(sample_count, uint8_t(samples.size())).u8(pattern_count, patterns).u8(loop_order, 0);
+    m.fill(orders, 128, end_of_song).text(orders, order_list(4, patterns));
+    m.fill(tempos, patterns, 4).fill(breaks, patterns, last_row);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t record = sample_records + record_size * i;
+        m.text(record, samples[i].substr(0, name_size - 1));
+        m.u32le(record + loop_end_at, 0xFFFFF);
+    }
+    size_t first_pattern = sample_records + record_size * samples.size();
+    // An empty note is 0xFF, no command 0xFF.
+    return m.fill(first_pattern, patterns * pattern_size, 0xFF);
+}
+
+// ----------------------------------------------------------- Fasttracker 2
+
+Image fasttracker_2() {
+    constexpr size_t song_name = 17, eof = 37, tracker = 38, version = 58, header_size = 60;
+    constexpr size_t song_length = 64, restart = 66, channels = 68, pattern_count = 70;
+    constexpr size_t instrument_count = 72, flags = 74, tempo = 76, bpm = 78, orders = 80;
+    constexpr uint32_t header_size_value = 276; // from offset 60: to the first pattern
+    constexpr uint32_t instrument_size = 263, sample_header_size = 40;
+    constexpr uint8_t patterns = 2, song_positions = 12;
+    struct Instrument {
+        std::string name;
+        Names samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {"Warm Piano", {"piano low", "piano high"}},
+        {"Fretless Bass", {"fretless"}},
+        {"Brush Kit", {"kick soft", "brush snare", "ride bell"}},
+        {"Glass Pad", {"glass pad"}},
+    };
+
+    Image m;
+    m.text(0, "Extended Module: ").text(song_name, "Harbour Lights").u8(eof, 0x1A);
+    m.text(tracker, "FastTracker v2.00   ").u16le(version, 0x0104);
+    m.u32le(header_size, header_size_value).u16le(song_length, song_positions);
+    m.u16le(restart, 0).u16le(channels, 8).u16le(pattern_count, patterns);
+    m.u16le(instrument_count, uint16_t(instruments.size())).u16le(flags, 1);
+    m.u16le(tempo, 6).u16le(bpm, 125).text(orders, order_list(song_positions, patterns));
+    m.grow(header_size + header_size_value);
+    // Empty patterns: header length, packing type, 64 rows, no packed data.
+    for (int p = 0; p < patterns; ++p) m.add_u32le(9).add_u8(0).add_u16le(64).add_u16le(0);
+    for (const Instrument& instrument : instruments) {
+        size_t header = m.size();
+        m.add_u32le(instrument_size).add_field(instrument.name, 22).add_u8(0);
+        m.add_u16le(uint16_t(instrument.samples.size())).add_u32le(sample_header_size);
+        m.grow(header + instrument_size);
+        // Sample headers: length, loop start, loop length, volume,
+        // finetune, type, panning, relative note, reserved, name (22).
+        for (const std::string& sample : instrument.samples) {
+            m.add_u32le(0).add_u32le(0).add_u32le(0).add_u8(64).add_u8(0).add_u8(0);
+            m.add_u8(128).add_u8(0).add_u8(0).add_field(sample, 22);
+        }
+    }
+    return m;
+}
+
+// ------------------------------------------------------------ Multitracker
+
+Image multitracker() {
+    constexpr size_t version = 3, song_name = 4, track_count = 24, last_pattern = 26;
+    constexpr size_t last_order = 27, comment_length = 28, sample_count = 30;
+    constexpr size_t beats_per_track = 32, channel_count = 33, pan_positions = 34;
+    constexpr size_t header_size = 66, sample_size = 37, name_size = 22, volume_at = 35;
+    constexpr size_t order_list_size = 128, track_size = 192, comment_line = 40;
+    constexpr uint8_t channels = 4, tracks = 2;
+    const Names samples = {"Twinkle Harp", "Soft Flute", "Pizzicato", "Tom Low", "Tom High"};
+    const Names comment = {"Lullaby for a rainy afternoon.", "Composed on a 386 with a GUS.",
+                           "Greetings to everybody in #trax!"};
+
+    Image m;
+    m.text(0, "MTM").u8(version, 0x10).text(song_name, "Rainy Afternoon");
+    m.u16le(track_count, tracks).u8(last_pattern, 0).u8(last_order, 3);
+    m.u16le(comment_length, uint16_t(comment_line * comment.size()));
+    m.u8(sample_count, uint8_t(samples.size())).u8(beats_per_track, 64);
+    m.u8(channel_count, channels);
+    for (uint8_t c = 0; c < 32; ++c) m.u8(pan_positions + c, c % 2 ? 12 : 3);
+    m.grow(header_size);
+    for (const std::string& sample : samples) {
+        size_t record = m.size();
+        m.add_field(sample, name_size).u8(record + volume_at, 64).grow(record + sample_size);
+    }
+    m.add_field(std::string(4, '\0'), order_list_size);
+    m.add_zeros(track_size * tracks);
+    // One pattern: 32 track numbers, tracks 1 and 2 on the four channels.
+    for (uint16_t c = 0; c < 32; ++c) m.add_u16le(uint16_t(c < channels ? 1 + c % 2 : 0));
+    // The comment: lines of 40 characters padded with zero bytes.
+    return m.add(fixed_lines(comment, comment_line, '\0'));
+}
+
+// -------------------------------------------------------------- SBStudio 2
+
+Image sbstudio() {
+    constexpr size_t channels_at = 4; // in "SOIN"
+    const Names samples = {"Steel Drum", "Conga Slap", "Rain Stick", "Whistle"};
+
+    Image m;
+    m.text(0, "PACG").u32le(4, 0);
+    add_chunk(m, "SONA", "Carnival Parade");
+    add_chunk(m, "SOAU", "Maria Lindqvist");
+    add_chunk(m, "SOIN", Image().u16le(0, 125).u8(2, 6).u8(channels_at, 6).grow(8));
+    Image orders;
+    for (uint16_t i = 0; i < 10; ++i) orders.add_u16le(i % 3);
+    add_chunk(m, "SOOR", orders);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        add_chunk(m, "SND ", "");
+        add_chunk(m, "SNNA", samples[i]);
+        add_chunk(m, "SNIN", Image().u16le(0, uint16_t(i)).u16le(2, 8363).u8(4, 64).grow(8));
+    }
+    return add_chunk(m, "END ", "");
+}
+
+// ------------------------------------------------------------- Digitrakker
+
+Image digitrakker() {
+    constexpr uint8_t version = 0x11;
+    // "IN": song name (32), composer (20), order count, restart, global
+    // volume, speed, tempo, 32 channel settings, the orders, channel names.
+    constexpr size_t composer_at = 32, order_count_at = 52, global_volume_at = 56;
+    constexpr size_t speed_at = 57, tempo_at = 58, channel_settings_at = 59, orders_at = 91;
+    constexpr uint8_t channel_off = 0x80, centre = 64, channels = 6, song_positions = 8;
+    struct Instrument {
+        uint8_t number;
+        std::string name;
+        std::vector<uint8_t> samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {1, "Nylon Guitar", {1, 2}},
+        {2, "Cello Ensemble", {3}},
+        {3, "Frame Drum", {4, 5}},
+    };
+    const Names samples = {"nylon pluck", "nylon strum", "cello sustain", "frame low", "frame rim"};
+
+    Image info;
+    info.text(0, "Desert Caravan").text(composer_at, "Omar Haddad");
+    info.u16le(order_count_at, song_positions).u8(global_volume_at, 255).u8(speed_at, 6);
+    info.u8(tempo_at, 125).fill(channel_settings_at, 32, channel_off);
+    info.fill(channel_settings_at, channels, centre);
+    info.text(orders_at, order_list(song_positions, 2));
+    for (uint8_t c = 0; c < channels; ++c) info.add_field("chan " + std::to_string(c + 1), 8);
+
+    // Per instrument: number, sample count, name (32), then 14 bytes per
+    // sample that begin with its sample number.
+    Image ii;
+    ii.add_u8(uint8_t(instruments.size()));
+    for (const Instrument& instrument : instruments) {
+        ii.add_u8(instrument.number).add_u8(uint8_t(instrument.samples.size()));
+        ii.add_field(instrument.name, 32);
+        for (uint8_t s : instrument.samples) ii.add_u8(s).add_u8(119).add_u8(255).add_zeros(11);
+    }
+    // Sample records of 59 bytes: number, name (32), file name (8), C4
+    // rate, length, loop start, loop length, volume, flags.
+    Image is;
+    is.add_u8(uint8_t(samples.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        is.add_u8(uint8_t(i + 1)).add_field(samples[i], 32).add_field("", 8).add_u32le(8363);
+        is.add_u32le(0).add_u32le(0).add_u32le(0).add_u8(255).add_u8(0);
+    }
+
+    Image m;
+    m.text(0, "DMDL").u8(4, version);
+    add_chunk(m, "IN", info);
+    add_chunk(m, "ME",
+              joined({"Desert Caravan - a slow walk through the dunes.",
+                      "Tracked in Digitrakker 3, six channels.", "Have a good trip!"},
+                     '\r'));
+    add_chunk(m, "II", ii);
+    return add_chunk(m, "IS", is);
+}
+
+// ------------------------------------------------------------- MED/OctaMED
+
+Image med() {
+    // MMD0 header (52 bytes): the song, block array and expansion offsets.
+    constexpr size_t module_length = 4, song_at = 8, block_array_at = 16, expansion_at = 32;
+    constexpr size_t header_size = 52;
+    // Song (788 bytes): 31 sample entries of 8 (volume at 6), block count,
+    // song length, play sequence, tempo, flags, track volumes, sample count.
+    constexpr size_t sample_entry = 8, sample_volume_at = 6, block_count = 504;
+    constexpr size_t song_length = 506, play_sequence = 508, tempo = 764, flags = 767;
+    constexpr size_t track_volumes = 770, master_volume = 786, sample_count = 787;
+    constexpr size_t song_size = 788;
+    // Expansion: annotation (offset, length), instrument information
+    // (offset, entries, entry size), channel split, song name (offset, length).
+    constexpr size_t annotation_at = 12, instrument_info_at = 20, entries_at = 24;
+    constexpr size_t entry_size_at = 26, song_name_at = 44, song_name_length_at = 48;
+    constexpr size_t expansion_size = 80, entry_size = 40;
+    constexpr uint8_t tracks = 4, lines = 64, positions = 6;
+    const Names instruments = {"Amiga Strings", "Tubular Bells", "Acid Bass", "Hard Kick",
+                               "Open Hat"};
+    const std::string annotation = "Made in OctaMED on a rainy Sunday in Malmo.";
+    const std::string song_name = "Neon Boulevard";
+
+    Image m;
+    m.text(0, "MMD0").u32le(song_at, 0).grow(header_size);
+    size_t song = m.size();
+    for (size_t i = 0; i < instruments.size(); ++i)
+        m.u8(song + sample_entry * i + sample_volume_at, 64);
+    m.u16be(song + block_count, 1).u16be(song + song_length, positions);
+    m.fill(song + play_sequence, positions, 0).u16be(song + tempo, 125).u8(song + flags, 0);
+    m.fill(song + track_volumes, 16, 64).u8(song + master_volume, 64);
+    m.u8(song + sample_count, uint8_t(instruments.size())).grow(song + song_size);
+
+    size_t expansion = m.size();
+    m.grow(expansion + expansion_size);
+    size_t info = m.size();
+    for (const std::string& name : instruments) m.add_field(name, entry_size);
+    size_t annotation_text = m.size();
+    m.add(annotation).add_u8(0);
+    size_t song_name_text = m.size();
+    m.add(song_name).add_u8(0).align(4);
+    m.u32be(expansion + annotation_at, uint32_t(annotation_text));
+    m.u32be(expansion + annotation_at + 4, uint32_t(annotation.size() + 1));
+    m.u32be(expansion + instrument_info_at, uint32_t(info));
+    m.u16be(expansion + entries_at, uint16_t(instruments.size()));
+    m.u16be(expansion + entry_size_at, entry_size);
+    m.u32be(expansion + song_name_at, uint32_t(song_name_text));
+    m.u32be(expansion + song_name_length_at, uint32_t(song_name.size() + 1));
+
+    // One block: track count, last line, three bytes per note.
+    size_t block_array = m.size();
+    m.add_u32be(uint32_t(block_array + 4)).add_u8(tracks).add_u8(lines - 1);
+    m.add_zeros(3 * tracks * lines);
+    m.u32be(song_at, uint32_t(song)).u32be(block_array_at, uint32_t(block_array));
+    m.u32be(expansion_at, uint32_t(expansion)).u32be(module_length, uint32_t(m.size()));
+    return m;
+}
+
+// --------------------------------------------------------- Extreme Tracker
+
+Image extreme_tracker() {
+    constexpr size_t version = 7, channel_byte = 9, sample_count = 10, pattern_count = 11;
+    constexpr size_t song_length = 13, sample_headers = 18, sample_header_size = 17;
+    constexpr uint8_t channels = 8;
+    // The song message keeps 0x81 for a blank and 0xCC for a line end.
+    auto message_text = [](const Names& lines) {
+        std::string text = joined(lines, '\xCC');
+        for (char& c : text)
+            if (c == ' ') c = '\x81';
+        return text;
+    };
+    const Names samples = {"Ocean Waves", "Gull Cry", "Marimba", "Wood Block", "Sub Bass"};
+    const Names channel_names = {"waves", "gulls", "lead", "lead echo",
+                                 "perc",  "bass",  "pad",  "pad echo"};
+    const Names pattern_names = {"shore", "tide", "calm"};
+    const std::string message = message_text(
+        {"Seaside Dreams", "a quiet tune for the end of summer", "written with Extreme Tracker"});
+
+    Image m;
+    m.text(0, "Extreme").u16le(version, 0x0100).u8(channel_byte, channels - 1);
+    m.u8(sample_count, uint8_t(samples.size()))
+        .u16le(pattern_count, uint16_t(pattern_names.size()));
+    m.u16le(song_length, 7).grow(sample_headers + sample_header_size * samples.size());
+    m.add_pascal("Seaside Dreams");
+    for (const std::string& name : samples) m.add_pascal(name);
+    for (const std::string& name : channel_names) m.add_pascal(name);
+    for (const std::string& name : pattern_names) m.add_pascal(name);
+    return m.add_u16le(uint16_t(message.size())).add(message);
+}
+
+// ----------------------------------------------------------- Velvet Studio
+
+Image velvet_studio() {
+    // After the song name: version (2), then 13 bytes of which the first is
+    // the instrument count, 3 and 4 the position count, 8 the channels.
+    constexpr size_t instrument_count_at = 0, pattern_count_at = 1, position_count_at = 3;
+    constexpr size_t channel_count_at = 8, header_size = 13;
+    constexpr size_t note_map_size = 120, instrument_tail = 5, channel_names = 32;
+    constexpr uint8_t channels = 8, packed_with_runs = 1, description_head = 11;
+    struct Instrument {
+        std::string name;
+        Names samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {"Velvet Strings", {"strings C3", "strings C5"}},
+        {"Soft Kick", {"kick"}},
+        {"Choir Ooh", {"choir ooh", "choir aah"}},
+        {"Music Box", {"music box"}},
+    };
+    const Names channel_labels = {"strings", "strings 2", "kick", "choir", "choir 2", "box"};
+    const std::string description =
+        joined({"Velvet Night", "~~~~~~~~~~~~", "A slow waltz for strings and choir.",
+                "Play it loud, play it late."},
+               '\r');
+
+    Image m;
+    m.text(0, "AMShdr").u8(6, 0x1A).add_pascal("Velvet Night").add_u16le(0x0202);
+    Image header;
+    header.u8(instrument_count_at, uint8_t(instruments.size())).u16le(pattern_count_at, 2);
+    header.u16le(position_count_at, 9).u8(channel_count_at, channels).grow(header_size);
+    m.add(header);
+    for (const Instrument& instrument : instruments) {
+        m.add_pascal(instrument.name).add_u8(uint8_t(instrument.samples.size()));
+        m.add_zeros(note_map_size);
+        // Volume, panning and vibrato envelopes: 5 head bytes, the fifth the
+        // point count, then 3 bytes per point. Only the volume one has points.
+        m.add_zeros(4).add_u8(2).add_zeros(2 * 3).add_zeros(4).add_u8(0).add_zeros(4).add_u8(0);
+        m.add_zeros(instrument_tail);
+        // Empty samples: the name and a length of 0, nothing more.
+        for (const std::string& sample : instrument.samples) m.add_pascal(sample).add_u32le(0);
+    }
+    m.add_pascal("Anna Kowalska");
+    for (size_t c = 0; c < channel_names; ++c)
+        m.add_pascal(c < channel_labels.size() ? channel_labels[c] : "");
+    // The description: packed size with this head, length, packing.
+    std::string packed = run_length_packed(description);
+    m.add_u32le(uint32_t(description_head + packed.size())).add_u32le(uint32_t(description.size()));
+    return m.add_u8(0).add_u8(0).add_u8(packed_with_runs).add(packed);
+}
+
+// --------------------------------------------------------- Impulse Tracker
+
+Image impulse_tracker() {
+    constexpr size_t song_name = 4, highlight = 30, order_count = 32, instrument_count = 34;
+    constexpr size_t sample_count = 36, pattern_count = 38, created_with = 40;
+    constexpr size_t compatible_with = 42, flags = 44, special = 46, global_volume = 48;
+    constexpr size_t mix_volume = 49, speed = 50, tempo = 51, separation = 52;
+    constexpr size_t message_length = 54, message_offset = 56, channel_panning = 64;
+    constexpr size_t channel_volume = 128, orders = 192;
+    constexpr uint16_t stereo = 1 << 0, uses_instruments = 1 << 2, linear_slides = 1 << 3;
+    constexpr uint16_t has_message = 1 << 0;
+    constexpr uint8_t channel_off = 128 + 32, centre = 32, channels = 6;
+    // Instrument header (554 bytes): "IMPI", file name (12), name (26) at
+    // 32. Sample header (80 bytes): "IMPS", file name (12), global volume,
+    // flags, volume, name (26) at 20.
+    constexpr size_t instrument_size = 554, instrument_name_at = 32, sample_size = 80;
+    constexpr size_t sample_global_volume_at = 16, sample_volume_at = 18;
+    constexpr size_t sample_name_at = 20, file_name_at = 4;
+    const Names instruments = {"Grand Piano", "Jazz Guitar", "Brass Section"};
+    const Names samples = {"piano soft", "piano hard", "guitar clean", "trumpet", "trombone"};
+    const std::string order_bytes{"\x00\x01\x02\x01\xFE\x00\xFF"sv};
+    const std::string message = joined({"Midnight Express", "", "Tracked in Impulse Tracker 2.14.",
+                                        "Samples recorded at home, be kind to them."},
+                                       '\r');
+
+    Image m;
+    m.text(0, "IMPM").text(song_name, "Midnight Express").u16le(highlight, 0x1004);
+    m.u16le(order_count, uint16_t(order_bytes.size()));
+    m.u16le(instrument_count, uint16_t(instruments.size()));
+    m.u16le(sample_count, uint16_t(samples.size())).u16le(pattern_count, 3);
+    m.u16le(created_with, 0x0214).u16le(compatible_with, 0x0200);
+    m.u16le(flags, stereo | uses_instruments | linear_slides).u16le(special, has_message);
+    m.u8(global_volume, 128).u8(mix_volume, 48).u8(speed, 6).u8(tempo, 125);
+    m.u8(separation, 128).fill(channel_panning, 64, channel_off);
+    m.fill(channel_panning, channels, centre).fill(channel_volume, 64, 64);
+    m.text(orders, order_bytes);
+    size_t instrument_pointers = orders + order_bytes.size();
+    size_t sample_pointers = instrument_pointers + 4 * instruments.size();
+    size_t pattern_pointers = sample_pointers + 4 * samples.size();
+    m.grow(pattern_pointers + 4 * 3); // empty patterns: pointers of 0
+
+    m.u32le(message_offset, uint32_t(m.size())).u16le(message_length, uint16_t(message.size()));
+    m.add(message).add_u8(0);
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        size_t header = m.size();
+        m.u32le(instrument_pointers + 4 * i, uint32_t(header));
+        m.text(header, "IMPI").text(header + instrument_name_at, instruments[i]);
+        m.grow(header + instrument_size);
+    }
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t header = m.size();
+        m.u32le(sample_pointers + 4 * i, uint32_t(header));
+        m.text(header, "IMPS")
+            .text(header + file_name_at, "SAMPLE" + std::to_string(i + 1) + ".WAV");
+        m.u8(header + sample_global_volume_at, 64).u8(header + sample_volume_at, 64);
+        m.text(header + sample_name_at, samples[i]).grow(header + sample_size);
+    }
+    return m;
+}
+
+// ------------------------------------------------------ Farandole Composer
+
+Image farandole() {
+    constexpr size_t song_name = 4, eof = 44, header_length = 47, version = 49;
+    constexpr size_t channel_flags = 50, song_text_length = 96, song_text = 98;
+    // Behind the song text: 256 orders, pattern count, song length, loop
+    // position and 256 pattern lengths.
+    constexpr size_t order_list_size = 256, pattern_lengths_count = 256;
+    constexpr uint8_t channels = 8, song_positions = 5;
+    constexpr uint16_t pattern_rows = 4, pattern_size = 2 + pattern_rows * 16 * 4;
+    // Sample records: name (32), length, finetune, volume, loop start,
+    // loop end, type, loop mode: 48 bytes.
+    constexpr size_t sample_record = 48, sample_volume_at = 37;
+    const Names samples = {"Hammond Organ", "Slap Bass", "Tambourine", "Cowbell"};
+    const std::string text = joined({"Sunday Funk", "A little groove made with Farandole Composer.",
+                                     "Sixteen channels, but eight are plenty."},
+                                    '\r');
+
+    Image m;
+    m.text(0, "FAR\xFE").text(song_name, "Sunday Funk").text(eof, "\r\n\x1A");
+    m.u8(version, 0x10).fill(channel_flags, channels, 1);
+    m.u16le(song_text_length, uint16_t(text.size())).text(song_text, text);
+    Image orders;
+    orders.fill(0, order_list_size, 0xFF).text(0, std::string(song_positions, '\0'));
+    m.add(orders).add_u8(1).add_u8(song_positions).add_u8(0);
+    m.add_u16le(pattern_size).add_zeros(2 * (pattern_lengths_count - 1));
+    m.u16le(header_length, uint16_t(m.size()));
+    m.add_u8(pattern_rows - 1).add_u8(4).add_zeros(pattern_size - 2);
+    // The sample map: one bit per sample present.
+    m.add_u8(uint8_t((1u << samples.size()) - 1)).add_zeros(7);
+    for (const std::string& sample : samples) {
+        size_t record = m.size();
+        m.add_field(sample, 32).u8(record + sample_volume_at, 15).grow(record + sample_record);
+    }
+    return m;
+}
+
+// ----------------------------------------------------------- Ultra Tracker
+
+Image ultra_tracker() {
+    constexpr size_t song_name = 15, text_lines = 47, song_text = 48, line_width = 32;
+    // Version 4 sample records (66 bytes): name (32), file name (12), loop
+    // start, loop end, size start, size end, volume, flags, C2 rate, finetune.
+    constexpr size_t record_size = 66, file_name_at = 32, volume_at = 60;
+    constexpr size_t order_list_size = 256;
+    constexpr uint8_t end_of_orders = 255, channels = 4, patterns = 1;
+    const Names samples = {"Clean Guitar", "Muted Guitar", "Fat Snare", "Kick 909", "Crash"};
+    const Names files = {"CLEANGTR.WAV", "MUTEGTR.WAV", "SNARE.WAV", "KICK909.WAV", "CRASH.WAV"};
+    const Names text = {"Highway at Dawn", "a road trip in four channels", "(c) 1995 Kai Moreno"};
+
+    Image m;
+    m.text(0, "MAS_UTrack_V004").text(song_name, "Highway at Dawn");
+    m.u8(text_lines, uint8_t(text.size())).text(song_text, fixed_lines(text, line_width, ' '));
+    m.add_u8(uint8_t(samples.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t record = m.size();
+        m.add_field(samples[i], 32).text(record + file_name_at, files[i]);
+        m.u8(record + volume_at, 255).grow(record + record_size);
+    }
+    Image orders;
+    orders.fill(0, order_list_size, end_of_orders).text(0, std::string(6, '\0'));
+    m.add(orders).add_u8(channels - 1).add_u8(patterns - 1);
+    for (uint8_t c = 0; c < channels; ++c) m.add_u8(c % 2 ? 12 : 3);
+    // Each track of the pattern: one repeat code for 64 empty rows.
+    for (uint8_t c = 0; c < channels; ++c) m.add_u8(0xFC).add_u8(64).add_zeros(5);
+    return m;
+}
+
+// ------------------------------------------------------- Disorder Tracker 2
+
+Image disorder_tracker() {
+    constexpr size_t header_size_at = 4, version = 5, song_name = 6, channel_count = 54;
+    constexpr size_t bpm = 58, speed = 59, panning = 60, sample_count = 92;
+    constexpr size_t pattern_count = 93, order_count = 94;
+    constexpr uint8_t header_size = 96, channels = 8, song_positions = 4;
+    // Sample header: "PLS", 0x1A, header size, version, name (32), file
+    // name (12), and the rest of the 71 bytes.
+    constexpr size_t sample_header_size = 71, sample_name_at = 6, sample_file_at = 38;
+    constexpr size_t pattern_header_size = 32, pattern_name_at = 7;
+    const Names samples = {"Analog Brass", "Disco Strings", "Clap Stack", "Bass Drum 808",
+                           "Tambourine"};
+    const Names files = {"BRASS.WAV", "STRINGS.WAV", "CLAP.WAV", "BD808.WAV", "TAMB.WAV"};
+
+    Image m;
+    m.text(0, "PLM\x1A").u8(header_size_at, header_size).u8(version, 0x10);
+    m.text(song_name, "Mirror Ball").u8(channel_count, channels).u8(bpm, 120).u8(speed, 6);
+    m.fill(panning, channels, 7).u8(sample_count, uint8_t(samples.size()));
+    m.u8(pattern_count, 1).u16le(order_count, song_positions).grow(header_size);
+    // Orders: x position (2), channel, pattern.
+    for (uint16_t o = 0; o < song_positions; ++o) m.add_u16le(uint16_t(o * 64)).add_u8(0).add_u8(0);
+    size_t pattern_pointers = m.size();
+    size_t sample_pointers = pattern_pointers + 4;
+    m.add_zeros(4 + 4 * samples.size());
+    size_t pattern = m.size();
+    m.u32le(pattern_pointers, uint32_t(pattern)).add_u32le(pattern_header_size);
+    m.add_u8(64).add_u8(channels).text(pattern + pattern_name_at, "groove");
+    m.grow(pattern + pattern_header_size);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t header = m.size();
+        m.u32le(sample_pointers + 4 * i, uint32_t(header));
+        m.text(header, "PLS\x1A").u8(header + 4, uint8_t(sample_header_size)).u8(header + 5, 0x10);
+        m.text(header + sample_name_at, samples[i]).text(header + sample_file_at, files[i]);
+        m.grow(header + sample_header_size);
+    }
+    return m;
+}
+
+// --------------------------------------------------------------- Oktalyzer
+
+Image oktalyzer() {
+    constexpr size_t sample_slots = 36, record_size = 32, volume_at = 29;
+    constexpr uint16_t rows = 16, channels = 6;
+    const Names samples = {"Amiga Choir", "Chip Lead", "Slap Bass",   "Snare Tight",
+                           "Kick Deep",   "Hi Hat",    "Synth Brass", "Arpeggio"};
+
+    Image m;
+    m.text(0, "OKTASONG");
+    // Channel pairs: two single channels, then two split pairs.
+    add_chunk(m, "CMOD", Image().u16be(0, 0).u16be(2, 0).u16be(4, 1).u16be(6, 1), Order::big);
+    Image records;
+    for (size_t i = 0; i < sample_slots; ++i) {
+        size_t record = record_size * i;
+        records.grow(record + record_size);
+        if (i < samples.size()) records.text(record, samples[i]).u8(record + volume_at, 64);
+    }
+    add_chunk(m, "SAMP", records, Order::big);
+    add_chunk(m, "SPEE", Image().u16be(0, 6), Order::big);
+    add_chunk(m, "SLEN", Image().u16be(0, 1), Order::big);
+    add_chunk(m, "PLEN", Image().u16be(0, 4), Order::big);
+    add_chunk(m, "PATT", Image().grow(128), Order::big);
+    Image pattern;
+    pattern.u16be(0, rows).grow(2 + 4 * rows * channels);
+    return add_chunk(m, "PBOD", pattern, Order::big);
+}
+
+// ------------------------------------------------------------ Poly Tracker
+
+Image poly_tracker() {
+    constexpr size_t eof = 28, version = 29, order_count = 32, sample_count = 34;
+    constexpr size_t pattern_count = 36, channel_count = 38, mark = 44;
+    constexpr size_t channel_settings = 64, orders = 96, pattern_pointers = 352;
+    constexpr size_t header_size = 608, paragraph = 16;
+    // Sample headers (80 bytes): type, file name (12), volume, C4 rate, ...,
+    // name (28) at 48, "PTMS" at 76.
+    constexpr size_t sample_size = 80, file_name_at = 1, volume_at = 13, c4_rate_at = 14;
+    constexpr size_t name_at = 48, ptms_at = 76;
+    constexpr uint8_t channels = 8, song_positions = 6;
+    const Names samples = {"Crystal Bell", "Fuzz Guitar", "Tight Snare",
+                           "Deep Kick",    "Ambient Pad", "Choir Pad"};
+    const Names files = {"BELL.SMP", "FUZZ.SMP",   "SNARE.SMP",
+                         "KICK.SMP", "AMBPAD.SMP", "CHOIR.SMP"};
+
+    Image m;
+    m.text(0, "Polygon Skies").u8(eof, 0x1A).u16le(version, 0x0203);
+    m.u16le(order_count, song_positions).u16le(sample_count, uint16_t(samples.size()));
+    m.u16le(pattern_count, 1).u16le(channel_count, channels).text(mark, "PTMF");
+    for (uint8_t c = 0; c < channels; ++c) m.u8(channel_settings + c, c % 2 ? 12 : 3);
+    m.fill(orders, 256, 0xFF).text(orders, std::string(song_positions, '\0'));
+    m.grow(header_size);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t header = m.size();
+        m.u8(header, 1).text(header + file_name_at, files[i]).u8(header + volume_at, 64);
+        m.u16le(header + c4_rate_at, 8363).text(header + name_at, samples[i]);
+        m.text(header + ptms_at, "PTMS").grow(header + sample_size);
+    }
+    // One empty pattern: 64 row ends.
+    m.align(paragraph).u16le(pattern_pointers, uint16_t(m.size() / paragraph));
+    return m.add_zeros(64);
+}
+
+// --------------------------------------------------------------- X-Tracker
+
+Image xtracker() {
+    constexpr size_t version = 4, tracker = 5, song_name = 13, composer = 43, date = 63;
+    constexpr size_t first_chunk = 66, message_line = 40;
+    constexpr uint8_t channels = 8;
+    const Names samples = {"Velvet Bass", "Lush Strings", "Dry Snare", "Round Kick"};
+    const Names message = {"Twilight Drive", "composed with X-Tracker", "thanks for listening"};
+
+    Image m;
+    m.text(0, "DDMF").u8(version, 8).text(tracker, "XTRACKER").text(song_name, "Twilight Drive");
+    m.text(composer, "Lena Hartmann").u8(date, 14).u8(date + 1, 2).u8(date + 2, 98);
+    m.grow(first_chunk);
+    // The message: one byte, then lines of 40 characters padded with zeros.
+    add_chunk(m, "CMSG", Image().add_u8(0).add(fixed_lines(message, message_line, '\0')));
+    // The sequence: loop start, loop end, then the pattern of each position.
+    Image sequence;
+    sequence.add_u16le(0).add_u16le(5);
+    for (uint16_t p = 0; p < 6; ++p) sequence.add_u16le(p % 2);
+    add_chunk(m, "SEQU", sequence);
+    add_chunk(m, "PATT", Image().u16le(0, 2).u8(2, channels));
+    // Per sample: name length, name, then 30 bytes of sample information.
+    Image sample_info;
+    sample_info.add_u8(uint8_t(samples.size()));
+    for (const std::string& name : samples) sample_info.add_pascal(name).add_zeros(30);
+    add_chunk(m, "SMPI", sample_info);
+    return add_chunk(m, "ENDE", "");
+}
+
+// ------------------------------------------------------------------ MikMod
+
+Image mikmod() {
+    // Version 5: version character, channels, song length (2), then three
+    // 2-byte values of which the third is the instrument count; the song
+    // name's 2-byte length at 306.
+    constexpr size_t version = 3, channel_count = 4, song_length = 5;
+    constexpr size_t instrument_count = 13, song_name_length = 306;
+    constexpr size_t instrument_head = 208, sample_head = 19;
+    struct Instrument {
+        std::string name;
+        Names samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {"Electric Piano", {"epiano soft", "epiano bright"}},
+        {"Funky Bass", {"bass finger"}},
+        {"Drum Kit", {"kick", "snare", "hihat"}},
+    };
+    const std::string comment = joined({"Converted with MikCvt.", "Enjoy the groove!"}, '\r');
+
+    Image m;
+    m.text(0, "UN0").u8(version, '5').u8(channel_count, 6).u16le(song_length, 10);
+    m.u16le(instrument_count, uint16_t(instruments.size())).grow(song_name_length);
+    m.add_pascal16("City Lights").add_pascal16("Jonas Berg").add_pascal16(comment);
+    for (const Instrument& instrument : instruments) {
+        m.add_u8(uint8_t(instrument.samples.size())).add_zeros(instrument_head);
+        m.add_pascal16(instrument.name);
+        for (const std::string& sample : instrument.samples)
+            m.add_zeros(sample_head).add_pascal16(sample);
+    }
+    return m;
+}
+
+// ------------------------------------------------------------- Audio files
+
+// A RIFF WAVE file: 8-bit mono PCM at 8000 Hz, one second of silence.
+Image wave() {
+    constexpr uint16_t pcm = 1, channels = 1, bits = 8;
+    constexpr uint32_t rate = 8000, seconds = 1;
+    constexpr uint32_t block = channels * bits / 8, data = rate * block * seconds;
+    Image format;
+    format.add_u16le(pcm).add_u16le(channels).add_u32le(rate).add_u32le(rate * block);
+    format.add_u16le(block).add_u16le(bits);
+    Image body;
+    body.add("WAVE");
+    add_chunk(body, "fmt ", format);
+    add_chunk(body, "data", Image().fill(0, data, 0x80));
+    Image w;
+    return add_chunk(w, "RIFF", body);
+}
+
+// An MPEG-1 Layer III stream of 32 kbit/s frames at 32 kHz, one second,
+// with an ID3 tag at the end.
 Image mpeg() {
+    constexpr size_t frame = 144, frames = 28; // 144 * 32000 / 32000
+    constexpr uint8_t header[] = {0xFF, 0xFB, 0x18, 0x00};
+    constexpr size_t title = 3, artist = 33, album = 63, year = 93, comment = 97, genre = 127;
     Image a;
-    const size_t frame = 417; // 144 * 128000 / 44100
-    for (size_t f = 0; f < 40; ++f) a.u8(f * frame, 0xFF).u8(f * frame + 1, 0xFB).u8(f * frame + 2, 0x90);
-    size_t tag = a.bytes.size();
-    a.text(tag, "TAG").text(tag + 3, "Example Stream").text(tag + 33, "Sondrix");
-    a.text(tag + 63, "Examples").text(tag + 93, "2026").text(tag + 97, "made by make_examples");
-    a.u8(tag + 127, 8);
-    return a;
+    for (size_t f = 0; f < frames; ++f)
+        for (size_t b = 0; b < sizeof header; ++b) a.u8(f * frame + b, header[b]);
+    a.grow(frames * frame);
+    size_t tag = a.size();
+    a.text(tag, "TAG").text(tag + title, "Example Stream").text(tag + artist, "Sondrix");
+    a.text(tag + album, "Examples").text(tag + year, "2026");
+    a.text(tag + comment, "made by make_examples").u8(tag + genre, 8);
+    return a.grow(tag + 128);
+}
+
+// A module packed with PowerPacker: mark, efficiency table, packed data and
+// the unpacked length in the last three bytes.
+Image powerpacker() {
+    Image p;
+    p.text(0, "PP20").u8(4, 9).u8(5, 10).u8(6, 11).u8(7, 11);
+    for (uint32_t i = 0; i < 256; ++i) p.add_u8(uint8_t(i * 37 + 11));
+    return p.add_u32be(2108u << 8);
+}
+
+Image unknown_file() {
+    return Image().add("Track list for the party tape\n"
+                       "1. Harbour Lights\n2. Late Night Lounge\n3. Neon Boulevard\n");
 }
 
 bool write(const std::string& dir, const std::string& name, const Image& image) {
     std::ofstream out(dir + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.bytes.data()),
-              static_cast<std::streamsize>(image.bytes.size()));
+    out.write(reinterpret_cast<const char*>(image.bytes().data()),
+              static_cast<std::streamsize>(image.size()));
     return static_cast<bool>(out);
 }
 
@@ -93,17 +954,48 @@ bool write(const std::string& dir, const std::string& name, const Image& image) 
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
+    const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
+                         "lead",     "pad",   "strings",      "choir",      "fx sweep"};
+    const Names six = {"clean guitar", "organ", "slap bass", "bongo", "shaker", "brass stab"};
     struct {
         const char* name;
         Image image;
     } files[] = {
-        {"protracker.mod", amiga_module("four on the floor", "M.K.", 16)},
-        {"startrekker.mod", amiga_module("star trek", "FLT4", 8)},
-        {"octalyser.mod", amiga_module("atari octet", "CD81", 4)},
-        {"taketracker.mod", amiga_module("six voices", "6CHN", 24)},
+        {"protracker.mod", amiga_module("four on the floor", "M.K.", 16, 4, drums)},
+        {"startrekker.mod", amiga_module("star trek", "FLT4", 8, 4, drums)},
+        {"octalyser.mod", amiga_module("atari octet", "CD81", 4, 8, drums)},
+        {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
         {"soundtracker.mod", soundtracker()},
-        {"silence.wav", wave()},
+        {"island.stm", scream_tracker_2()},
+        {"lounge.s3m", scream_tracker_3()},
+        {"arcade.stx", stmik()},
+        {"sunday.669", composer_669("if",
+                                    {"Sunday Drive", "    a lazy tune for a sunny day",
+                                     "    by Tom Ashby, summer 1994"},
+                                    {"PIANO.SAM", "BASS.SAM", "DRUMS.SAM", "VIBES.SAM"})},
+        {"extended.669", composer_669("JN",
+                                      {"Northern Lights", "    eight channels of aurora",
+                                       "    extended 669 by Ilse Berg"},
+                                      {"SYNTH.SAM", "BELLS.SAM", "SNARE.SAM"})},
+        {"harbour.xm", fasttracker_2()},
+        {"rainy.mtm", multitracker()},
+        {"carnival.sb2", sbstudio()},
+        {"caravan.mdl", digitrakker()},
+        {"boulevard.med", med()},
+        {"seaside.xt", extreme_tracker()},
+        {"velvet.ams", velvet_studio()},
+        {"midnight.it", impulse_tracker()},
+        {"funk.far", farandole()},
+        {"highway.ult", ultra_tracker()},
+        {"mirror.plm", disorder_tracker()},
+        {"amiga.okt", oktalyzer()},
+        {"polygon.ptm", poly_tracker()},
+        {"twilight.dmf", xtracker()},
+        {"city.uni", mikmod()},
         {"stream.mp3", mpeg()},
+        {"silence.wav", wave()},
+        {"packed.mod", powerpacker()},
+        {"playlist.txt", unknown_file()},
     };
     bool ok = true;
     for (auto& f : files) ok = write(dir, f.name, f.image) && ok;

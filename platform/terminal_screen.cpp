@@ -1,0 +1,110 @@
+#include "platform/terminal_screen.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/in_place.h"
+
+namespace sondrix {
+
+namespace {
+
+constexpr int fewest_colours = 8;
+
+void write_all(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TerminalScreen> TerminalScreen::open(Charset charset) {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    TerminalInfo info;
+    if (!probe_terminal(fd, info)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<TerminalScreen>(fd, std::move(info), charset);
+}
+
+TerminalScreen::TerminalScreen(int fd, TerminalInfo info, Charset charset)
+    : fd_(fd), monochrome_(info.colours < fewest_colours), charset_(charset),
+      device_(fd, std::move(info), charset == Charset::utf8), viewer_(device_) {}
+
+TerminalScreen::~TerminalScreen() {
+    give_back();
+    ::close(fd_);
+}
+
+int TerminalScreen::video_mode() {
+    return monochrome_ ? video_mode_mono : device_.screen().read_geometry().video_mode;
+}
+
+bool TerminalScreen::save_screen() {
+    return device_.enter();
+}
+
+void TerminalScreen::add_message_line(std::string_view text) {
+    message_lines_.emplace_back(text);
+}
+
+FileViewer& TerminalScreen::viewer() {
+    if (!device_.enter() && !warned_) {
+        write_all(2, "\nsondrix: cannot take over the terminal; no file can be shown");
+        warned_ = true;
+    }
+    return viewer_;
+}
+
+void TerminalScreen::give_back() {
+    bool device_was_entered = device_.entered();
+    device_.leave();
+    // What the saved screen image would show below the command line.
+    std::string text;
+    for (const std::string& line : message_lines_)
+        text += "\n" + convert_for_output(line, charset_, true);
+    message_lines_.clear();
+    // The run ends its last line on standard output; when that is not the
+    // terminal, the line under the banner is ended here, or the shell's
+    // prompt would overwrite it.
+    if (device_was_entered && ::isatty(1) != 1) text += "\n";
+    write_all(fd_, text);
+}
+
+void TerminalScreen::end_of_run() {
+    give_back();
+}
+
+void TerminalScreen::shut_down() {
+    give_back();
+}
+
+void TerminalScreen::select_colour_set(int number) {
+    device_.screen().select_colour_set(number);
+}
+
+uint8_t TerminalScreen::host_text_attribute() {
+    return device_.screen().colour(colour_host_text);
+}
+
+bool TerminalScreen::draw_in_place(const std::vector<PanelText>& texts) {
+    write_all(fd_, in_place_sequence(texts, charset_ == Charset::utf8));
+    return true;
+}
+
+bool TerminalScreen::ask_view_packed(bool) {
+    return false;
+}
+
+} // namespace sondrix

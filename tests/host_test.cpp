@@ -1,0 +1,179 @@
+// Host invocation: the parameter block, the exit codes and the quick-info
+// panel, with a real host program where a process is needed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "driver/host.h"
+#include "driver/report.h"
+#include "driver/run.h"
+#include "formats/module_info.h"
+#include "tests/process.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+// A host's memory made of a few byte ranges.
+struct FakeMemory : HostMemory {
+    std::map<uint64_t, uint8_t> bytes;
+    bool read(uint64_t address, void* dst, size_t n) override {
+        auto* out = static_cast<uint8_t*>(dst);
+        for (size_t i = 0; i < n; ++i) {
+            auto it = bytes.find(address + i);
+            if (it == bytes.end()) return false;
+            out[i] = it->second;
+        }
+        return true;
+    }
+    std::string error_text() const override { return "Bad address"; }
+    void put(uint64_t at, const std::string& s) {
+        for (size_t i = 0; i < s.size(); ++i) bytes[at + i] = static_cast<uint8_t>(s[i]);
+    }
+    void zeros(uint64_t at, size_t n) {
+        for (size_t i = 0; i < n; ++i) bytes[at + i] = 0;
+    }
+};
+
+TEST(HostBlock, AddressIsTheDecimalNumberAfterMem) {
+    EXPECT_EQ(parse_block_address("/MEM655360"), 655360u);
+    EXPECT_EQ(parse_block_address("/MEM  +42x"), 42u);
+    EXPECT_EQ(parse_block_address("/MEM-1"), 0xFFFFFFFFu);
+    EXPECT_EQ(parse_block_address("/MEM"), 0u);
+}
+
+TEST(HostBlock, ParametersSitBeforeTheCountBytesEnd) {
+    const uint64_t at = 1000;
+    for (int n : {120, -20}) {
+        FakeMemory memory;
+        memory.zeros(at - 200, 400);
+        memory.bytes[at] = static_cast<uint8_t>(static_cast<int8_t>(n));
+        memory.put(at + 1, std::string("/music/song.xm") + '\0');
+        memory.bytes[at + n - 35] = 2;
+        memory.bytes[at + n - 29] = 1;
+        memory.bytes[at + n - 27] = 40;
+        HostRequest r;
+        EXPECT_EQ(read_parameter_block(memory, at, r), "") << n;
+        EXPECT_EQ(r.path, "/music/song.xm");
+        EXPECT_EQ(r.colour_set, 2);
+        EXPECT_TRUE(r.quick_info);
+        EXPECT_EQ(r.panel_column, 40);
+    }
+}
+
+TEST(HostBlock, RefusedBlocks) {
+    FakeMemory memory;
+    memory.put(0, std::string(1, '\x78') + std::string(80, 'x'));
+    HostRequest r;
+    EXPECT_EQ(read_parameter_block(memory, 0, r), "the file name has no end within its 80 bytes");
+    FakeMemory unmapped;
+    EXPECT_EQ(read_parameter_block(unmapped, 5, r), "Bad address");
+    // A colour set number past the four sets keeps the start colours.
+    FakeMemory odd;
+    odd.zeros(0, 200);
+    odd.bytes[0] = 120;
+    odd.put(1, "a.mod");
+    odd.bytes[120 - 35] = 7;
+    EXPECT_EQ(read_parameter_block(odd, 0, r), "");
+    EXPECT_EQ(r.colour_set, -1);
+}
+
+TEST(HostPanel, FiveRowsFromTheColumnPlusTwo) {
+    ModuleInfo info;
+    select_format(1, info);
+    std::strcpy(info.song_name, "tiny\x1B song");
+    std::strcpy(info.song_length_text, "3 Patterns");
+    std::vector<PanelText> panel = quick_info_panel(info, 10, 0x1E);
+    ASSERT_EQ(panel.size(), 6u);
+    EXPECT_EQ(panel[0].text, banner);
+    EXPECT_EQ(panel[0].foreground, 12);
+    EXPECT_EQ(panel[1].text, "  Songname: tiny\x1B song");
+    EXPECT_EQ(panel[2].text, "Moduletype: Protracker/Noisetracker");
+    EXPECT_EQ(panel[4].text, "4");
+    EXPECT_EQ(panel[4].column, 24);
+    EXPECT_EQ(panel[4].foreground, 0x0E);
+    EXPECT_EQ(panel[5].text, "Songlength: 3 Patterns");
+    const int rows[] = {4, 5, 6, 7, 7, 8};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(panel[i].row, rows[i]);
+        EXPECT_EQ(panel[i].column, i == 4 ? 24 : 12);
+    }
+}
+
+struct HostCase {
+    const char* what;
+    std::string path;
+    std::string address;
+    int expected;
+};
+
+TEST(HostProgram, ExitCodes) {
+    TempDir dir;
+    std::string text = dir.file("notes.txt", {'h', 'e', 'l', 'l', 'o'});
+    const HostCase cases[] = {
+        {"not a music file: the host shows it as text", text, "0x30000000", 2},
+        {"a missing file", dir.path() + "/missing.mod", "0x30000000", 1},
+        {"a path without its end", std::string(90, 'p'), "0x30000000", 1},
+    };
+    for (const HostCase& c : cases) {
+        ProcessResult r = run_program(HOST_PROGRAM, {SONDRIX_BINARY, c.address, "120", c.path, "1",
+                                                     "0", "0"});
+        EXPECT_EQ(r.exit_code, c.expected) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find(banner), std::string::npos) << c.what;
+    }
+    // An address where the host has no block.
+    ProcessResult bad = run_sondrix({"/MEM12345"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.err, "sondrix: cannot read the parameter block at 12345: Bad address\n");
+}
+
+} // namespace
+} // namespace sondrix::test
+
+#include "screen/font.h"
+
+namespace sondrix::test {
+namespace {
+
+struct TestFont : Font {
+    int height = 16;
+    uint8_t lines[256][32] = {};
+    int character_height() const override { return height; }
+    uint8_t scan_line(uint8_t code, int line) const override { return lines[code][line]; }
+    void set_scan_line(uint8_t code, int line, uint8_t bits) override { lines[code][line] = bits; }
+};
+
+TestFont host_font() {
+    TestFont f;
+    for (int j = 0; j < 7; ++j) {
+        f.lines[0xB5][j] = 0x18;
+        f.lines[0xB6][j] = 0x16;
+    }
+    for (uint8_t code : glyph_list) f.lines[code][10] = static_cast<uint8_t>(code ^ 0x5A);
+    return f;
+}
+
+TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
+    TestFont host = host_font();
+    GlyphStore store;
+    EXPECT_TRUE(store.check(host));
+    // A line-mode switch reloads the normal font; the kept glyphs go back.
+    TestFont reloaded;
+    store.restore(reloaded);
+    for (uint8_t code : glyph_list)
+        for (int j = 0; j < 16; ++j) EXPECT_EQ(reloaded.lines[code][j], host.lines[code][j]);
+
+    TestFont normal;
+    normal.lines[0xB6][0] = 0x36;
+    EXPECT_FALSE(GlyphStore().check(normal));
+    TestFont almost = host_font();
+    almost.lines[0xB7][6] = 1;
+    EXPECT_FALSE(GlyphStore().check(almost));
+    TestFont low = host_font();
+    low.height = 6; // too few scan lines to hold the shapes
+    EXPECT_FALSE(GlyphStore().check(low));
+}
+
+} // namespace
+} // namespace sondrix::test

@@ -1,0 +1,253 @@
+// The real binary in a real terminal: a tmux pane of 80 x 25, keys sent
+// with send-keys, the screen read back with capture-pane.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+const std::string binary = SONDRIX_BINARY;
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    ::pclose(p);
+    return out;
+}
+
+std::string shell_quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool have_tmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// A directory with a small ProTracker module in it, removed afterwards.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
+        char name[] = "/tmp/sondrix-e2e-XXXXXX";
+        path = ::mkdtemp(name);
+        Bytes mod(1084 + 1024);
+        mod.text(0, "tmux song").text(20, "first sample").u8(950, 1).text(1080, "M.K.");
+        std::ofstream(path + "/song.mod", std::ios::binary)
+            .write(reinterpret_cast<const char*>(mod.data.data()),
+                   static_cast<std::streamsize>(mod.size()));
+    }
+    ~WorkDir() { std::system(("rm -rf " + shell_quoted(path)).c_str()); }
+};
+
+// One tmux server of its own, killed at the end.
+class Tmux {
+  public:
+    Tmux(const std::string& command, int columns = 80, int rows = 25) {
+        static int count = 0;
+        socket_ = "sondrix-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+        tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows) + " " +
+             shell_quoted("env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' " +
+                          command));
+        tmux("set -sg escape-time 0");
+    }
+    ~Tmux() { tmux("kill-server"); }
+
+    std::string tmux(const std::string& arguments) {
+        return output_of("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    }
+    std::string screen() { return tmux("capture-pane -p"); }
+    std::string format(const std::string& f) {
+        std::string s = tmux("display -p " + shell_quoted(f));
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    void keys(const std::string& k) { tmux("send-keys " + k); }
+    void type(const std::string& line) {
+        tmux("send-keys -l " + shell_quoted(line));
+        keys("Enter");
+    }
+    // Polls the screen until the test holds, for at most a few seconds.
+    bool wait_for(const std::function<bool(const std::string&)>& test) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (test(screen())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "screen never matched; it shows:\n" << screen();
+        return false;
+    }
+    bool wait_for_text(const std::string& text) {
+        return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
+    }
+
+  private:
+    std::string socket_;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+#define SONDRIX_REQUIRE_TMUX()                                                                     \
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: terminal tests skipped"
+
+TEST(TerminalRun, ViewerOnAlternateScreenThenMessageLinesBelowCommandLine) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
+    t.type(shell_quoted(binary) + " song.mod missing.mod; echo status=$?; stty -g > after");
+    ASSERT_TRUE(t.wait_for_text("Moduletype: Protracker"));
+    EXPECT_NE(t.screen().find("Filename: song.mod"), std::string::npos);
+    // The banner sits on the title row, the key bar on the last row.
+    std::vector<std::string> rows = lines_of(t.screen());
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(rows[0].find("Sondrix v1.11"), 20u);
+    EXPECT_NE(rows[24].find("Any key"), std::string::npos);
+    EXPECT_EQ(t.format("#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}"), "1 1 1");
+
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for_text("status=0"));
+    EXPECT_EQ(t.format("#{alternate_on} #{mouse_any_flag}"), "0 0");
+    rows = lines_of(t.screen());
+    size_t at = 0;
+    while (at < rows.size() && rows[at].find("File not found") == std::string::npos) ++at;
+    ASSERT_LT(at + 1, rows.size()) << t.screen();
+    EXPECT_EQ(rows[at], "File not found missing.mod");
+    EXPECT_EQ(rows[at - 1].rfind("Sondrix v1.11", 0), 0u); // the banner of standard error
+    EXPECT_EQ(rows[at + 1], "status=0");
+    EXPECT_EQ(read_text(dir.path + "/after"), read_text(dir.path + "/before"));
+}
+
+TEST(TerminalRun, SignalsGiveTheTerminalBack) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
+    struct Case {
+        int signal; // 0: Ctrl-C typed
+        int status;
+    } cases[] = {{0, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const Case& c : cases) {
+        // Alone on its line: bash drops the rest of a line that Ctrl-C broke off.
+        t.type("clear; " + shell_quoted(binary) + " song.mod");
+        ASSERT_TRUE(t.wait_for_text("Moduletype:"));
+        if (c.signal == 0) {
+            t.keys("C-c");
+        } else {
+            std::string shell = t.format("#{pane_pid}");
+            std::string child = read_text("/proc/" + shell + "/task/" + shell + "/children");
+            ASSERT_FALSE(child.empty());
+            ::kill(std::stoi(child), c.signal);
+        }
+        ASSERT_TRUE(
+            t.wait_for([&](const std::string&) { return t.format("#{alternate_on}") == "0"; }));
+        t.type("echo status=$?; stty -g > after");
+        ASSERT_TRUE(t.wait_for_text("status=" + std::to_string(c.status)));
+        EXPECT_EQ(t.format("#{mouse_any_flag}"), "0") << c.status;
+        EXPECT_EQ(read_text(dir.path + "/after"), read_text(dir.path + "/before")) << c.status;
+    }
+}
+
+TEST(TerminalRun, TallModeFollowsWindowAndSmallWindowGetsNotice) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    Tmux t(shell_quoted(binary) + " " + shell_quoted(dir.path + "/song.mod"), 80, 30);
+    auto key_bar_on_row = [&](size_t row) {
+        return [row](const std::string& s) {
+            std::vector<std::string> rows = lines_of(s);
+            return rows.size() >= row && rows[row - 1].find("Any key") != std::string::npos;
+        };
+    };
+    // More than 25 rows: the tall mode takes the window's height.
+    ASSERT_TRUE(t.wait_for(key_bar_on_row(30)));
+    t.tmux("resize-window -x 70 -y 20");
+    ASSERT_TRUE(t.wait_for_text("at least 80 x 25"));
+    EXPECT_EQ(t.screen().find("Moduletype:"), std::string::npos);
+    t.tmux("resize-window -x 80 -y 28");
+    ASSERT_TRUE(t.wait_for(key_bar_on_row(28)));
+    EXPECT_NE(t.screen().find("Moduletype: Protracker"), std::string::npos);
+}
+
+TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path));
+    // Standard output to a file: the viewer still runs on the terminal.
+    t.type(shell_quoted(binary) + " song.mod missing.mod > out; echo status=$?");
+    ASSERT_TRUE(t.wait_for_text("Moduletype: Protracker"));
+    t.keys("F9");
+    ASSERT_TRUE(t.wait_for_text("status=0"));
+    EXPECT_EQ(read_text(dir.path + "/out"), "\nFile not found missing.mod\n");
+    // The banner's line is ended, not overwritten by what comes next.
+    std::vector<std::string> rows = lines_of(t.screen());
+    auto status = std::find(rows.begin(), rows.end(), "status=0");
+    ASSERT_NE(status, rows.begin());
+    EXPECT_EQ(status[-1], "Sondrix v1.11 (c) 2026 Sondrix authors");
+
+    t.type("TERM=vt100 " + shell_quoted(binary) + " -c song.mod > mono 2>&1; echo mono=$?");
+    ASSERT_TRUE(t.wait_for_text("mono=0"));
+    EXPECT_EQ(read_text(dir.path + "/mono"), "Sondrix v1.11 (c) 2026 Sondrix authors\n"
+                                             "Sondrix doesn't support monochrome screens, sorry");
+}
+
+// No controlling terminal at all (cron, CI): the run is a console run.
+TEST(TerminalRun, WithoutTerminalRunIsConsoleRun) {
+    WorkDir dir;
+    std::string out_path = dir.path + "/out";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setsid();
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(out, 1);
+        ::dup2(null, 2);
+        std::string song = dir.path + "/song.mod";
+        ::execl(binary.c_str(), binary.c_str(), song.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string report = read_text(out_path);
+    EXPECT_EQ(report.rfind("\nGenerated by: Sondrix v1.11", 0), 0u) << report;
+    EXPECT_NE(report.find("Songname: tmux song"), std::string::npos);
+}
+
+} // namespace
+} // namespace sondrix::test
