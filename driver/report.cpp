@@ -27,9 +27,14 @@ std::string console_report_main(const ModuleInfo& info) {
         out += " Instrumentname  " + rule(23) + " Samplename " + rule(23);
     else
         out += " Samplename " + rule(5) + rule(23) + " Samplename " + rule(23);
+    // "%-40.40s%.40s" per row, without a printf call for each of the many.
+    constexpr size_t column = cell_width - 1;
     for (int row = 0; row < info.name_row_count && row < name_list_rows; ++row) {
         const NameRow& r = info.name_list[row];
-        append_format(out, "\n%-40.40s%.40s", r.left, r.right);
+        size_t left = strnlen(r.left, column);
+        out += '\n';
+        out.append(r.left, left).append(column - left, ' ');
+        out.append(r.right, strnlen(r.right, column));
     }
     return out;
 }

@@ -50,12 +50,22 @@ std::string convert_for_output(std::string_view bytes, Charset charset, bool ter
         return table;
     }();
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
+    if (charset == Charset::utf8) {
+        // Room for the 4 bytes copied for each, whatever its length.
+        out.resize(bytes.size() * sizeof(Glyph::bytes));
+        char* end = out.data();
+        for (char ch : bytes) {
+            const Glyph& g = glyphs[static_cast<unsigned char>(ch)];
+            std::memcpy(end, g.bytes, sizeof g.bytes);
+            end += g.length;
+        }
+        out.resize(static_cast<size_t>(end - out.data()));
+        return out;
+    }
+    out.reserve(bytes.size());
     for (char ch : bytes) {
         auto c = static_cast<unsigned char>(ch);
-        if (charset == Charset::utf8) {
-            out.append(glyphs[c].bytes, glyphs[c].length);
-        } else if (terminal && is_control(c)) {
+        if (terminal && is_control(c)) {
             out += '?';
         } else {
             out += ch;
