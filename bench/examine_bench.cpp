@@ -1,15 +1,15 @@
 // The examination alone, on files held in memory: detection, handler, name
-// reader and console report, one benchmark per kind. Uses the first corpus
-// file of each kind beside the project, else the bundled examples.
+// reader and console report, one benchmark per kind.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,23 +26,33 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Kind name -> one file of that kind.
-std::map<std::string, std::string> sample_files() {
-    std::map<std::string, std::string> files;
+// One file of each kind, named "kind name", taken from the corpus beside the
+// project first and from the bundled examples for the kinds it lacks.
+std::map<std::string, std::vector<uint8_t>> sample_files() {
+    std::vector<std::string> paths;
     std::string corpus = std::string(SONDRIX_SOURCE_DIR) + "/../shared/corpus";
     std::ifstream manifest(corpus + "/MANIFEST.tsv");
     std::string line;
     std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> col;
-        std::stringstream fields(line);
-        for (std::string f; std::getline(fields, f, '\t');) col.push_back(f);
-        if (col.size() > 6 && !files.count(col[6])) files[col[6]] = corpus + "/" + col[0];
-    }
-    if (files.empty()) {
-        for (const char* name : {"protracker.mod", "soundtracker.mod", "startrekker.mod",
-                                 "taketracker.mod", "octalyser.mod", "stream.mp3", "silence.wav"})
-            files[name] = std::string(SONDRIX_SOURCE_DIR) + "/examples/" + name;
+    while (std::getline(manifest, line))
+        paths.push_back(corpus + "/" + line.substr(0, line.find('\t')));
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(SONDRIX_SOURCE_DIR) + "/examples"))
+        paths.push_back(e.path().string());
+
+    std::map<std::string, std::vector<uint8_t>> files;
+    auto info = std::make_unique<ModuleInfo>();
+    for (const std::string& path : paths) {
+        std::vector<uint8_t> bytes = read_file(path);
+        OpenFile file(std::make_unique<MemorySource>(bytes));
+        MessageLocator locator;
+        int kind = identify_file(file, *info, locator);
+        char name[64];
+        std::snprintf(name, sizeof name, "%02d %s", kind,
+                      kind > 0   ? info->current_descriptor.type_name
+                      : kind < 0 ? "packed module"
+                                 : "not recognised");
+        if (!files.count(name)) files.emplace(name, std::move(bytes));
     }
     return files;
 }
@@ -83,12 +93,8 @@ void examine(benchmark::State& state, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    static std::vector<std::vector<uint8_t>> held;
-    std::map<std::string, std::string> files = sample_files();
-    held.reserve(files.size());
-    for (const auto& [kind, path] : files) {
-        held.push_back(read_file(path));
-        const std::vector<uint8_t>& bytes = held.back();
+    static const std::map<std::string, std::vector<uint8_t>> files = sample_files();
+    for (const auto& [kind, bytes] : files) {
         benchmark::RegisterBenchmark(("examine/" + kind).c_str(),
                                      [&bytes](benchmark::State& s) { examine(s, bytes); });
     }
