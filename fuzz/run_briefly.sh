@@ -34,11 +34,13 @@ failed=0
 for target in fuzz_examine fuzz_song_message fuzz_name_list; do
     bin="$build/fuzz/$target"
     [ -x "$bin" ] || { echo "run_briefly: $target not built, skipped"; continue; }
+    dict=()
+    [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
     artifacts="$here/artifacts/$target"
     mkdir -p "$artifacts"
     echo "run_briefly: $target for ${seconds}s"
     if ! "$bin" -max_total_time="$seconds" -max_len=70000 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$artifacts/" -print_final_stats=1 "$here/corpus/$target" \
+        -artifact_prefix="$artifacts/" -print_final_stats=1 "${dict[@]}" "$here/corpus/$target" \
         >"$artifacts/run.log" 2>&1; then
         echo "run_briefly: $target FAILED; its log, then the inputs kept in $artifacts:"
         tail -n 40 "$artifacts/run.log"
