@@ -132,7 +132,9 @@ TEST(TerminalRun, ViewerOnAlternateScreenThenMessageLinesBelowCommandLine) {
     Tmux t("bash --norc --noprofile");
     t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
     t.type(shell_quoted(binary) + " song.mod missing.mod; echo status=$?; stty -g > after");
-    ASSERT_TRUE(t.wait_for_text("Moduletype: Protracker"));
+    // The labels follow one frame after the page.
+    ASSERT_TRUE(t.wait_for_text("10Quit"));
+    EXPECT_NE(t.screen().find("Moduletype: Protracker"), std::string::npos);
     EXPECT_NE(t.screen().find("Filename: song.mod"), std::string::npos);
     // The banner sits on the title row, the key bar on the last row.
     std::vector<std::string> rows = lines_of(t.screen());
