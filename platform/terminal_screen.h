@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/screen_viewer.h"
 #include "platform/console.h"
-#include "platform/placeholder_viewer.h"
 #include "platform/terminal_device.h"
 
 namespace sondrix {
@@ -45,8 +45,8 @@ class TerminalScreen final : public Screen {
     bool monochrome_;
     Charset charset_;
     TerminalDevice device_;
-    // The hook that the viewer of viewer/ takes over.
-    PlaceholderViewer viewer_;
+    // The viewer of every file of the run.
+    ScreenViewer viewer_;
     bool warned_ = false;
     std::vector<std::string> message_lines_;
 };
