@@ -46,8 +46,9 @@ void set_label(KeyLabels& labels, int key, int choice) {
         text = choice == 0 ? "Short" : "Long";
     else if (key != 3 && key != 5)
         return;
-    std::strncpy(labels.normal[key - 1], text, label_size - 1);
-    labels.normal[key - 1][label_size - 1] = '\0';
+    char* label = labels.normal[key - 1];
+    std::memset(label, 0, label_size);
+    std::memcpy(label, text, strnlen(text, label_size - 1));
 }
 
 void draw_key_labels(TextScreen& s, Mouse& mouse, const KeyLabels& labels, int set) {
