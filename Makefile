@@ -3,8 +3,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# Console mode until the full-screen viewer is in.
-RUN_FLAGS ?= -c
+# The full-screen viewer on a terminal; `make run RUN_FLAGS=-c` for the report.
+RUN_FLAGS ?=
 
 .PHONY: all build run test test-plain test-asan examples bench fuzz format clean
 

@@ -33,15 +33,18 @@ int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
     return kind;
 }
 
-int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer) {
+int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer,
+                 bool* remove_file) {
+    if (remove_file != nullptr) *remove_file = false;
     MessageLocator locator;
     int kind = identify_file(file, info, locator);
     if (kind == 0) return examined_unknown;
     if (kind < 0) return kind;
     if (viewer != nullptr) {
-        int answer = viewer->show(file.stream, kind, locator, info);
+        ViewerOutcome outcome = viewer->show(file.stream, kind, locator, info);
         free_song_message(info.message);
-        return answer;
+        if (remove_file != nullptr) *remove_file = outcome.remove_file;
+        return outcome.result;
     }
     out.write(console_report_main(info));
     if (locator.offset != 0) out.write(console_report_message(file.stream, locator, info));

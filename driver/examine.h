@@ -14,19 +14,28 @@ struct ModuleInfo;
 class OutputStream;
 
 enum ExaminationResult {
-    examined_mmc = -2,        // packed with Music Module Compressor
+    examined_mmc = -2, // packed with Music Module Compressor
     examined_powerpacker = -1,
     examined_next = 0,
     examined_quit = 1,
     examined_unknown = 2,
 };
 
+// What the user asked for when leaving a file in the viewer.
+struct ViewerOutcome {
+    int result = examined_next; // examined_next or examined_quit
+    // Confirmed Delete, not taken back: the run removes the file once it
+    // is closed.
+    bool remove_file = false;
+};
+
 // The full-screen side of an examination; absent in console mode.
 class FileViewer {
   public:
     virtual ~FileViewer() = default;
-    // Shows the file until the user asks for the next one (0) or to quit (1).
-    virtual int show(Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info) = 0;
+    // Shows the file until the user asks for the next one or to quit.
+    virtual ViewerOutcome show(Reader& stream, int kind, MessageLocator& locator,
+                               ModuleInfo& info) = 0;
 };
 
 // One file being examined: its source and the two readers over it (the
@@ -45,6 +54,8 @@ struct OpenFile {
 int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
 
 // The whole examination: the console report goes to out when viewer is null.
-int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer);
+// remove_file, when given, tells whether the viewer's user confirmed Delete.
+int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer,
+                 bool* remove_file = nullptr);
 
 } // namespace sondrix

@@ -79,9 +79,9 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
     std::unique_ptr<ByteSource> source = io.fs.open_read(request.path, error);
     if (!source) return finish_host(io, host_cannot_open);
 
-    OpenFile file(std::move(source));
+    auto file = std::make_unique<OpenFile>(std::move(source));
     MessageLocator locator;
-    int kind = identify_file(file, info, locator);
+    int kind = identify_file(*file, info, locator);
     int result = kind == 0 ? examined_unknown : kind < 0 ? kind : examined_next;
     // Whatever is to be shown (the file, its panel, the question about a
     // packed module) needs the terminal.
@@ -89,14 +89,16 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
         io.err.write("sondrix: no terminal to show the file on\n");
         return finish_host(io, host_cannot_open);
     }
-    if (io.screen != nullptr && request.colour_set >= 0)
-        io.screen->select_colour_set(request.colour_set);
+    if (io.screen != nullptr) io.screen->begin_host(request.colour_set, !request.quick_info);
+    bool remove_file = false;
     if (kind > 0 && request.quick_info) {
         io.screen->draw_in_place(
             quick_info_panel(info, request.panel_column, io.screen->host_text_attribute()));
     } else if (kind > 0) {
-        result = io.screen->viewer().show(file.stream, kind, locator, info);
+        ViewerOutcome outcome = io.screen->viewer().show(file->stream, kind, locator, info);
         free_song_message(info.message);
+        result = outcome.result;
+        remove_file = outcome.remove_file;
     }
 
     switch (result) {
@@ -110,7 +112,18 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
     default:
         break;
     }
-    if (io.screen != nullptr) io.screen->end_of_run();
+    if (io.screen != nullptr) {
+        io.screen->end_host();
+        io.screen->end_of_run();
+    }
+    // A file the user confirmed to delete goes once it is closed.
+    file.reset();
+    if (remove_file) {
+        std::string reason = io.fs.remove_file(request.path);
+        if (!reason.empty())
+            io.err.write(format_text("sondrix: cannot delete %s: %s\n", request.path.c_str(),
+                                     reason.c_str()));
+    }
     return finish_host(io, result);
 }
 

@@ -87,9 +87,22 @@ struct Run {
     }
 
     void examine(FileSearch& search) {
-        OpenFile file(search.take_file());
-        FileViewer* viewer = console ? nullptr : &io.screen->viewer();
-        act_on(examine_file(file, info, io.out, viewer));
+        bool remove = false;
+        int result;
+        {
+            OpenFile file(search.take_file());
+            FileViewer* viewer = console ? nullptr : &io.screen->viewer();
+            result = examine_file(file, info, io.out, viewer, &remove);
+        } // closed here, before it is removed
+        if (remove) remove_file(search.path());
+        act_on(result);
+    }
+
+    // The one file the user confirmed to delete, and nothing else.
+    void remove_file(const std::string& path) {
+        std::string reason = io.fs.remove_file(path);
+        if (!reason.empty())
+            message_line(format_text("Error deleting %-12s : %s", info.file_name, reason.c_str()));
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {

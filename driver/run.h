@@ -38,14 +38,17 @@ class Screen {
     // Last words before the fatal exit: the terminal is put right.
     virtual void shut_down() = 0;
 
-    // Host invocation. Makes set 0 to 3 the active colours.
-    virtual void select_colour_set(int number) = 0;
-    virtual uint8_t host_text_attribute() = 0;
+    // Host invocation: the host's colour set (0 to 3, else the start
+    // colours stay) and, before the viewer, the check for the host's font.
+    virtual void begin_host(int /*colour_set*/, bool /*for_viewer*/) {}
+    // What is put back before the host takes over again.
+    virtual void end_host() {}
+    virtual uint8_t host_text_attribute() { return 0x0F; }
     // Draws onto the terminal as it stands: no screen of its own, nothing
     // cleared. False when there is no terminal to draw on.
-    virtual bool draw_in_place(const std::vector<PanelText>& texts) = 0;
+    virtual bool draw_in_place(const std::vector<PanelText>& /*texts*/) { return false; }
     // The question about a packed module: true when the user chose View.
-    virtual bool ask_view_packed(bool music_module_compressor) = 0;
+    virtual bool ask_view_packed(bool /*music_module_compressor*/) { return false; }
 };
 
 struct RunServices {

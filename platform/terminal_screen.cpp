@@ -40,7 +40,8 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(Charset charset) {
 
 TerminalScreen::TerminalScreen(int fd, TerminalInfo info, Charset charset)
     : fd_(fd), monochrome_(info.colours < fewest_colours), charset_(charset),
-      device_(fd, std::move(info), charset == Charset::utf8), viewer_(device_) {}
+      device_(fd, std::move(info), charset == Charset::utf8), viewer_(device_),
+      host_(device_, viewer_.viewer(), font_) {}
 
 TerminalScreen::~TerminalScreen() {
     give_back();
@@ -90,8 +91,12 @@ void TerminalScreen::shut_down() {
     give_back();
 }
 
-void TerminalScreen::select_colour_set(int number) {
-    device_.screen().select_colour_set(number);
+void TerminalScreen::begin_host(int colour_set, bool for_viewer) {
+    host_.begin(colour_set, for_viewer);
+}
+
+void TerminalScreen::end_host() {
+    host_.end();
 }
 
 uint8_t TerminalScreen::host_text_attribute() {
@@ -103,8 +108,9 @@ bool TerminalScreen::draw_in_place(const std::vector<PanelText>& texts) {
     return true;
 }
 
-bool TerminalScreen::ask_view_packed(bool) {
-    return false;
+bool TerminalScreen::ask_view_packed(bool music_module_compressor) {
+    if (!device_.enter()) return false;
+    return host_.ask_view_packed(music_module_compressor);
 }
 
 } // namespace sondrix

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/host_display.h"
+#include "driver/screen_viewer.h"
 #include "platform/console.h"
-#include "platform/placeholder_viewer.h"
 #include "platform/terminal_device.h"
+#include "platform/terminal_font.h"
 
 namespace sondrix {
 
@@ -31,7 +33,8 @@ class TerminalScreen final : public Screen {
     FileViewer& viewer() override;
     void end_of_run() override;
     void shut_down() override;
-    void select_colour_set(int number) override;
+    void begin_host(int colour_set, bool for_viewer) override;
+    void end_host() override;
     uint8_t host_text_attribute() override;
     bool draw_in_place(const std::vector<PanelText>& texts) override;
     bool ask_view_packed(bool music_module_compressor) override;
@@ -45,8 +48,10 @@ class TerminalScreen final : public Screen {
     bool monochrome_;
     Charset charset_;
     TerminalDevice device_;
-    // The hook that the viewer of viewer/ takes over.
-    PlaceholderViewer viewer_;
+    // The viewer of every file of the run.
+    ScreenViewer viewer_;
+    TerminalFont font_;
+    HostDisplay host_;
     bool warned_ = false;
     std::vector<std::string> message_lines_;
 };

@@ -59,10 +59,14 @@ struct WorkDir {
         path = ::mkdtemp(name);
         Bytes mod(1084 + 1024);
         mod.text(0, "tmux song").text(20, "first sample").u8(950, 1).text(1080, "M.K.");
-        std::ofstream(path + "/song.mod", std::ios::binary)
-            .write(reinterpret_cast<const char*>(mod.data.data()),
-                   static_cast<std::streamsize>(mod.size()));
+        write("song.mod", mod);
     }
+    void write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(path + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    bool has(const std::string& name) const { return std::ifstream(path + "/" + name).good(); }
     ~WorkDir() { std::system(("rm -rf " + shell_quoted(path)).c_str()); }
 };
 
@@ -128,13 +132,15 @@ TEST(TerminalRun, ViewerOnAlternateScreenThenMessageLinesBelowCommandLine) {
     Tmux t("bash --norc --noprofile");
     t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
     t.type(shell_quoted(binary) + " song.mod missing.mod; echo status=$?; stty -g > after");
-    ASSERT_TRUE(t.wait_for_text("Moduletype: Protracker"));
+    // The labels follow one frame after the page.
+    ASSERT_TRUE(t.wait_for_text("10Quit"));
+    EXPECT_NE(t.screen().find("Moduletype: Protracker"), std::string::npos);
     EXPECT_NE(t.screen().find("Filename: song.mod"), std::string::npos);
     // The banner sits on the title row, the key bar on the last row.
     std::vector<std::string> rows = lines_of(t.screen());
     ASSERT_GE(rows.size(), 25u);
     EXPECT_EQ(rows[0].find("Sondrix v1.11"), 20u);
-    EXPECT_NE(rows[24].find("Any key"), std::string::npos);
+    EXPECT_EQ(rows[24].rfind("1About  2", 0), 0u);
     EXPECT_EQ(t.format("#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}"), "1 1 1");
 
     t.keys("Escape");
@@ -187,7 +193,7 @@ TEST(TerminalRun, TallModeFollowsWindowAndSmallWindowGetsNotice) {
     auto key_bar_on_row = [&](size_t row) {
         return [row](const std::string& s) {
             std::vector<std::string> rows = lines_of(s);
-            return rows.size() >= row && rows[row - 1].find("Any key") != std::string::npos;
+            return rows.size() >= row && rows[row - 1].rfind("1About", 0) == 0;
         };
     };
     // More than 25 rows: the tall mode takes the window's height.
@@ -221,6 +227,107 @@ TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
     ASSERT_TRUE(t.wait_for_text("mono=0"));
     EXPECT_EQ(read_text(dir.path + "/mono"), "Sondrix v1.11 (c) 2026 Sondrix authors\n"
                                              "Sondrix doesn't support monochrome screens, sorry");
+}
+
+// An Impulse Tracker module of samples alone, 40 of them, and a song message.
+Bytes impulse_with_message() {
+    constexpr size_t samples = 40, table = 193, sample_header = 80;
+    const std::string message = "hello from the message\rsecond line";
+    Bytes b(192);
+    b.text(0, "IMPM").text(4, "message song");
+    b.u16le(32, 1).u16le(34, 0).u16le(36, samples).u16le(40, 0x0214).u16le(42, 0x0200);
+    b.u16le(44, 0x09).u16le(46, 1).fill(64, 64, 32).u8(192, 0); // special bit 0: a message
+    size_t at = table + 4 * samples;
+    for (size_t j = 0; j < samples; ++j, at += sample_header) {
+        b.u32le(table + 4 * j, static_cast<uint32_t>(at));
+        b.text(at, "IMPS").text(at + 20, "sample " + std::to_string(j + 1));
+        b.reserve(at + sample_header);
+    }
+    b.u16le(54, static_cast<uint16_t>(message.size())).u32le(56, static_cast<uint32_t>(at));
+    b.text(at, message);
+    return b;
+}
+
+TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    dir.write("a.it", impulse_with_message());
+    std::system(("cp " + shell_quoted(dir.path + "/song.mod") + " " +
+                 shell_quoted(dir.path + "/gone.mod") + " && cp " +
+                 shell_quoted(dir.path + "/song.mod") + " " + shell_quoted(dir.path + "/keep.mod"))
+                    .c_str());
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
+    t.type(shell_quoted(binary) +
+           " missing.mod a.it gone.mod keep.mod song.mod; echo status=$?; stty -g > after");
+    ASSERT_TRUE(t.wait_for_text("Filename: a.it"));
+    auto row = [&](size_t r) { return lines_of(t.screen()).at(r - 1); };
+    ASSERT_TRUE(t.wait_for_text("3Messag"));
+    std::string first_top = row(6);
+    t.keys("End");
+    ASSERT_TRUE(t.wait_for([&](const std::string&) { return row(6) != first_top; }));
+    t.keys("Home");
+    ASSERT_TRUE(t.wait_for([&](const std::string&) { return row(6) == first_top; }));
+    t.keys("Down");
+    ASSERT_TRUE(t.wait_for([&](const std::string&) { return row(6) != first_top; }));
+
+    t.keys("F3");
+    ASSERT_TRUE(t.wait_for_text("hello from the message"));
+    EXPECT_NE(row(5).find("Songmessage"), std::string::npos);
+    EXPECT_EQ(row(7).rfind("second line", 0), 0u);
+    t.keys("F5"); // no Short/Long for these names: nothing changes
+    t.keys("F3");
+    ASSERT_TRUE(t.wait_for_text("3Messag"));
+    EXPECT_EQ(row(6), first_top);
+    EXPECT_EQ(t.screen().find("hello from"), std::string::npos);
+
+    // Delete confirmed, then Next: the file is gone.
+    t.keys("F9");
+    ASSERT_TRUE(t.wait_for_text("Filename: gone.mod"));
+    t.keys("F8");
+    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
+    t.keys("Tab");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    EXPECT_TRUE(dir.has("gone.mod"));
+    t.keys("F9");
+    ASSERT_TRUE(t.wait_for_text("Filename: keep.mod"));
+    EXPECT_FALSE(dir.has("gone.mod"));
+
+    // Delete, then UnDel: the file stays.
+    t.keys("F8");
+    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
+    t.keys("M-d");
+    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    t.keys("M-F8");
+    ASSERT_TRUE(t.wait_for_text("Filename: keep.mod"));
+    t.keys("F10"); // quits: song.mod is not shown
+    ASSERT_TRUE(t.wait_for_text("status=0"));
+    EXPECT_TRUE(dir.has("keep.mod"));
+    EXPECT_TRUE(dir.has("song.mod"));
+    EXPECT_TRUE(dir.has("a.it"));
+
+    EXPECT_EQ(t.format("#{alternate_on} #{mouse_any_flag}"), "0 0");
+    EXPECT_EQ(read_text(dir.path + "/after"), read_text(dir.path + "/before"));
+    std::vector<std::string> rows = lines_of(t.screen());
+    auto status = std::find(rows.begin(), rows.end(), "status=0");
+    ASSERT_NE(status, rows.begin());
+    EXPECT_EQ(status[-1], "File not found missing.mod");
+}
+
+// Short and Long on a real Fasttracker 2 module of the corpus.
+TEST(TerminalRun, ShortLongOnFasttracker2) {
+    SONDRIX_REQUIRE_TMUX();
+    SONDRIX_REQUIRE_CORPUS(corpus);
+    WorkDir dir;
+    std::string xm = corpus + "/ballz-data/finalman-quickie.xm";
+    Tmux t(shell_quoted(binary) + " " + shell_quoted(xm) + "; sleep 5");
+    ASSERT_TRUE(t.wait_for_text("5Short"));
+    t.keys("F5");
+    ASSERT_TRUE(t.wait_for_text("5Long"));
+    t.keys("F5");
+    ASSERT_TRUE(t.wait_for_text("5Short"));
+    t.keys("Escape");
 }
 
 // No controlling terminal at all (cron, CI): the run is a console run.
