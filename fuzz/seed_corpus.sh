@@ -63,4 +63,23 @@ for f in "${sources[@]}"; do
     [ $k -gt 40 ] && break
     { locator 4000 $((k * 37)) 0 0 13 32 76; head -c 8192 "$f"; } >"$m/file-$k"
 done
-echo "seed_corpus: $n files for fuzz_examine, $(ls "$m" | wc -l) for fuzz_song_message"
+# Name list seeds: the row count (16-bit), the screen (0 25 rows, 1 43, 2 50),
+# the step count and 3 bytes per step (0 switch, 1 draw at a top, 2 look up
+# lines), then per row a left and a right cell as a length and characters.
+cell() { printf "\\x$(printf %02x ${#1})%s" "$1"; }
+grouped() { # grouped INSTRUMENTS SAMPLES_EACH
+    local i s
+    for i in $(seq "$1"); do
+        for s in $(seq "$2"); do
+            if [ "$s" = 1 ]; then cell "$(printf '%3d  Instrument %d' "$i" "$i")"; else cell ""; fi
+            cell "$(printf '%3d  sample %d.%d' "$s" "$i" "$s")"
+        done
+    done
+}
+l="$out/fuzz_name_list"
+{ printf '\x1e\x00\x00\x04\x00\x02\x00\x00\x01\x00\x00\x05\x00\x00\x0b\x00'; grouped 10 3; } >"$l/ten-by-three"
+{ printf '\x06\x00\x01\x03\x01\x02\x00\x00\x00\x00\x00\x00\x00'; grouped 3 2; } >"$l/three-by-two"
+{ printf '\x00\x01\x02\x03\x00\x00\x00\x01\xff\xff\x00\x00\x00'; grouped 64 4; } >"$l/full-list"
+{ printf '\x0a\x00\x00\x02\x00\x00\x00\x00\x00\x00'; grouped 10 1; } >"$l/one-sample-each"
+
+echo "seed_corpus: $n files for fuzz_examine, $(ls "$m" | wc -l) for fuzz_song_message, $(ls "$l" | wc -l) for fuzz_name_list"
