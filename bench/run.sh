@@ -55,7 +55,10 @@ best_time() {
     echo "$best"
 }
 
+# Raw bytes out (C), and the CP437 glyphs converted to UTF-8 as a user's
+# terminal locale has them.
 run_sondrix() { LC_ALL=C "$sondrix" -c "$@"; }
+run_sondrix_utf8() { LC_ALL=C.UTF-8 "$sondrix" -c "$@"; }
 run_file() { file -b -f "$work/list"; }
 
 # Warm the page cache once so that every tool reads from memory.
@@ -63,19 +66,21 @@ cat "$work/list" | xargs cat >/dev/null
 
 t_floor=$(best_time "$floor" "${dirs[@]}")
 t_sondrix=$(best_time run_sondrix "${patterns[@]}")
+t_utf8=$(best_time run_sondrix_utf8 "${patterns[@]}")
 t_file=$(best_time run_file)
 
 rate() { awk "BEGIN { printf \"%d\", $files / $1 }"; }
 echo
 printf '%-12s %10s %12s\n' tool seconds files/s
 printf '%-12s %10.3f %12s\n' "sondrix -c" "$t_sondrix" "$(rate "$t_sondrix")"
+printf '%-12s %10.3f %12s\n' "  (UTF-8)" "$t_utf8" "$(rate "$t_utf8")"
 printf '%-12s %10.3f %12s\n' "file -b" "$t_file" "$(rate "$t_file")"
 printf '%-12s %10.3f %12s\n' "floor" "$t_floor" "$(rate "$t_floor")"
 echo
-printf 'sondrix / file -b speed:   %6.1f times (goal: at least 10)\n' \
-    "$(calc "$t_file / $t_sondrix")"
-printf 'sondrix / floor time:      %6.2f times (goal: at most 2)\n' \
-    "$(calc "$t_sondrix / $t_floor")"
+printf 'sondrix / file -b speed:   %6.1f times, UTF-8 %6.1f (goal: at least 10)\n' \
+    "$(calc "$t_file / $t_sondrix")" "$(calc "$t_file / $t_utf8")"
+printf 'sondrix / floor time:      %6.2f times, UTF-8 %6.2f (goal: at most 2)\n' \
+    "$(calc "$t_sondrix / $t_floor")" "$(calc "$t_utf8 / $t_floor")"
 
 # Peak memory on a tenth of the collection and on all of it: it must not
 # grow with the number of files.
