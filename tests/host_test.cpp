@@ -288,3 +288,33 @@ TEST(HostDisplay, HostFontGivesTheHostFrameInTheBoxes) {
 
 } // namespace
 } // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
+    ScriptedDevice d;
+    Viewer viewer(d, banner);
+    TestFont font = host_font();
+    HostDisplay display(d, viewer, font);
+    display.begin(-1, true);
+    ModuleInfo info;
+    select_format(1, info);
+    MemorySource source(std::vector<uint8_t>(2000, 0));
+    Reader stream(source);
+    MessageLocator locator;
+    d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
+    viewer.show(stream, 1, locator, info);
+    EXPECT_EQ(viewer.host_mode_level(), 4);
+    // The normal font comes back with the mode; the host's glyphs go back in.
+    font = TestFont{};
+    int switches = d.line_mode_switches();
+    display.end();
+    EXPECT_EQ(d.line_mode_switches(), switches + 1);
+    EXPECT_EQ(font.lines[0xB5][0], 0x18);
+    EXPECT_EQ(font.lines[0xB6][6], 0x16);
+    EXPECT_EQ(font.lines[0x19][10], 0x19 ^ 0x5A);
+}
+
+} // namespace
+} // namespace sondrix::test
