@@ -1,5 +1,7 @@
 #include "platform/terminal_device.h"
 
+#include "platform/fd_write.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -114,16 +116,7 @@ TerminalDevice::~TerminalDevice() {
 }
 
 void TerminalDevice::send(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return;
-    }
+    write_all(fd_, bytes.data(), bytes.size());
 }
 
 bool TerminalDevice::enter() {

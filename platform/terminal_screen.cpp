@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/fd_write.h"
 #include "platform/in_place.h"
 
 namespace sondrix {
@@ -11,19 +12,6 @@ namespace sondrix {
 namespace {
 
 constexpr int fewest_colours = 8;
-
-void write_all(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return;
-    }
-}
 
 } // namespace
 
@@ -62,7 +50,8 @@ void TerminalScreen::add_message_line(std::string_view text) {
 
 FileViewer& TerminalScreen::viewer() {
     if (!device_.enter() && !warned_) {
-        write_all(2, "\nsondrix: cannot take over the terminal; no file can be shown");
+        const char notice[] = "\nsondrix: cannot take over the terminal; no file can be shown";
+        write_all(2, notice, sizeof notice - 1);
         warned_ = true;
     }
     return viewer_;
@@ -80,7 +69,7 @@ void TerminalScreen::give_back() {
     // terminal, the line under the banner is ended here, or the shell's
     // prompt would overwrite it.
     if (device_was_entered && ::isatty(1) != 1) text += "\n";
-    write_all(fd_, text);
+    write_all(fd_, text.data(), text.size());
 }
 
 void TerminalScreen::end_of_run() {
@@ -104,7 +93,8 @@ uint8_t TerminalScreen::host_text_attribute() {
 }
 
 bool TerminalScreen::draw_in_place(const std::vector<PanelText>& texts) {
-    write_all(fd_, in_place_sequence(texts, charset_ == Charset::utf8));
+    std::string sequence = in_place_sequence(texts, charset_ == Charset::utf8);
+    write_all(fd_, sequence.data(), sequence.size());
     return true;
 }
 

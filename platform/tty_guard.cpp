@@ -1,5 +1,7 @@
 #include "platform/tty_guard.h"
 
+#include "platform/fd_write.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -26,15 +28,6 @@ Guard guard;
 volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t resumed = 0;
-
-void write_all(int fd, const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, data, n);
-        if (done <= 0) return;
-        data += done;
-        n -= static_cast<size_t>(done);
-    }
-}
 
 void leave_terminal() {
     write_all(guard.fd, guard.leave, guard.leave_length);

@@ -177,3 +177,144 @@ TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
 
 } // namespace
 } // namespace sondrix::test
+
+#include "tests/tmux_session.h"
+
+namespace sondrix::test {
+namespace {
+
+struct HostFiles {
+    TempDir dir;
+    std::string mod, packed;
+    HostFiles() {
+        Bytes m(1084 + 1024);
+        m.text(0, "host song").text(20, "host sample").u8(950, 5).text(1080, "M.K.");
+        mod = dir.file("host.mod", m.data);
+        packed = dir.file("packed.pp", {'P', 'P', '2', '0', 9, 9, 9, 9});
+    }
+};
+
+std::string host_command(const std::string& path, int colour_set, int quick, int column) {
+    return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
+           shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
+           " " + std::to_string(column);
+}
+
+TEST(HostTerminal, QuickInfoPanelIsDrawnIntoTheHostsScreen) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: skipped";
+    HostFiles files;
+    Tmux t("bash --norc --noprofile");
+    t.type("clear; for i in 1 2 3 4 5 6 7 8 9; do echo host-line-$i; done; " +
+           host_command(files.mod, 1, 1, 20));
+    ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
+    std::vector<std::string> rows = lines_of(t.screen());
+    ASSERT_GE(rows.size(), 9u);
+    // The host's own text stays left of the panel, which starts at column 22.
+    EXPECT_EQ(rows[3], "host-line-4          Sondrix v1.11 (c) 2026 Sondrix authors");
+    EXPECT_EQ(rows[4], "host-line-5            Songname: host song");
+    EXPECT_EQ(rows[5], "host-line-6          Moduletype: Protracker/Noisetracker");
+    EXPECT_EQ(rows[6], "host-line-7            Channels: 4");
+    EXPECT_EQ(rows[7], "host-line-8          Songlength: 5 Patterns");
+    EXPECT_EQ(rows[8], "host-line-9");
+}
+
+TEST(HostTerminal, ViewerInTheHostsColours) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: skipped";
+    HostFiles files;
+    std::string panel_row[4];
+    for (int set = 0; set < 4; ++set) {
+        Tmux t("bash --norc --noprofile");
+        t.type("clear; " + host_command(files.mod, set, 0, 0));
+        ASSERT_TRUE(t.wait_for_text("10Quit"));
+        panel_row[set] = lines_of(t.tmux("capture-pane -e -p"))[1];
+        EXPECT_NE(panel_row[set].find("host song"), std::string::npos);
+        t.keys("F10");
+        ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
+    }
+    // Sets 0 and 2 share the panel colours; 1 and 3 have colours of their own.
+    EXPECT_EQ(panel_row[0], panel_row[2]);
+    EXPECT_NE(panel_row[0], panel_row[1]);
+    EXPECT_NE(panel_row[0], panel_row[3]);
+    EXPECT_NE(panel_row[1], panel_row[3]);
+}
+
+TEST(HostTerminal, PackedModuleAsksWhetherToShowItAsText) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: skipped";
+    HostFiles files;
+    struct {
+        const char* keys;
+        const char* exit;
+    } answers[] = {{"M-v", "host: exit code 2"}, {"Escape", "host: exit code 0"}};
+    for (auto& a : answers) {
+        Tmux t("bash --norc --noprofile");
+        t.type("clear; " + host_command(files.packed, 0, 0, 0));
+        ASSERT_TRUE(t.wait_for_text("The module has been crunced with PowerPacker"));
+        EXPECT_NE(t.screen().find("View as text?"), std::string::npos);
+        t.keys(a.keys);
+        EXPECT_TRUE(t.wait_for_text(a.exit)) << a.keys;
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
+
+#include "driver/host_display.h"
+#include "screen/keys.h"
+#include "tests/scripted_device.h"
+
+namespace sondrix::test {
+namespace {
+
+TEST(HostDisplay, HostFontGivesTheHostFrameInTheBoxes) {
+    for (bool host : {true, false}) {
+        ScriptedDevice d;
+        Viewer viewer(d, banner);
+        TestFont font = host ? host_font() : TestFont{};
+        HostDisplay display(d, viewer, font);
+        display.begin(0, true);
+        EXPECT_EQ(viewer.host_mode_level(), host ? 3 : 1);
+        // The PowerPacker box: columns 15 to 64, rows 7 to 14.
+        d.check([&](const TextScreen& s) {
+             EXPECT_EQ(s.cell(64, 8).character, host ? 0xBD : 0xBA);
+             EXPECT_EQ(s.cell(40, 14).character, host ? 0xCA : 0xCD);
+             EXPECT_EQ(s.cell(15, 8).character, 0xBA);
+             EXPECT_EQ(s.cell(15, 14).character, 0xC8);
+         }).key(key::alt_v);
+        EXPECT_TRUE(display.ask_view_packed(false));
+        display.end(); // no line-mode switch: nothing to put back
+        EXPECT_EQ(d.line_mode_switches(), 0);
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
+    ScriptedDevice d;
+    Viewer viewer(d, banner);
+    TestFont font = host_font();
+    HostDisplay display(d, viewer, font);
+    display.begin(-1, true);
+    ModuleInfo info;
+    select_format(1, info);
+    MemorySource source(std::vector<uint8_t>(2000, 0));
+    Reader stream(source);
+    MessageLocator locator;
+    d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
+    viewer.show(stream, 1, locator, info);
+    EXPECT_EQ(viewer.host_mode_level(), 4);
+    // The normal font comes back with the mode; the host's glyphs go back in.
+    font = TestFont{};
+    int switches = d.line_mode_switches();
+    display.end();
+    EXPECT_EQ(d.line_mode_switches(), switches + 1);
+    EXPECT_EQ(font.lines[0xB5][0], 0x18);
+    EXPECT_EQ(font.lines[0xB6][6], 0x16);
+    EXPECT_EQ(font.lines[0x19][10], 0x19 ^ 0x5A);
+}
+
+} // namespace
+} // namespace sondrix::test
