@@ -13,20 +13,24 @@ namespace sondrix {
 
 std::string console_report_main(const ModuleInfo& info) {
     const FormatDescriptor& d = info.current_descriptor;
-    std::string out = "\n" + rule(80);
+    std::string out = "\n";
+    out += rule(80);
     append_format(out, "\n  Songname: %-41s Filesize: %" PRIu64 "kB", info.song_name,
                   info.file_size >> 10);
     append_format(out, "\n  Moduletype: %-29s Number of channels: %i", d.type_name,
                   d.channel_count);
     append_format(out, "\n  Filename: %-39s Songlength: %s", info.file_name,
                   info.song_length_text);
-    out += "\n " + rule(3);
-    if (d.reader_selector == no_reader)
+    out += "\n ";
+    out += rule(3);
+    if (d.reader_selector == no_reader) {
         out += rule(75);
-    else if (d.reader_selector == two_list_reader)
-        out += " Instrumentname  " + rule(23) + " Samplename " + rule(23);
-    else
-        out += " Samplename " + rule(5) + rule(23) + " Samplename " + rule(23);
+    } else {
+        out += d.reader_selector == two_list_reader ? " Instrumentname  " : " Samplename ";
+        out += rule(d.reader_selector == two_list_reader ? 23 : 5 + 23);
+        out += " Samplename ";
+        out += rule(23);
+    }
     // "%-40.40s%.40s" per row, without a printf call for each of the many.
     constexpr size_t column = cell_width - 1;
     for (int row = 0; row < info.name_row_count && row < name_list_rows; ++row) {
@@ -40,7 +44,8 @@ std::string console_report_main(const ModuleInfo& info) {
 }
 
 std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info) {
-    std::string out = "\n" + rule(3) + " Songmessage " + rule(62);
+    std::string out = "\n";
+    out += rule(3) + " Songmessage " + rule(62);
     load_song_message(stream, locator, info.message);
     for (int i = 0; i < locator.line_count; ++i) {
         MessageLine line = message_line(info.message, locator, i);

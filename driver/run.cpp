@@ -145,7 +145,8 @@ struct Run {
         if (!console) {
             io.screen->end_of_run();
         } else {
-            io.out.write("\n" + rule(80));
+            io.out.write("\n");
+            io.out.write(rule(80));
         }
         io.out.write("\n");
         bool written = io.out.flush();

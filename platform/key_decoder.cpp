@@ -11,7 +11,6 @@ namespace sondrix {
 
 namespace {
 
-constexpr char esc = 0x1B;
 // A control sequence longer than this is garbage, not a key.
 constexpr size_t longest_sequence = 64;
 constexpr int largest_parameter = 1 << 20;

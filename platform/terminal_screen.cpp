@@ -62,8 +62,10 @@ void TerminalScreen::give_back() {
     device_.leave();
     // What the saved screen image would show below the command line.
     std::string text;
-    for (const std::string& line : message_lines_)
-        text += "\n" + convert_for_output(line, charset_, true);
+    for (const std::string& line : message_lines_) {
+        text += '\n';
+        text += convert_for_output(line, charset_, true);
+    }
     message_lines_.clear();
     // The run ends its last line on standard output; when that is not the
     // terminal, the line under the banner is ended here, or the shell's
