@@ -29,7 +29,8 @@ bool HostDisplay::ask_view_packed(bool music_module_compressor) {
     if (music_module_compressor) {
         box.left = columns / 2 - 32;
         box.width = 64;
-        box.lines = {"The module has been compressed with Music Module Compressor", "View as text?"};
+        box.lines = {"The module has been compressed with Music Module Compressor",
+                     "View as text?"};
     } else {
         box.left = columns / 2 - 25;
         box.width = 50;

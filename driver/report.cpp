@@ -19,8 +19,7 @@ std::string console_report_main(const ModuleInfo& info) {
                   info.file_size >> 10);
     append_format(out, "\n  Moduletype: %-29s Number of channels: %i", d.type_name,
                   d.channel_count);
-    append_format(out, "\n  Filename: %-39s Songlength: %s", info.file_name,
-                  info.song_length_text);
+    append_format(out, "\n  Filename: %-39s Songlength: %s", info.file_name, info.song_length_text);
     out += "\n ";
     out += rule(3);
     if (d.reader_selector == no_reader) {
@@ -68,8 +67,7 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
         {column, 6, "Moduletype: " + text(d.type_name, sizeof d.type_name), -1},
         {column, 7, "  Channels: ", -1},
         {column + 12, 7, format_text("%i", d.channel_count), host_text_attribute & 0x0F},
-        {column, 8,
-         "Songlength: " + text(info.song_length_text, sizeof info.song_length_text), -1},
+        {column, 8, "Songlength: " + text(info.song_length_text, sizeof info.song_length_text), -1},
     };
 }
 

@@ -45,6 +45,8 @@ std::string format_text(const char* format, ...) {
     return out;
 }
 
-std::string rule(size_t count) { return std::string(count, '\xC4'); }
+std::string rule(size_t count) {
+    return std::string(count, '\xC4');
+}
 
 } // namespace sondrix

@@ -34,7 +34,8 @@ enum class ChunkStep {
 
 // Calls on_chunk(const Chunk&) -> ChunkStep for every chunk until one asks
 // to stop, a head cannot be read, or the walk reaches the end of the file.
-template <typename OnChunk> void walk_chunks(Reader& file, const ChunkLayout& layout, OnChunk on_chunk) {
+template <typename OnChunk>
+void walk_chunks(Reader& file, const ChunkLayout& layout, OnChunk on_chunk) {
     uint64_t head = layout.first_chunk;
     while (head < file.size()) {
         Chunk chunk;

@@ -45,10 +45,22 @@ struct Signature {
 
 // Signatures at offset 0, in the order they are tried.
 const Signature head_signatures[] = {
-    {"Extended Module:", 8}, {"Extreme", 15}, {"AMShdr", 16}, {"MAS_UTrack_", 20},
-    {"OKTASONG", 22},        {"MTM", 9},      {"MMD", 13},    {"PLM", 21},
-    {"PACG", 11},            {"DMDL", 12},    {"IMPM", 17},   {"FAR\xFE", 19},
-    {"DDMF", 24},            {"UN01", 25},    {"UN02", 25},   {"UN05", 25},
+    {"Extended Module:", 8},
+    {"Extreme", 15},
+    {"AMShdr", 16},
+    {"MAS_UTrack_", 20},
+    {"OKTASONG", 22},
+    {"MTM", 9},
+    {"MMD", 13},
+    {"PLM", 21},
+    {"PACG", 11},
+    {"DMDL", 12},
+    {"IMPM", 17},
+    {"FAR\xFE", 19},
+    {"DDMF", 24},
+    {"UN01", 25},
+    {"UN02", 25},
+    {"UN05", 25},
 };
 
 bool is_scream_tracker_2(Reader& file) {
@@ -71,8 +83,7 @@ bool is_soundtracker(Reader& file) {
         if (!sample.has(2) || sample.bytes[0] > 15 || sample.bytes[1] > 64) return false;
     }
     Probe length = probe(file, 470, 1);
-    return length.has(1) && length.bytes[0] >= 1 && length.bytes[0] <= 128 &&
-           file.size() >= 1624;
+    return length.has(1) && length.bytes[0] >= 1 && length.bytes[0] <= 128 && file.size() >= 1624;
 }
 
 } // namespace

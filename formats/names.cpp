@@ -140,7 +140,8 @@ void read_two_lists(Reader& file, ModuleInfo& info) {
         size_t row = 0;
         size_t sample = 0;
         for (size_t i = 0; i < instruments.size() && row < name_list_rows; ++i) {
-            write_numbered(info.name_list[row].left, static_cast<int>(i + 1), shown(instruments[i]));
+            write_numbered(info.name_list[row].left, static_cast<int>(i + 1),
+                           shown(instruments[i]));
             size_t s = table_entry(info.samples_per_instrument, i);
             for (size_t k = 0; k < s; ++k, ++sample) {
                 if (row + k < name_list_rows && sample < samples.size())
@@ -187,7 +188,9 @@ void report_unsupported_version(ModuleInfo& info) {
     set_cell(info.name_list[0].left, cell_width, "Unsupported module version");
 }
 
-void set_fatal_handler(FatalHandler handler) { fatal_handler = handler; }
+void set_fatal_handler(FatalHandler handler) {
+    fatal_handler = handler;
+}
 
 void out_of_memory() {
     if (fatal_handler != nullptr) fatal_handler(8);

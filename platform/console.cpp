@@ -77,7 +77,9 @@ std::string convert_for_output(std::string_view bytes, Charset charset, bool ter
 ConsoleStream::ConsoleStream(int fd, Charset charset, bool unbuffered)
     : fd_(fd), charset_(charset), terminal_(isatty(fd) == 1), unbuffered_(unbuffered) {}
 
-ConsoleStream::~ConsoleStream() { flush(); }
+ConsoleStream::~ConsoleStream() {
+    flush();
+}
 
 void ConsoleStream::write(std::string_view bytes) {
     if (failed_) return;

@@ -22,7 +22,8 @@ void append_glyphs(std::string& out, const std::string& text, bool utf8) {
 } // namespace
 
 std::string in_place_sequence(const std::vector<PanelText>& texts, bool utf8) {
-    std::string out = "\x1b" "7"; // keep the cursor where the host left it
+    std::string out = "\x1b"
+                      "7"; // keep the cursor where the host left it
     for (const PanelText& t : texts) {
         out += "\x1b[" + std::to_string(t.row) + ";" + std::to_string(t.column) + "H";
         if (t.foreground >= 0) {
@@ -32,7 +33,8 @@ std::string in_place_sequence(const std::vector<PanelText>& texts, bool utf8) {
         append_glyphs(out, t.text, utf8);
         if (t.foreground >= 0) out += "\x1b[39m";
     }
-    return out + "\x1b" "8";
+    return out + "\x1b"
+                 "8";
 }
 
 } // namespace sondrix

@@ -57,8 +57,7 @@ OpenError error_of(int err) {
 
 } // namespace
 
-std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path,
-                                                       OpenError& error) {
+std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path, OpenError& error) {
     // Non-blocking, so that a FIFO put in place of a file cannot stall us;
     // such a name is then simply not a match.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t nothing_shown = 0xFFFFFFFF;
 
-
 short ansi16(int pc) {
     return static_cast<short>(ansi_of_pc[pc & 7] + (pc & 8));
 }

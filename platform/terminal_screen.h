@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
 #include "driver/host_display.h"
+#include "driver/run.h"
 #include "driver/screen_viewer.h"
 #include "platform/console.h"
 #include "platform/terminal_device.h"

@@ -46,7 +46,8 @@ TEST(Enumerate, WildcardsHiddenFilesAndDirectories) {
     EXPECT_EQ(reported_names(all.out), (Names{"C.mod", "a.mod", "b.mod"}));
     EXPECT_EQ(all.err, banner);
 
-    ProcessResult exact = run_sondrix({"-c", ".hidden.mod", "dir.mod", "pipe.mod", "?.txt"}, dir.path());
+    ProcessResult exact =
+        run_sondrix({"-c", ".hidden.mod", "dir.mod", "pipe.mod", "?.txt"}, dir.path());
     EXPECT_EQ(reported_names(exact.out), (Names{".hidden.mod"}));
     EXPECT_EQ(exact.err, banner + std::string("\nFile not found dir.mod\nFile not found pipe.mod"
                                               "\nFile not found ?.txt"));
@@ -54,7 +55,8 @@ TEST(Enumerate, WildcardsHiddenFilesAndDirectories) {
     // A directory part of the pattern, and then a pattern without one.
     ProcessResult sub = run_sondrix({"-c", dir.path() + "/[ab].mod", "*.txt"}, dir.path());
     EXPECT_EQ(reported_names(sub.out), (Names{"a.mod", "b.mod"}));
-    EXPECT_EQ(sub.err, banner + std::string("\nError loading notes.txt    : Fileformat not supported"));
+    EXPECT_EQ(sub.err,
+              banner + std::string("\nError loading notes.txt    : Fileformat not supported"));
 }
 
 TEST(Enumerate, LongNamesAreCutForDisplay) {
@@ -76,8 +78,11 @@ TEST(Enumerate, UnreadableFilesAreReportedAndTheWalkGoesOn) {
     ProcessResult r = run_sondrix({"-c", "*.mod"}, dir.path());
     EXPECT_EQ(reported_names(r.out), (Names{"c.mod"}));
     // The first match is cut to 25 characters, later ones are not.
-    EXPECT_EQ(r.err, banner + std::string("\nError opening a-locked-file-with-a-long : Permission denied"
-                                          "\nError opening b-locked-file-with-a-long-name.mod : Permission denied"));
+    EXPECT_EQ(
+        r.err,
+        banner +
+            std::string("\nError opening a-locked-file-with-a-long : Permission denied"
+                        "\nError opening b-locked-file-with-a-long-name.mod : Permission denied"));
 }
 
 TEST(Enumerate, DirectoryPart) {
@@ -118,7 +123,9 @@ struct FailingFiles : FileSystem {
         return nullptr;
     }
     EntryType entry_type(const std::string&) override { return EntryType::regular; }
-    bool list_regular_files(const std::string&, std::vector<std::string>&) override { return false; }
+    bool list_regular_files(const std::string&, std::vector<std::string>&) override {
+        return false;
+    }
     bool matches(const std::string&, const std::string&) override { return false; }
     std::string remove_file(const std::string&) override { return {}; }
 };
@@ -129,10 +136,11 @@ TEST(Enumerate, OpenFailuresByReason) {
     RunServices io{out, err, fs, nullptr};
     const char* argv[] = {"sondrix", "-c", "eacces-file-with-a-long-name", "emfile", "gone", "eio"};
     EXPECT_EQ(run(6, argv, io), 0);
-    EXPECT_EQ(err.text, banner + std::string("\nError opening eacces-file-with-a-long-n : Permission denied"
-                                             "\nError opening emfile       : Too many open files"
-                                             "\nError opening gone         : No such file or directory"
-                                             "\nError opening eio          : Input/output error"));
+    EXPECT_EQ(err.text,
+              banner + std::string("\nError opening eacces-file-with-a-long-n : Permission denied"
+                                   "\nError opening emfile       : Too many open files"
+                                   "\nError opening gone         : No such file or directory"
+                                   "\nError opening eio          : Input/output error"));
 }
 
 } // namespace

@@ -51,7 +51,4 @@ struct ChunkFile {
     const std::vector<uint8_t>& file() const { return bytes.data; }
 };
 
-
-
-
 } // namespace sondrix::test

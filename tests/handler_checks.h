@@ -49,7 +49,6 @@ struct Appender {
     }
 };
 
-
 // What every examined file's record keeps, whatever its bytes.
 inline void expect_sane_record(const Examined& e, const char* type_name) {
     const ModuleInfo& info = e.info;
@@ -70,6 +69,5 @@ inline void expect_sane_record(const Examined& e, const char* type_name) {
     EXPECT_TRUE(info.samples_per_instrument.empty());
     EXPECT_FALSE(e.report.empty());
 }
-
 
 } // namespace sondrix::test

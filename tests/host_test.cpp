@@ -117,8 +117,8 @@ TEST(HostProgram, ExitCodes) {
         {"a path without its end", std::string(90, 'p'), "0x30000000", 1},
     };
     for (const HostCase& c : cases) {
-        ProcessResult r = run_program(HOST_PROGRAM, {SONDRIX_BINARY, c.address, "120", c.path, "1",
-                                                     "0", "0"});
+        ProcessResult r =
+            run_program(HOST_PROGRAM, {SONDRIX_BINARY, c.address, "120", c.path, "1", "0", "0"});
         EXPECT_EQ(r.exit_code, c.expected) << c.what << "\n" << r.err;
         EXPECT_EQ(r.err.find(banner), std::string::npos) << c.what;
     }

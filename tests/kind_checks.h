@@ -16,7 +16,6 @@
 
 namespace sondrix::test {
 
-
 inline std::unique_ptr<Examined> examine_corpus_file(const std::string& dir,
                                                      const std::string& relative) {
     return examine_bytes(read_file(dir + "/" + relative), relative.c_str());
@@ -49,6 +48,5 @@ inline void expect_single_list_record(const Examined& e, int kind) {
     EXPECT_NE(e.report.find(std::string("Moduletype: ") + d.type_name), std::string::npos);
     EXPECT_LE(e.message.size(), size_t{max_message_lines});
 }
-
 
 } // namespace sondrix::test

@@ -18,7 +18,6 @@
 
 namespace sondrix::test {
 
-
 inline bool any_cell_is(const Examined& e, const char* text) {
     for (int row = 0; row < name_list_rows; ++row)
         if (std::strstr(e.info.name_list[row].left, text) ||
@@ -53,6 +52,5 @@ inline void expect_sane_module(const Examined& e, const std::vector<uint8_t>& by
     EXPECT_FALSE(any_cell_is(e, "Unsupported module version"));
     EXPECT_FALSE(e.report.empty());
 }
-
 
 } // namespace sondrix::test

@@ -104,8 +104,9 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::string p = path_ + "/" + name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p;
 }
 

@@ -61,7 +61,11 @@ TEST(SongMessage, BlankCharacterBecomesABlank) {
     MessageLocator extreme;
     extreme.line_end = 0xCC;
     extreme.blank_char = 0x81;
-    EXPECT_EQ(lines_of("a\x81" "b\xCC" "c", extreme), (Lines{"a b", "c"}));
+    EXPECT_EQ(lines_of("a\x81"
+                       "b\xCC"
+                       "c",
+                       extreme),
+              (Lines{"a b", "c"}));
 }
 
 TEST(SongMessage, FixedWidthLines) {

@@ -24,15 +24,12 @@ namespace {
 
 const std::string binary = SONDRIX_BINARY;
 
-
-
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
-
 
 // A directory with a small ProTracker module in it, removed afterwards.
 struct WorkDir {
@@ -52,8 +49,6 @@ struct WorkDir {
     bool has(const std::string& name) const { return std::ifstream(path + "/" + name).good(); }
     ~WorkDir() { std::system(("rm -rf " + shell_quoted(path)).c_str()); }
 };
-
-
 
 #define SONDRIX_REQUIRE_TMUX()                                                                     \
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: terminal tests skipped"

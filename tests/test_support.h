@@ -41,9 +41,13 @@ struct Bytes {
         return *this;
     }
     Bytes& u16le(size_t at, uint16_t v) { return u8(at, uint8_t(v)).u8(at + 1, uint8_t(v >> 8)); }
-    Bytes& u32le(size_t at, uint32_t v) { return u16le(at, uint16_t(v)).u16le(at + 2, uint16_t(v >> 16)); }
+    Bytes& u32le(size_t at, uint32_t v) {
+        return u16le(at, uint16_t(v)).u16le(at + 2, uint16_t(v >> 16));
+    }
     Bytes& u16be(size_t at, uint16_t v) { return u8(at, uint8_t(v >> 8)).u8(at + 1, uint8_t(v)); }
-    Bytes& u32be(size_t at, uint32_t v) { return u16be(at, uint16_t(v >> 16)).u16be(at + 2, uint16_t(v)); }
+    Bytes& u32be(size_t at, uint32_t v) {
+        return u16be(at, uint16_t(v >> 16)).u16be(at + 2, uint16_t(v));
+    }
     Bytes& fill(size_t at, size_t n, uint8_t v) {
         reserve(at + n);
         std::memset(data.data() + at, v, n);
@@ -56,7 +60,7 @@ struct Examined {
     int kind = 0; // format kind, 0 not recognised, -1/-2 packed
     ModuleInfo info;
     MessageLocator locator;
-    std::string report; // main part, and the message part when there is one
+    std::string report;               // main part, and the message part when there is one
     std::vector<std::string> message; // the message lines, when there is one
 };
 
@@ -66,8 +70,12 @@ std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes,
                                         const char* file_name = "test.mod");
 
 // Cells of a name row, for short assertions.
-inline std::string left_cell(const Examined& e, int row) { return e.info.name_list[row].left; }
-inline std::string right_cell(const Examined& e, int row) { return e.info.name_list[row].right; }
+inline std::string left_cell(const Examined& e, int row) {
+    return e.info.name_list[row].left;
+}
+inline std::string right_cell(const Examined& e, int row) {
+    return e.info.name_list[row].right;
+}
 
 // The developers' corpus beside the project, or nullopt when this clone has
 // none (a user's clone).
@@ -84,9 +92,9 @@ std::vector<size_t> prefix_lengths(size_t size);
 // within its bounds and, once recognised, a report.
 void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "");
 
-#define SONDRIX_REQUIRE_CORPUS(dir)                                                       \
-    auto dir##_found = ::sondrix::test::corpus_dir();                                      \
-    if (!dir##_found) GTEST_SKIP() << "no ../shared/corpus beside the project: skipped";   \
+#define SONDRIX_REQUIRE_CORPUS(dir)                                                                \
+    auto dir##_found = ::sondrix::test::corpus_dir();                                              \
+    if (!dir##_found) GTEST_SKIP() << "no ../shared/corpus beside the project: skipped";           \
     const std::string dir = *dir##_found
 
 } // namespace sondrix::test

@@ -10,9 +10,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace sondrix::test {
 
