@@ -51,23 +51,9 @@ struct Appender {
 
 // What every examined file's record keeps, whatever its bytes.
 inline void expect_sane_record(const Examined& e, const char* type_name) {
-    const ModuleInfo& info = e.info;
-    EXPECT_STREQ(info.current_descriptor.type_name, type_name);
-    EXPECT_GE(info.name_row_count, 0);
-    EXPECT_LE(info.name_row_count, name_list_rows);
-    EXPECT_LT(strnlen(info.song_name, sizeof info.song_name), sizeof info.song_name);
-    EXPECT_LT(strnlen(info.song_length_text, sizeof info.song_length_text),
-              sizeof info.song_length_text);
-    for (const NameRow& row : info.name_list) {
-        EXPECT_LT(strnlen(row.left, cell_width), size_t(cell_width));
-        EXPECT_LT(strnlen(row.right, cell_width), size_t(cell_width));
-    }
-    // The name reader has consumed every handler table.
-    EXPECT_TRUE(info.name_offsets.empty());
-    EXPECT_TRUE(info.sample_name_offsets.empty());
-    EXPECT_TRUE(info.name_lengths.empty());
-    EXPECT_TRUE(info.samples_per_instrument.empty());
-    EXPECT_FALSE(e.report.empty());
+    EXPECT_STREQ(e.info.current_descriptor.type_name, type_name);
+    EXPECT_GT(e.kind, 0);
+    expect_record_within_bounds(e);
 }
 
 } // namespace sondrix::test

@@ -64,26 +64,32 @@ std::vector<size_t> prefix_lengths(size_t size) {
     return lengths;
 }
 
+void expect_record_within_bounds(const Examined& e) {
+    const ModuleInfo& info = e.info;
+    EXPECT_GE(info.name_row_count, 0);
+    EXPECT_LE(info.name_row_count, name_list_rows);
+    EXPECT_LE(e.message.size(), size_t{max_message_lines});
+    EXPECT_LT(strnlen(info.song_name, sizeof info.song_name), sizeof info.song_name);
+    EXPECT_LT(strnlen(info.song_length_text, sizeof info.song_length_text),
+              sizeof info.song_length_text);
+    for (const NameRow& row : info.name_list) {
+        EXPECT_LT(strnlen(row.left, cell_width), size_t{cell_width});
+        EXPECT_LT(strnlen(row.right, cell_width), size_t{cell_width});
+    }
+    if (e.kind > 0) {
+        EXPECT_FALSE(e.report.empty());
+        // The name reader has consumed every handler table.
+        EXPECT_TRUE(info.name_offsets.empty() && info.sample_name_offsets.empty() &&
+                    info.name_lengths.empty() && info.samples_per_instrument.empty());
+    }
+}
+
 void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label) {
     for (size_t n : prefix_lengths(bytes.size())) {
         std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        auto e = examine_bytes(prefix);
-        const ModuleInfo& info = e->info;
         SCOPED_TRACE(label + " cut to " + std::to_string(n) + " bytes");
-        ASSERT_GE(info.name_row_count, 0);
-        ASSERT_LE(info.name_row_count, name_list_rows);
-        ASSERT_LE(e->message.size(), size_t{max_message_lines});
-        ASSERT_LT(strnlen(info.song_name, sizeof info.song_name), sizeof info.song_name);
-        for (const NameRow& row : info.name_list) {
-            ASSERT_LT(strnlen(row.left, cell_width), size_t{cell_width});
-            ASSERT_LT(strnlen(row.right, cell_width), size_t{cell_width});
-        }
-        if (e->kind > 0) {
-            ASSERT_FALSE(e->report.empty());
-            // The name reader has consumed every handler table.
-            ASSERT_TRUE(info.name_offsets.empty() && info.sample_name_offsets.empty() &&
-                        info.name_lengths.empty() && info.samples_per_instrument.empty());
-        }
+        expect_record_within_bounds(*examine_bytes(prefix));
+        if (::testing::Test::HasFailure()) return;
     }
 }
 

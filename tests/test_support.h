@@ -88,6 +88,11 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind);
 // Every prefix length up to 4 KiB, then every 97th, and the whole file.
 std::vector<size_t> prefix_lengths(size_t size);
 
+// What every examined record keeps, whatever the file's bytes: counts and
+// texts within their storage and, once recognised, a report and no handler
+// table left over.
+void expect_record_within_bounds(const Examined& e);
+
 // Examines each prefix of bytes (prefix_lengths): every one gives a record
 // within its bounds and, once recognised, a report.
 void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "");
