@@ -22,11 +22,12 @@ std::string console_report_main(const ModuleInfo& info) {
     append_format(out, "\n  Filename: %-39s Songlength: %s", info.file_name, info.song_length_text);
     out += "\n ";
     out += rule(3);
-    if (d.reader_selector == no_reader) {
+    const ListForm form = info.names.form;
+    if (form == ListForm::none) {
         out += rule(75);
     } else {
-        out += d.reader_selector == two_list_reader ? " Instrumentname  " : " Samplename ";
-        out += rule(d.reader_selector == two_list_reader ? 23 : 5 + 23);
+        out += form == ListForm::two_lists ? " Instrumentname  " : " Samplename ";
+        out += rule(form == ListForm::two_lists ? 23 : 5 + 23);
         out += " Samplename ";
         out += rule(23);
     }

@@ -173,8 +173,9 @@ void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
                       static_cast<uint64_t>(seconds));
 }
 
-void read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {
     show_mpeg_stream(stream, 0, 0, info);
+    return OwnRows{};
 }
 
 } // namespace sondrix

@@ -27,14 +27,15 @@ void read_channel_modes(Reader& stream, FormatDescriptor& d) {
 
 } // namespace
 
-void read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     walk_chunks(stream, oktalyzer_chunks, [&](const Chunk& chunk) {
         if (chunk.is("CMOD")) {
             read_channel_modes(stream, d);
         } else if (chunk.is("SAMP")) {
-            d.name_count = static_cast<uint8_t>(chunk.length / sample_record_size);
-            d.first_name_offset = static_cast<uint32_t>(chunk.data_start);
+            names.count = static_cast<uint8_t>(chunk.length / sample_record_size);
+            names.first = chunk.data_start;
         } else if (chunk.is("SLEN")) {
             uint16_t length;
             if (stream.u16be(length)) d.song_length = static_cast<int16_t>(length);
@@ -44,6 +45,7 @@ void read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
         }
         return ChunkStep::next;
     });
+    return names;
 }
 
 } // namespace sondrix
