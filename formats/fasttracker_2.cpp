@@ -1,7 +1,7 @@
 // FastTracker 2 (.xm). The names lie in the instrument and sample headers,
 // which follow the patterns (version 0x0104) or the file header (0x0102,
 // 0x0103). The walk records where each name lies and how many samples each
-// instrument has; the two-list reader shows them grouped.
+// instrument has; the name reader shows them grouped.
 #include <algorithm>
 #include <cstdint>
 

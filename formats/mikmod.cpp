@@ -1,7 +1,6 @@
 // MikMod ("UN01", "UN02", "UN05"): names are stored with a 2-byte length in
 // front, so the handler walks from name to name. Versions 1 and 2 have one
-// plain list; version 5 has instruments that own samples and goes to the
-// two-list reader's grouped layout.
+// plain list; version 5 has instruments that own samples, shown grouped.
 #include "formats/handlers.h"
 #include "formats/message.h"
 #include "formats/module_info.h"

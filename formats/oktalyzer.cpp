@@ -1,6 +1,6 @@
 // Oktalyzer (Amiga) songs: big-endian chunks from offset 8. The 32-byte
-// sample records of "SAMP" begin with their 20-byte names, which the
-// single-list reader takes from there with the descriptor's width and stride.
+// sample records of "SAMP" begin with their 20-byte names: a table with
+// the descriptor's width and stride.
 #include "formats/chunks.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"

@@ -1,5 +1,5 @@
 // Checks that the handler tests share: the corpus files of one kind, the
-// record that any single-list module must show, and an examination of every
+// record that any module shown as one list must show, and an examination of every
 // prefix of a file.
 #pragma once
 
