@@ -44,8 +44,12 @@ TEST(JsonWriter, StringsParseBackAndStayPrintable) {
         {every_ascii, every_ascii},
         {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
         {"\x1B[2J\x1B]0;title\x07", "\x1B[2J\x1B]0;title\x07"},
-        {"C1 \xC2\x9B" "31m and \xC2\x85", "C1 \xC2\x9B" "31m and \xC2\x85"},
-        {"\xC2\xA0 \xC3\xA9 \xE2\x98\xBA \xF0\x9F\x8E\xB5", "\xC2\xA0 \xC3\xA9 \xE2\x98\xBA \xF0\x9F\x8E\xB5"},
+        {"C1 \xC2\x9B"
+         "31m and \xC2\x85",
+         "C1 \xC2\x9B"
+         "31m and \xC2\x85"},
+        {"\xC2\xA0 \xC3\xA9 \xE2\x98\xBA \xF0\x9F\x8E\xB5",
+         "\xC2\xA0 \xC3\xA9 \xE2\x98\xBA \xF0\x9F\x8E\xB5"},
         {"lone \x80 continuation", "lone " + fffd + " continuation"},
         {"overlong \xC0\x80", "overlong " + fffd + fffd},
         {"surrogate \xED\xA0\x80", "surrogate " + fffd + fffd + fffd},
