@@ -27,8 +27,8 @@ enum class MpegEmphasis : uint8_t { none, fifty_fifteen_us, reserved, ccitt_j17 
 
 // The first frame header.
 struct MpegDetails {
-    uint8_t version = 1; // 1 or 2
-    uint8_t layer = 0;   // 1 to 3; 0 reserved
+    uint8_t version = 1;           // 1 or 2
+    uint8_t layer = 0;             // 1 to 3; 0 reserved
     uint16_t bit_rate_kbps = 0;    // 0: free format or invalid
     uint32_t sampling_rate_hz = 0; // 0: reserved
     MpegChannelMode mode = MpegChannelMode::stereo;
