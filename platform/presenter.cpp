@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "driver/text.h"
-#include "platform/cp437.h"
+#include "formats/charset.h"
 #include "platform/pc_colours.h"
 #include "platform/terminfo.h"
 
