@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "formats/charset.h"
 #include "formats/kind.h"
 #include "formats/name_plan.h"
 
@@ -22,6 +23,9 @@ struct FormatDescriptor {
     // The names' table for kinds that keep one; otherwise only the width
     // that every name of the kind has, 0 for names of their own lengths.
     NameTable names{};
+    // How the format stores its texts: Amiga trackers and ID3 tags in ISO
+    // 8859-1, the Atari ST's Octalyser in its own set, PC trackers in CP437.
+    TextCharset charset = TextCharset::cp437;
 };
 
 // Reads what differs from file to file, called with the file as a stream,

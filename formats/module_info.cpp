@@ -13,6 +13,7 @@ void ModuleInfo::reset() {
     name_row_count = 0;
     names.clear();
     free_song_message(message);
+    stream = StreamDetails{};
 }
 
 void set_cell(char* cell, size_t width, const char* text) {

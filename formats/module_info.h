@@ -9,6 +9,7 @@
 #include "formats/descriptor.h"
 #include "formats/message.h"
 #include "formats/name_listing.h"
+#include "formats/stream_details.h"
 
 namespace sondrix {
 
@@ -35,6 +36,8 @@ struct ModuleInfo {
     NameListing names;
 
     SongMessage message;
+    // MPEG audio and RIFF WAVE files only.
+    StreamDetails stream;
 
     // Everything but file_name, which whoever opened the file has set.
     void reset();
