@@ -87,7 +87,7 @@ TEST(MpegAudio, FrameHeaderRows) {
     };
     for (const HeaderCase& c : cases) {
         auto e = examine_bytes(stream_of(c.header).data);
-        ASSERT_EQ(e->kind, 26) << std::hex << c.header;
+        ASSERT_EQ(e->kind, Kind::mpeg_audio) << std::hex << c.header;
         EXPECT_STREQ(e->info.current_descriptor.type_name, "MPEG Audio stream");
         EXPECT_EQ(left_cell(*e, 0), "*****  MPEG Audio Details  *****");
         EXPECT_EQ(left_column(*e, 1, 7), c.rows) << std::hex << c.header;
@@ -220,7 +220,7 @@ TEST(MpegAudio, HeaderCutShortShowsNothing) {
         std::vector<uint8_t> bytes = {0xFF, 0xFB, 0x90, 0x64};
         bytes.resize(size);
         auto e = examine_bytes(bytes);
-        ASSERT_EQ(e->kind, 26);
+        ASSERT_EQ(e->kind, Kind::mpeg_audio);
         EXPECT_EQ(e->info.name_row_count, 0);
         EXPECT_STREQ(e->info.song_length_text, "");
         EXPECT_EQ(e->info.current_descriptor.channel_count, 0);
@@ -230,12 +230,12 @@ TEST(MpegAudio, HeaderCutShortShowsNothing) {
 TEST(MpegAudioCorpus, EveryFileGivesASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
     const std::regex time("[0-9]+ Seconds|[0-9]+\\.[0-5][0-9] Minutes");
-    auto paths = corpus_files_of_kind(dir, 26);
+    auto paths = corpus_files_of_kind(dir, Kind::mpeg_audio);
     EXPECT_FALSE(paths.empty());
     for (const std::string& path : paths) {
         auto bytes = read_file(path);
         auto e = examine_bytes(bytes);
-        ASSERT_EQ(e->kind, 26) << path;
+        ASSERT_EQ(e->kind, Kind::mpeg_audio) << path;
         EXPECT_EQ(left_cell(*e, 0), "*****  MPEG Audio Details  *****") << path;
         EXPECT_TRUE(e->info.name_row_count == 7 || e->info.name_row_count == 8) << path;
         int channels = e->info.current_descriptor.channel_count;

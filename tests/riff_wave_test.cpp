@@ -48,7 +48,7 @@ TEST(RiffWave, PcmRowsAndPlayingTime) {
          {Case{2, 44100, 16, 1764044, "10 Seconds"}, Case{1, 44100, 8, 8820000, "3.20 Minutes"},
           Case{1, 8000, 8, 60 * 8000 + 7999, "60 Seconds"}}) {
         auto e = examine_bytes(pcm_file(c.channels, c.rate, c.bits, c.size), "a.wav");
-        ASSERT_EQ(e->kind, 27);
+        ASSERT_EQ(e->kind, Kind::riff_wave);
         EXPECT_STREQ(e->info.current_descriptor.type_name, "RIFF");
         EXPECT_EQ(left_cell(*e, 0), category_label);
         EXPECT_EQ(right_cell(*e, 0), pcm_text);
@@ -209,11 +209,11 @@ TEST(RiffWave, MpegDataWithoutAFrameHeader) {
 
 TEST(RiffWaveCorpus, EveryFileGivesASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    auto paths = corpus_files_of_kind(dir, 27);
+    auto paths = corpus_files_of_kind(dir, Kind::riff_wave);
     EXPECT_FALSE(paths.empty());
     for (const std::string& path : paths) {
         auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, 27) << path;
+        ASSERT_EQ(e->kind, Kind::riff_wave) << path;
         EXPECT_EQ(left_cell(*e, 0), category_label) << path;
         EXPECT_EQ(left_cell(*e, 1), rate_label) << path;
         EXPECT_FALSE(right_cell(*e, 0).empty()) << path;

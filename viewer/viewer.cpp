@@ -28,7 +28,7 @@ int slot_of(int column) {
 // One file in the viewer: the loop state and the commands.
 class FileSession {
   public:
-    FileSession(Viewer& v, Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info)
+    FileSession(Viewer& v, Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info)
         : v_(v), device_(v.device_), s_(v.device_.screen()), mouse_(v.device_.mouse()),
           stream_(stream), kind_(kind), locator_(locator), info_(info) {}
 
@@ -57,7 +57,7 @@ class FileSession {
     TextScreen& s_;
     Mouse& mouse_;
     Reader& stream_;
-    int kind_;
+    Kind kind_;
     MessageLocator& locator_;
     ModuleInfo& info_;
     ListView view_;
@@ -342,7 +342,7 @@ ViewerAnswer FileSession::run() {
     return ViewerAnswer{result_, marked_deleted_};
 }
 
-ViewerAnswer Viewer::show(Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info) {
+ViewerAnswer Viewer::show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info) {
     FileSession session(*this, stream, kind, locator, info);
     return session.run();
 }
