@@ -61,8 +61,8 @@ TEST(StandardStreams, OneClosedStreamLeavesTheOtherAlone) {
     };
     for (const Case& c : cases) {
         bool to_file = c.out == StreamEnd::captured;
-        ProcessResult r =
-            run_sondrix_with_streams({"-c", "*"}, files.dir.path(), c.out, c.err, to_file ? report : "");
+        ProcessResult r = run_sondrix_with_streams({"-c", "*"}, files.dir.path(), c.out, c.err,
+                                                   to_file ? report : "");
         SCOPED_TRACE(testing::Message() << int(c.out) << " " << int(c.err));
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
