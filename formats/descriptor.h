@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "formats/charset.h"
 #include "formats/kind.h"
 
 namespace sondrix {
@@ -29,6 +30,9 @@ struct FormatDescriptor {
     uint8_t reader_selector = single_list_reader;
     uint8_t sample_count = 0;
     int16_t song_length = 0;
+    // How the format stores its texts: Amiga trackers and ID3 tags in ISO
+    // 8859-1, the Atari ST's Octalyser in its own set, PC trackers in CP437.
+    TextCharset charset = TextCharset::cp437;
 };
 
 // Reads what differs from file to file; called with the file as a stream.
