@@ -20,11 +20,11 @@ class Examiner final : public MemberExaminer {
         OpenFile file(std::move(source));
         set_cell(info_.file_name, sizeof info_.file_name, last_part(name).c_str());
         MessageLocator locator;
-        int kind = identify_file(file, info_, locator);
-        if (kind > 0) {
+        Identification found = identify_file(file, info_, locator);
+        if (found.kind) {
             std::string report = console_report_main(info_);
             if (locator.offset != 0) report += console_report_message(file.stream, locator, info_);
-        } else if (kind == 0) {
+        } else if (!found.packed_module()) {
             walk_archive(file.source, name, depth, pool_, *this);
         }
         return true;
