@@ -95,8 +95,8 @@ TEST(Docs, PlainTextGuideIsTheManualInEightyColumns) {
 // A new option is a row of the table, a paragraph of OPTIONS in sondrix.1 and
 // a row of README's Options table: all three must name the same options.
 TEST(Docs, HelpManualAndReadmeNameTheSameOptions) {
-    std::string help = section(usage_text(), "Options:",
-                               [](const std::string& line) { return line.empty(); });
+    std::string help =
+        section(usage_text(), "Options:", [](const std::string& line) { return line.empty(); });
     std::set<std::string> from_help = options_named(help);
     for (const OptionRow& row : option_rows()) {
         if (row.short_name != '\0') {
@@ -107,9 +107,8 @@ TEST(Docs, HelpManualAndReadmeNameTheSameOptions) {
         }
     }
     ProcessResult r = plain_manual();
-    std::string man = section(r.out, "OPTIONS", [](const std::string& line) {
-        return !line.empty() && line[0] != ' ';
-    });
+    std::string man = section(
+        r.out, "OPTIONS", [](const std::string& line) { return !line.empty() && line[0] != ' '; });
     std::string readme = section(text_of(source + "/README.md"), "### Options",
                                  [](const std::string& line) { return line.starts_with("#"); });
     EXPECT_EQ(options_named(man), from_help) << man;
