@@ -1,7 +1,5 @@
 #include "driver/examine.h"
 
-#include "driver/report.h"
-#include "driver/system.h"
 #include "formats/detect.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
@@ -33,23 +31,21 @@ int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
     return kind;
 }
 
-int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer,
-                 bool* remove_file) {
-    if (remove_file != nullptr) *remove_file = false;
-    MessageLocator locator;
-    int kind = identify_file(file, info, locator);
-    if (kind == 0) return examined_unknown;
-    if (kind < 0) return kind;
-    if (viewer != nullptr) {
-        ViewerOutcome outcome = viewer->show(file.stream, kind, locator, info);
+FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info) {
+    FileOutcome outcome;
+    set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
+    {
+        OpenFile open(std::move(file.source));
+        MessageLocator locator;
+        outcome.kind = identify_file(open, info, locator);
+        if (outcome.kind > 0) outcome.answer = show.show(open, outcome.kind, locator, info);
         free_song_message(info.message);
-        if (remove_file != nullptr) *remove_file = outcome.remove_file;
-        return outcome.result;
+    } // closed here, before it is removed
+    if (outcome.answer.marked_deleted && file.removal) {
+        std::string reason = file.removal->remove();
+        if (!reason.empty()) outcome.removal_failure = std::move(reason);
     }
-    out.write(console_report_main(info));
-    if (locator.offset != 0) out.write(console_report_message(file.stream, locator, info));
-    out.write("\n");
-    return examined_next;
+    return outcome;
 }
 
 } // namespace sondrix

@@ -5,9 +5,9 @@
 
 #include "driver/run.h"
 
-#include "driver/text.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
+#include "formats/text.h"
 
 namespace sondrix {
 
@@ -69,6 +69,14 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
         {column + 12, 7, format_text("%i", d.channel_count), host_text_attribute & 0x0F},
         {column, 8, "Songlength: " + text(info.song_length_text, sizeof info.song_length_text), -1},
     };
+}
+
+ViewerAnswer ConsoleReport::show(OpenFile& file, int /*kind*/, MessageLocator& locator,
+                                 ModuleInfo& info) {
+    out_.write(console_report_main(info));
+    if (locator.offset != 0) out_.write(console_report_message(file.stream, locator, info));
+    out_.write("\n");
+    return {};
 }
 
 } // namespace sondrix

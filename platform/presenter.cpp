@@ -5,7 +5,7 @@
 #include <curses.h>
 #include <unistd.h>
 
-#include "driver/text.h"
+#include "formats/text.h"
 #include "platform/cp437.h"
 #include "platform/pc_colours.h"
 #include "platform/terminfo.h"
