@@ -6,17 +6,14 @@
 
 namespace sondrix {
 
-int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
     locator = MessageLocator{};
     info.reset();
     info.file_size = file.handle.size();
 
-    int kind = detect_format(file.handle);
-    if (kind == 0) {
-        int packed = detect_packed_module(file.handle);
-        return packed; // 0: not recognised
-    }
-    select_format(kind, info);
+    Identification found = identify(file.handle);
+    if (!found.kind) return found;
+    select_format(*found.kind, info);
     if (info.format_handler != nullptr) info.format_handler(file.stream, info, locator);
     switch (info.current_descriptor.reader_selector) {
     case no_reader:
@@ -28,7 +25,7 @@ int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
         read_single_list(file.handle, info);
         break;
     }
-    return kind;
+    return found;
 }
 
 FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info) {
@@ -37,8 +34,9 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info) {
     {
         OpenFile open(std::move(file.source));
         MessageLocator locator;
-        outcome.kind = identify_file(open, info, locator);
-        if (outcome.kind > 0) outcome.answer = show.show(open, outcome.kind, locator, info);
+        outcome.found = identify_file(open, info, locator);
+        if (outcome.found.kind)
+            outcome.answer = show.show(open, *outcome.found.kind, locator, info);
         free_song_message(info.message);
     } // closed here, before it is removed
     if (outcome.answer.marked_deleted && file.removal) {

@@ -9,6 +9,7 @@
 
 #include "driver/ports.h"
 #include "formats/byte_source.h"
+#include "formats/detect.h"
 #include "formats/message.h"
 #include "formats/reader.h"
 #include "viewer/viewer.h" // ViewerAnswer
@@ -28,13 +29,8 @@ struct OpenFile {
     Reader stream;
 };
 
-// Steps up to the name reader. Returns the format kind (1..27) with the
-// record filled, 0 for a file of no kind, or a packed result (-1, -2).
-int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
-
-// Packed results of identify_file.
-inline constexpr int packed_mmc = -2; // Music Module Compressor
-inline constexpr int packed_powerpacker = -1;
+// Steps up to the name reader. For a file of a kind the record is filled.
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
 
 // A file on its way in: its bytes, the name the user sees, and how to
 // remove it (none for what cannot be removed on its own, such as a member
@@ -50,13 +46,13 @@ struct IncomingFile {
 class FileShow {
   public:
     virtual ~FileShow() = default;
-    virtual ViewerAnswer show(OpenFile& file, int kind, MessageLocator& locator,
+    virtual ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
                               ModuleInfo& info) = 0;
 };
 
 // What happened to one file.
 struct FileOutcome {
-    int kind = 0; // as identify_file answers
+    Identification found;
     // Next or Quit, and whether Delete was confirmed; a file not shown
     // counts as Next.
     ViewerAnswer answer;

@@ -9,7 +9,7 @@ void ViewerShow::take_terminal() {
     }
 }
 
-ViewerAnswer ViewerShow::show(OpenFile& file, int kind, MessageLocator& locator,
+ViewerAnswer ViewerShow::show(OpenFile& file, Kind kind, MessageLocator& locator,
                               ModuleInfo& info) {
     return screen_.viewer.show(file.stream, kind, locator, info);
 }

@@ -23,7 +23,7 @@ class ViewerShow final : public FileShow {
     // The viewer needs the terminal for every file; a terminal that cannot
     // be taken over is told of once.
     void take_terminal();
-    ViewerAnswer show(OpenFile& file, int kind, MessageLocator& locator,
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
                       ModuleInfo& info) override;
 
   private:

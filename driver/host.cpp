@@ -46,7 +46,7 @@ class HostShow final : public FileShow {
         begun_ = true;
     }
 
-    ViewerAnswer show(OpenFile& file, int kind, MessageLocator& locator,
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
                       ModuleInfo& info) override {
         if (screen_ == nullptr) return {};
         begin();
@@ -123,18 +123,20 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
         {std::move(opened.source), name_of(request.path), std::move(opened.removal)}, show, info);
     // Whatever is to be shown (the file, its panel, the question about a
     // packed module) needs the terminal.
-    if (outcome.kind != 0 && io.screen == nullptr) {
+    const Identification& found = outcome.found;
+    if ((found.kind || found.packed_module()) && io.screen == nullptr) {
         io.err.write("sondrix: no terminal to show the file on\n");
         return finish_host(io, host_cannot_open);
     }
     int result = host_done;
-    if (outcome.kind == 0) {
-        result = host_show_as_text;
-    } else if (outcome.kind < 0) {
+    if (found.packed_module()) {
         show.begin();
-        bool view = io.screen->terminal.take_over() &&
-                    io.screen->host.ask_view_packed(outcome.kind == packed_mmc);
+        bool view =
+            io.screen->terminal.take_over() &&
+            io.screen->host.ask_view_packed(found.packed == PackedKind::music_module_compressor);
         result = view ? host_show_as_text : host_done;
+    } else if (!found.kind) {
+        result = host_show_as_text;
     }
     if (io.screen != nullptr) {
         io.screen->host.end();

@@ -71,7 +71,7 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
     };
 }
 
-ViewerAnswer ConsoleReport::show(OpenFile& file, int /*kind*/, MessageLocator& locator,
+ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
                                  ModuleInfo& info) {
     out_.write(console_report_main(info));
     if (locator.offset != 0) out_.write(console_report_message(file.stream, locator, info));

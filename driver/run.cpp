@@ -71,23 +71,18 @@ struct Run {
         if (outcome.removal_failure)
             message_line(format_text("Error deleting %-12s : %s", info.file_name,
                                      outcome.removal_failure->c_str()));
-        switch (outcome.kind) {
-        case packed_mmc:
+        const Identification& found = outcome.found;
+        if (found.packed == PackedKind::music_module_compressor) {
             info.file_name[29] = '\0';
             message_line(format_text("%-12s has been compressed with Music Module Compressor",
                                      info.file_name));
             message_line("Decompress it before using Sondrix");
-            break;
-        case packed_powerpacker:
+        } else if (found.packed == PackedKind::powerpacker) {
             message_line(format_text("%-12s has been crunched with PowerPacker", info.file_name));
             message_line("Decrunch it before using Sondrix");
-            break;
-        case 0:
+        } else if (!found.kind) {
             message_line(
                 format_text("Error loading %-12s : Fileformat not supported", info.file_name));
-            break;
-        default:
-            break;
         }
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
