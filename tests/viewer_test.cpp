@@ -349,17 +349,27 @@ TEST(ViewerKeyBar, DragReleasedOverEarlierSlotAndAltUnDel) {
 
 TEST(ViewerDrag, CountdownByDistanceFromMiddle) {
     struct Case {
+        int terminal_rows;
         int row;
         int frames;
         const char* top;
     } cases[] = {
-        {17, 1, "left 1 "},  {17, 20, "left 1 "}, {17, 21, "left 2 "}, // every 20 passes
-        {14, 40, "left 0 "}, {16, 40, "left 0 "},                      // the middle rows
-        {24, 5, "left 5 "},                                            // every pass
+        {50, 17, 1, "left 1 "},
+        {50, 17, 20, "left 1 "},
+        {50, 17, 21, "left 2 "}, // every 20 passes
+        {50, 14, 40, "left 0 "},
+        {50, 16, 40, "left 0 "}, // the middle rows
+        {50, 24, 5, "left 5 "},  // every pass
+        // On 24 rows the middle is row 15 too, and the waits are a pass shorter.
+        {24, 17, 19, "left 1 "},
+        {24, 17, 20, "left 2 "},
+        {24, 14, 40, "left 0 "},
+        {24, 16, 40, "left 0 "},
+        {24, 23, 5, "left 5 "},
     };
     for (const Case& c : cases) {
         File f = single_list(60);
-        ScriptedDevice d;
+        ScriptedDevice d(c.terminal_rows);
         d.click(10, c.row, mouse_button::left_pressed).frames(c.frames - 1).check(top_is(c.top));
         // While a drag makes a key every pass the keyboard waits: release.
         d.click(10, c.row, mouse_button::left_released);
@@ -692,7 +702,7 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
     EXPECT_TRUE(show(d, f).marked_deleted);
 }
 
-TEST(ViewerOn24Rows, KeyBarClicksAndDragAroundTheMiddle) {
+TEST(ViewerOn24Rows, KeyBarClicksOnRow24) {
     struct Click {
         const char* what;
         int press_row, release_column, release_row;
@@ -715,23 +725,6 @@ TEST(ViewerOn24Rows, KeyBarClicksAndDragAroundTheMiddle) {
                 EXPECT_EQ(text_at(s, 6, 5, 11) == "Songmessage", c.message_shown) << c.what;
             });
         EXPECT_EQ(show(d, f).result, c.result) << c.what;
-    }
-    // The middle of 18 lines is row 15; the wait shrinks by three passes a row.
-    struct Drag {
-        int row;
-        int frames;
-        const char* top;
-    } drags[] = {
-        {17, 1, "left 1 "},  {17, 19, "left 1 "}, {17, 20, "left 2 "}, // every 19 passes
-        {14, 40, "left 0 "}, {16, 40, "left 0 "},                      // the middle rows
-        {23, 5, "left 5 "},                                            // every pass
-    };
-    for (const Drag& c : drags) {
-        File f = single_list(60);
-        ScriptedDevice d(fewest_rows);
-        d.click(10, c.row, mouse_button::left_pressed).frames(c.frames - 1).check(top_is(c.top));
-        d.click(10, c.row, mouse_button::left_released);
-        show(d, f);
     }
 }
 
