@@ -1,7 +1,8 @@
 #!/bin/bash
 # Time per file-manager preview: sondrix-preview (as lf, ranger and yazi run
 # it) and the bare `sondrix -c`, over the examples, one process after another
-# as a file manager starts them. Prints milliseconds per preview.
+# as a file manager starts them. Prints milliseconds per preview, and what
+# starting /bin/true costs the same way, for the machine's state.
 #   PREVIEW_ROUNDS   rounds over examples/ (default 8)
 #   BENCH_BUILD      build directory (default build-bench)
 set -euo pipefail
@@ -31,6 +32,8 @@ milliseconds_per() { # command...: runs it on every file, rounds times
 
 preview() { sondrix-preview "$1" 80 40; }
 bare() { sondrix -c -- "$1"; }
+start_only() { /bin/true "$1"; }
 echo "previews: $count ($rounds rounds over ${#files[@]} examples)"
 echo "sondrix-preview FILE 80 40: $(milliseconds_per preview) ms per preview"
 echo "sondrix -c FILE:            $(milliseconds_per bare) ms per file"
+echo "/bin/true FILE (a start):   $(milliseconds_per start_only) ms"
