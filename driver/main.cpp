@@ -10,6 +10,8 @@
 int main(int argc, char** argv) {
     // Before anything is opened: a closed 1 or 2 would hand its number on.
     sondrix::fill_closed_standard_streams();
+    // The host, if one started us, as it is now.
+    sondrix::ParentMemory host_memory;
     std::setlocale(LC_ALL, "");
     // A closed pipe shows up as EPIPE on the write, where it ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
@@ -19,7 +21,6 @@ int main(int argc, char** argv) {
     sondrix::PosixFileSystem fs;
     // Without a terminal to draw on (cron, CI) every run is a console run.
     std::unique_ptr<sondrix::TerminalScreen> screen = sondrix::TerminalScreen::open(charset);
-    sondrix::ParentMemory host_memory;
     sondrix::RunServices services{out, err, fs, screen.get(), &host_memory};
     return sondrix::run(argc, argv, services);
 }
