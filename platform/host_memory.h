@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include "driver/system.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 
