@@ -39,8 +39,8 @@ TEST(OutOfMemory, ConsoleRunEndsWithTheNoticeAndCodeEight) {
     SONDRIX_REQUIRE_PLAIN_BUILD();
     WorkDir dir;
     fill_with_names(dir.path + "/many");
-    const std::string run = "cd " + shell_quoted(dir.path) + " && LC_ALL=C " + limit +
-                            shell_quoted(binary) + " -c ";
+    const std::string run =
+        "cd " + shell_quoted(dir.path) + " && LC_ALL=C " + limit + shell_quoted(binary) + " -c ";
     // The limit leaves room for the run itself.
     EXPECT_EQ(output_of(run + "song.mod >/dev/null 2>&1; echo $?"), "0\n");
     std::string out = output_of(run + "'many/*' 2>/dev/null; echo \" $?\"");
@@ -54,7 +54,8 @@ TEST(OutOfMemory, ViewerGivesTheTerminalBackFirst) {
     fill_with_names(dir.path + "/many");
     Tmux t("bash --norc --noprofile");
     t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
-    t.type(limit + shell_quoted(binary) + " song.mod 'many/*'; s=$?; stty -g > after; echo status=$s");
+    t.type(limit + shell_quoted(binary) +
+           " song.mod 'many/*'; s=$?; stty -g > after; echo status=$s");
     ASSERT_TRUE(t.wait_for_text("Moduletype: Protracker"));
     t.keys("F9");
     ASSERT_TRUE(t.wait_for_text("status=8"));
