@@ -1,7 +1,6 @@
 #include "formats/descriptor.h"
 
 #include <array>
-#include <new>
 
 #include "formats/handlers.h"
 #include "formats/module_info.h"
@@ -175,11 +174,7 @@ void select_format(Kind kind, ModuleInfo& info) {
 void read_module(Kind kind, Reader& stream, Reader& names, ModuleInfo& info,
                  MessageLocator& locator) {
     select_format(kind, info);
-    try {
-        lay_out_names(names, row_of(kind).handler(stream, info, locator), info);
-    } catch (const std::bad_alloc&) {
-        out_of_memory();
-    }
+    lay_out_names(names, row_of(kind).handler(stream, info, locator), info);
 }
 
 } // namespace sondrix

@@ -39,7 +39,7 @@ const FormatDescriptor& descriptor_of(Kind kind);
 void select_format(Kind kind, ModuleInfo& info);
 
 // Selects the kind, runs its handler over stream and lays out the names it
-// places, read through names. Storage refused ends the program with code 8.
+// places, read through names. Storage refused throws std::bad_alloc.
 void read_module(Kind kind, Reader& stream, Reader& names, ModuleInfo& info,
                  MessageLocator& locator);
 

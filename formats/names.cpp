@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,8 +12,6 @@
 namespace sondrix {
 
 namespace {
-
-FatalHandler fatal_handler = nullptr;
 
 // One name as read: the bytes that the file had for it. What is shown is
 // the part before the first zero byte.
@@ -172,17 +169,6 @@ size_t read_big_endian(void* dst, size_t item_size, size_t count, Reader& stream
 
 void report_unsupported_version(ModuleInfo& info) {
     set_cell(info.name_list[0].left, cell_width, "Unsupported module version");
-}
-
-void set_fatal_handler(FatalHandler handler) {
-    fatal_handler = handler;
-}
-
-void out_of_memory() {
-    if (fatal_handler != nullptr) fatal_handler(8);
-    std::fputs("\nNot enough memory", stdout);
-    std::fflush(stdout);
-    std::_Exit(8);
 }
 
 } // namespace sondrix

@@ -25,10 +25,4 @@ size_t read_big_endian(void* dst, size_t item_size, size_t count, Reader& stream
 // Leaves the notice in the first row; the handler then plans no names.
 void report_unsupported_version(ModuleInfo& info);
 
-// Ends the process after "\nNot enough memory" on standard output. The
-// driver installs the real exit; until then the default one is used.
-using FatalHandler = void (*)(int code);
-void set_fatal_handler(FatalHandler handler);
-[[noreturn]] void out_of_memory();
-
 } // namespace sondrix
