@@ -302,15 +302,15 @@ TEST(ViewerKeyBar, ClicksGiveFunctionKeys) {
         uint8_t shift;
         bool message_shown;
         int rows;
-        int result;
+        ViewerResult result;
     } cases[] = {
-        {"F3", 20, 23, bar, 0, true, 25, viewer_next},
-        {"other slot", 20, 25, bar, 0, false, 25, viewer_next},
-        {"Ctrl cancels", 20, 20, bar, shift::ctrl, false, 25, viewer_next},
-        {"Shift cancels", 20, 20, bar, shift::left_shift, false, 25, viewer_next},
-        {"Alt-F9 switches", 66, 70, bar, shift::alt, false, 50, viewer_next},
-        {"F10 quits", 75, 80, bar, 0, false, 25, viewer_quit},
-        {"Alt-F3 is nothing", 20, 20, bar, shift::alt, false, 25, viewer_next},
+        {"F3", 20, 23, bar, 0, true, 25, ViewerResult::next},
+        {"other slot", 20, 25, bar, 0, false, 25, ViewerResult::next},
+        {"Ctrl cancels", 20, 20, bar, shift::ctrl, false, 25, ViewerResult::next},
+        {"Shift cancels", 20, 20, bar, shift::left_shift, false, 25, ViewerResult::next},
+        {"Alt-F9 switches", 66, 70, bar, shift::alt, false, 50, ViewerResult::next},
+        {"F10 quits", 75, 80, bar, 0, false, 25, ViewerResult::quit},
+        {"Alt-F3 is nothing", 20, 20, bar, shift::alt, false, 25, ViewerResult::next},
     };
     for (const Case& c : cases) {
         File f = single_list(3);
@@ -529,12 +529,12 @@ TEST(DeleteMark, LongestNameHiddenAndShownAgain) {
 TEST(ViewerCommands, LeavingAndTheMarkPerFile) {
     struct Case {
         uint16_t key;
-        int result;
-    } cases[] = {{key::esc, viewer_next},
-                 {key::f9, viewer_next},
-                 {key::f10, viewer_quit},
-                 {key::alt_x, viewer_quit},
-                 {key::quit_letter, viewer_quit}};
+        ViewerResult result;
+    } cases[] = {{key::esc, ViewerResult::next},
+                 {key::f9, ViewerResult::next},
+                 {key::f10, ViewerResult::quit},
+                 {key::alt_x, ViewerResult::quit},
+                 {key::quit_letter, ViewerResult::quit}};
     for (const Case& c : cases) {
         File f = single_list(3);
         ScriptedDevice d;
@@ -707,11 +707,11 @@ TEST(ViewerOn24Rows, KeyBarClicksOnRow24) {
         const char* what;
         int press_row, release_column, release_row;
         bool message_shown;
-        int result;
+        ViewerResult result;
     } clicks[] = {
-        {"F3", 24, 23, 24, true, viewer_next},
-        {"released in the list", 24, 20, 23, false, viewer_next},
-        {"F10 quits", 24, 76, 24, false, viewer_quit},
+        {"F3", 24, 23, 24, true, ViewerResult::next},
+        {"released in the list", 24, 20, 23, false, ViewerResult::next},
+        {"F10 quits", 24, 76, 24, false, ViewerResult::quit},
     };
     for (const Click& c : clicks) {
         File f = single_list(3);
