@@ -162,15 +162,17 @@ void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
     if (bits_per_second == 0) return;
     // Wide enough for any file size times 8, so the time is never cut.
     __extension__ using Wide = unsigned __int128;
-    Wide seconds = Wide{info.file_size} * 8 / bits_per_second;
+    format_seconds(static_cast<uint64_t>(Wide{info.file_size} * 8 / bits_per_second), info);
+}
+
+void format_seconds(uint64_t seconds, ModuleInfo& info) {
     char* text = info.song_length_text;
     // The digits after the point are the seconds left over, 00 to 59.
     if (seconds > 60)
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes",
-                      static_cast<uint64_t>(seconds / 60), static_cast<unsigned>(seconds % 60));
+        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes", seconds / 60,
+                      static_cast<unsigned>(seconds % 60));
     else
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 " Seconds",
-                      static_cast<uint64_t>(seconds));
+        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 " Seconds", seconds);
 }
 
 void read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {

@@ -1,0 +1,205 @@
+#include "formats/song_walk.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sondrix {
+
+namespace {
+
+// A tick lasts 2.5 / tempo seconds (the Amiga's 50 Hz at 125 BPM).
+constexpr double tick_seconds_at_one_bpm = 2.5;
+// Tempo slides stop at the limits Impulse Tracker keeps.
+constexpr int slowest_slid_tempo = 32;
+constexpr int fastest_slid_tempo = 255;
+
+const Pattern empty_pattern{};
+
+struct Loop {
+    uint16_t start = 0;
+    uint8_t remaining = 0; // 0: not looping
+};
+
+// One bit per order and row: has the walk played it?
+class Visited {
+  public:
+    Visited(size_t orders, size_t rows) : stride_(rows), bits_(orders * rows, false) {}
+    bool test_and_set(size_t order, size_t row) {
+        size_t i = order * stride_ + row;
+        bool was = bits_[i];
+        bits_[i] = true;
+        return was;
+    }
+    // A pattern loop plays these rows again on purpose.
+    void clear(size_t order, size_t first, size_t last) {
+        for (size_t row = first; row <= last; ++row) bits_[order * stride_ + row] = false;
+    }
+
+  private:
+    size_t stride_;
+    std::vector<bool> bits_;
+};
+
+// What the events of one row ask for, gathered before the row is timed.
+struct RowEffects {
+    std::optional<uint16_t> break_row;
+    std::optional<uint16_t> jump_order;
+    std::optional<uint16_t> loop_back_to;
+    std::optional<uint8_t> row_delay; // the first one on the row counts
+    uint32_t tick_delay = 0;
+    int slide = 0; // tempo change per tick after the first
+    bool stop = false;
+};
+
+struct WalkState {
+    size_t order = 0;
+    uint16_t row = 0;
+    uint8_t speed = default_speed;
+    int tempo = default_tempo;
+    std::array<Loop, max_channels> loops{};
+    double seconds = 0;
+};
+
+RowEffects apply_events(const Pattern& pattern, WalkState& s) {
+    RowEffects fx;
+    auto first = std::lower_bound(pattern.events.begin(), pattern.events.end(), s.row,
+                                  [](const TimingEvent& e, uint16_t row) { return e.row < row; });
+    for (auto e = first; e != pattern.events.end() && e->row == s.row; ++e) {
+        Loop& loop = s.loops[e->channel];
+        switch (e->what) {
+        case Timing::set_speed:
+            if (e->value != 0) s.speed = e->value;
+            break;
+        case Timing::set_tempo:
+            if (e->value != 0) s.tempo = e->value;
+            break;
+        case Timing::tempo_slide_down:
+            fx.slide = -e->value;
+            break;
+        case Timing::tempo_slide_up:
+            fx.slide = e->value;
+            break;
+        case Timing::pattern_break:
+            fx.break_row = e->value;
+            break;
+        case Timing::position_jump:
+            fx.jump_order = e->value;
+            break;
+        case Timing::loop_start:
+            loop.start = s.row;
+            break;
+        case Timing::loop_repeat:
+            if (loop.remaining == 0) {
+                loop.remaining = e->value;
+                fx.loop_back_to = loop.start;
+            } else if (--loop.remaining > 0) {
+                fx.loop_back_to = loop.start;
+            }
+            if (loop.remaining == 0) loop.start = static_cast<uint16_t>(s.row + 1);
+            break;
+        case Timing::row_delay:
+            if (!fx.row_delay) fx.row_delay = e->value;
+            break;
+        case Timing::tick_delay:
+            fx.tick_delay += e->value;
+            break;
+        case Timing::song_stop:
+            fx.stop = true;
+            break;
+        }
+    }
+    return fx;
+}
+
+void time_row(const RowEffects& fx, WalkState& s) {
+    uint32_t ticks = (s.speed + fx.tick_delay) * (1u + fx.row_delay.value_or(0));
+    if (fx.slide == 0) {
+        s.seconds += ticks * tick_seconds_at_one_bpm / s.tempo;
+        return;
+    }
+    for (uint32_t tick = 0; tick < ticks; ++tick) {
+        if (tick != 0) s.tempo = std::clamp(s.tempo + fx.slide, slowest_slid_tempo, fastest_slid_tempo);
+        s.seconds += tick_seconds_at_one_bpm / s.tempo;
+    }
+}
+
+// The first order from `order` on that plays a pattern; orders.size() when
+// the song ends before one.
+size_t next_playing_order(const Song& song, size_t order) {
+    for (; order < song.orders.size(); ++order) {
+        if (song.orders[order].type == OrderType::end) return song.orders.size();
+        if (song.orders[order].type == OrderType::play) return order;
+    }
+    return order;
+}
+
+uint16_t widest_pattern(const Song& song) {
+    uint16_t rows = default_pattern_rows;
+    for (const Pattern& p : song.patterns) rows = std::max(rows, p.rows);
+    return rows;
+}
+
+} // namespace
+
+const Pattern* Song::pattern_at(size_t order) const {
+    uint16_t number = orders[order].pattern;
+    return number < patterns.size() ? &patterns[number] : &empty_pattern;
+}
+
+PlayingTime walk_song(const Song& song) {
+    PlayingTime result;
+    result.state = PlayingTime::State::walked;
+    result.incomplete = song.cut;
+
+    Visited visited(song.orders.size(), widest_pattern(song));
+    WalkState s;
+    s.speed = song.speed != 0 ? song.speed : default_speed;
+    s.tempo = song.tempo != 0 ? song.tempo : default_tempo;
+    s.order = next_playing_order(song, 0);
+    bool restarted = false;
+
+    for (uint32_t walked = 0;; ++walked) {
+        if (s.order >= song.orders.size()) {
+            // The song's end, or where it starts over.
+            if (!song.restart || restarted) break;
+            restarted = true;
+            s.order = next_playing_order(song, *song.restart);
+            s.row = 0;
+            if (s.order >= song.orders.size()) break;
+        }
+        const Pattern& pattern = *song.pattern_at(s.order);
+        if (s.row >= pattern.rows) s.row = 0;
+        if (visited.test_and_set(s.order, s.row)) {
+            result.loops = true;
+            break;
+        }
+        if (walked == max_rows_walked) {
+            result.incomplete = true;
+            break;
+        }
+
+        RowEffects fx = apply_events(pattern, s);
+        time_row(fx, s);
+        if (fx.stop) break;
+
+        if (fx.loop_back_to) {
+            visited.clear(s.order, std::min(*fx.loop_back_to, s.row), s.row);
+            s.row = *fx.loop_back_to;
+            continue;
+        }
+        if (fx.jump_order || fx.break_row) {
+            s.order = next_playing_order(song, fx.jump_order.value_or(s.order + 1));
+            s.row = fx.break_row.value_or(0);
+        } else if (++s.row >= pattern.rows) {
+            s.order = next_playing_order(song, s.order + 1);
+            s.row = 0;
+        } else {
+            continue;
+        }
+        s.loops.fill(Loop{});
+    }
+    result.seconds = s.seconds;
+    return result;
+}
+
+} // namespace sondrix
