@@ -74,24 +74,26 @@ void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_
     }
 }
 
-void read_cells(PackedData& data, Pattern& p, uint16_t channels) {
+// Returns the rows read whole.
+uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
     for (uint16_t row = 0; row < p.rows; ++row) {
         for (uint16_t channel = 0; channel < channels; ++channel) {
             uint8_t first;
-            if (!data.next(first)) return;
+            if (!data.next(first)) return row;
             uint8_t fields = (first & packed_cell) != 0
                                  ? first
                                  : uint8_t(has_instrument | has_volume | has_effect | has_param);
-            if ((first & packed_cell) != 0 && (fields & has_note) != 0 && !data.skip(1)) return;
-            if ((fields & has_instrument) != 0 && !data.skip(1)) return;
-            if ((fields & has_volume) != 0 && !data.skip(1)) return;
+            if ((first & packed_cell) != 0 && (fields & has_note) != 0 && !data.skip(1)) return row;
+            if ((fields & has_instrument) != 0 && !data.skip(1)) return row;
+            if ((fields & has_volume) != 0 && !data.skip(1)) return row;
             uint8_t effect = 0;
             uint8_t param = 0;
-            if ((fields & has_effect) != 0 && !data.next(effect)) return;
-            if ((fields & has_param) != 0 && !data.next(param)) return;
+            if ((fields & has_effect) != 0 && !data.next(effect)) return row;
+            if ((fields & has_param) != 0 && !data.next(param)) return row;
             add_effect(p, row, channel, effect, param);
         }
     }
+    return p.rows;
 }
 
 } // namespace
@@ -103,9 +105,9 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
     Header h;
     stream.seek(version_offset);
     if (stream.u16le(version) && version != patterns_first_version) return std::nullopt;
-    if (!stream.u32le(header_size) || !stream.u16le(h.song_length) || !stream.u16le(h.restart) || !stream.u16le(h.channels) ||
-        !stream.u16le(h.patterns) || !stream.u16le(h.instruments) || !stream.u16le(h.flags) ||
-        !stream.u16le(h.speed) || !stream.u16le(h.tempo)) {
+    if (!stream.u32le(header_size) || !stream.u16le(h.song_length) || !stream.u16le(h.restart) ||
+        !stream.u16le(h.channels) || !stream.u16le(h.patterns) || !stream.u16le(h.instruments) ||
+        !stream.u16le(h.flags) || !stream.u16le(h.speed) || !stream.u16le(h.tempo)) {
         song.cut = true;
         return song;
     }
@@ -115,7 +117,10 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
     uint8_t table[order_table_entries];
     size_t length = std::min<size_t>(h.song_length, order_table_entries);
     if (stream.read(table, length) != length) song.cut = true;
-    for (size_t i = 0; i < length; ++i) song.orders.push_back({OrderType::play, table[i]});
+    // An order naming a pattern the file does not have plays nothing.
+    for (size_t i = 0; i < length; ++i)
+        song.orders.push_back(
+            {table[i] < h.patterns ? OrderType::play : OrderType::skip, table[i]});
     if (h.restart != 0 && h.restart < length) song.restart = h.restart;
 
     // Patterns lie one after the other: each header is needed to find the
@@ -139,8 +144,8 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
         p.rows = std::clamp<uint16_t>(rows, 1, max_rows);
         uint64_t data_at = at + length_of_header;
         if (played[n]) {
-            PackedData data(stream, data_at, packed_size, song);
-            read_cells(data, p, h.channels);
+            PackedData data(stream, data_at, packed_size);
+            finish_pattern(p, read_cells(data, p, h.channels), data, song);
         }
         at = data_at + packed_size;
     }

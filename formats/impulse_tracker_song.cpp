@@ -13,7 +13,7 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // orders, instruments, samples, patterns
+constexpr uint64_t counts_offset = 32;        // orders, instruments, samples, patterns
 constexpr uint64_t initial_speed_offset = 50; // then the initial tempo
 constexpr uint64_t order_list_offset = 192;
 constexpr uint64_t pattern_header_size = 8; // length, rows, reserved
@@ -43,12 +43,13 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
         return p;
     }
     p.rows = std::clamp<uint16_t>(rows, 1, max_rows);
-    PackedData data(stream, at + pattern_header_size, length, song);
+    PackedData data(stream, at + pattern_header_size, length);
     std::array<uint8_t, max_channels> masks{};
     std::array<Command, max_channels> last{};
     LetterMemory memory;
     uint8_t what;
-    for (uint16_t row = 0; row < p.rows && data.next(what);) {
+    uint16_t row = 0;
+    while (row < p.rows && data.next(what)) {
         if (what == 0) {
             ++row;
             continue;
@@ -66,6 +67,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
             add_letter_effect(p, row, channel, last[channel].command, last[channel].param,
                               LetterDialect::impulse_tracker, memory);
     }
+    finish_pattern(p, row, data, song);
     return p;
 }
 
@@ -73,6 +75,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_impulse_tracker_song(Reader& stream) {
     Song song;
+    song.loop_start_follows_end = true;
     uint16_t orders = 0;
     uint16_t instruments = 0;
     uint16_t samples = 0;

@@ -12,8 +12,8 @@ namespace sondrix {
 namespace {
 
 struct Layout {
-    uint64_t song_length;   // then the restart byte, then the order list
-    uint64_t patterns;      // the first pattern's offset
+    uint64_t song_length; // then the restart byte, then the order list
+    uint64_t patterns;    // the first pattern's offset
 };
 constexpr Layout layout_31{950, 1084};
 constexpr Layout layout_15{470, 600};
@@ -21,6 +21,17 @@ constexpr size_t order_entries = 128;
 constexpr uint64_t tag_offset = 1080;
 constexpr size_t cell_size = 4;
 constexpr uint8_t protracker_restart = 127; // written by ProTracker: no restart
+
+// The 15-sample files keep a timer value in the restart byte; 120 is the
+// standard 125 BPM, others set the timer (CIA) rate.
+constexpr uint8_t standard_timer = 120;
+constexpr double timer_bpm_factor = 709379.0 * 125.0 / 50.0 / 122.0;
+constexpr int timer_limit = 240;
+
+double soundtracker_tempo(uint8_t timer) {
+    if (timer == standard_timer || timer == 0 || timer >= timer_limit) return default_tempo;
+    return timer_bpm_factor / (timer_limit - timer);
+}
 
 // Startrekker's 8-channel files keep each pattern as two 4-channel halves
 // one after the other, and number their orders in steps of two.
@@ -75,17 +86,23 @@ struct PatternShape {
     size_t bytes() const { return blocks * block_bytes(); }
 };
 
-// A pattern cut by the end of the file keeps the cells read.
+// A pattern cut by the end of the file keeps the rows read whole.
 Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, AmigaLayout layout,
                      bool& cut) {
     std::vector<uint8_t> data(shape.bytes());
     size_t got = stream.read_at(at, data.data(), data.size());
-    if (got < data.size()) cut = true;
     Pattern p;
-    for (uint16_t row = 0; row < default_pattern_rows; ++row)
+    if (got < data.size()) {
+        cut = true;
+        size_t last_block = (shape.blocks - 1) * shape.block_bytes();
+        size_t row_bytes = shape.channels * cell_size;
+        p.rows = static_cast<uint16_t>(got > last_block ? (got - last_block) / row_bytes : 0);
+    }
+    for (uint16_t row = 0; row < p.rows; ++row)
         for (size_t block = 0; block < shape.blocks; ++block)
             for (size_t c = 0; c < shape.channels; ++c) {
-                size_t offset = block * shape.block_bytes() + (row * shape.channels + c) * cell_size;
+                size_t offset =
+                    block * shape.block_bytes() + (row * shape.channels + c) * cell_size;
                 if (offset + cell_size > got) continue;
                 const uint8_t* cell = &data[offset];
                 add_effect(p, row, block * shape.channels + c, cell[2] & 0x0F, cell[3], layout);
@@ -103,8 +120,7 @@ std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout_ki
     uint8_t restart = 0;
     uint8_t orders[order_entries] = {};
     stream.seek(layout.song_length);
-    if (!stream.u8(length) || !stream.u8(restart) ||
-        !stream.read_exact(orders, sizeof orders)) {
+    if (!stream.u8(length) || !stream.u8(restart) || !stream.read_exact(orders, sizeof orders)) {
         song.cut = true;
         return song;
     }
@@ -113,13 +129,15 @@ std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout_ki
     PatternShape shape;
     shape.channels = std::max<size_t>(channels, 1);
     char tag[4] = {};
-    if (layout_kind == AmigaLayout::samples_31 && stream.read_at(tag_offset, tag, sizeof tag) == 4 &&
+    if (layout_kind == AmigaLayout::samples_31 &&
+        stream.read_at(tag_offset, tag, sizeof tag) == 4 &&
         std::memcmp(tag, flt8_tag, sizeof tag) == 0) {
         shape.blocks = 2;
         shape.channels = half_channels;
         for (uint8_t& o : orders) o = static_cast<uint8_t>(o / 2);
     }
 
+    if (layout_kind == AmigaLayout::samples_15) song.tempo = soundtracker_tempo(restart);
     if (layout_kind == AmigaLayout::samples_31 && restart != protracker_restart && restart != 0 &&
         restart < length)
         song.restart = restart;

@@ -9,18 +9,18 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // orders, instruments, patterns
+constexpr uint64_t counts_offset = 32;        // orders, instruments, patterns
 constexpr uint64_t initial_speed_offset = 49; // then the initial tempo
 constexpr uint64_t order_list_offset = 96;
 constexpr uint32_t paragraph = 16;
 constexpr size_t packed_length_size = 2;
 
 constexpr uint8_t channel_bits = 0x1F;
-constexpr uint8_t has_note = 0x20;     // note and instrument, 2 bytes
-constexpr uint8_t has_volume = 0x40;   // 1 byte
-constexpr uint8_t has_command = 0x80;  // command and parameter
-constexpr uint8_t unset_speed = 255;   // as 0: the default
-constexpr uint8_t slowest_tempo = 33;  // below: the default
+constexpr uint8_t has_note = 0x20;    // note and instrument, 2 bytes
+constexpr uint8_t has_volume = 0x40;  // 1 byte
+constexpr uint8_t has_command = 0x80; // command and parameter
+constexpr uint8_t unset_speed = 255;  // as 0: the default
+constexpr uint8_t slowest_tempo = 33; // below: the default
 
 Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     Pattern p;
@@ -30,10 +30,11 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
         song.cut = true;
         return p;
     }
-    PackedData data(stream, at + packed_length_size, length, song);
+    PackedData data(stream, at + packed_length_size, length);
     LetterMemory memory;
     uint8_t what;
-    for (uint16_t row = 0; row < default_pattern_rows && data.next(what);) {
+    uint16_t row = 0;
+    while (row < default_pattern_rows && data.next(what)) {
         if (what == 0) {
             ++row;
             continue;
@@ -48,6 +49,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
                               LetterDialect::scream_tracker_3, memory);
         }
     }
+    finish_pattern(p, row, data, song);
     return p;
 }
 

@@ -25,8 +25,9 @@ std::optional<Song> decode_impulse_tracker_song(Reader& stream);
 // The packed data of one pattern, read at once; a read past its end fails.
 class PackedData {
   public:
-    // Fewer bytes than length in the file mark the song cut.
-    PackedData(Reader& stream, uint64_t offset, size_t length, Song& song);
+    PackedData(Reader& stream, uint64_t offset, size_t length);
+    // The file ended before the length the pattern claims.
+    bool cut_short() const { return cut_short_; }
     bool next(uint8_t& b) {
         if (at_ >= bytes_.size()) return false;
         b = bytes_[at_++];
@@ -41,7 +42,13 @@ class PackedData {
   private:
     std::vector<uint8_t> bytes_;
     size_t at_ = 0;
+    bool cut_short_ = false;
 };
+
+// A pattern whose data ran out after rows_done rows: when the file was
+// cut, only those rows are walked and the song is marked cut; otherwise
+// the rows left are empty, as the trackers played them.
+void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song& song);
 
 // The order list of Scream Tracker 3 and Impulse Tracker: one byte per
 // entry, 254 a marker, 255 the end.

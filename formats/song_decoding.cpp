@@ -87,13 +87,18 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
     }
 }
 
-PackedData::PackedData(Reader& stream, uint64_t offset, size_t length, Song& song)
-    : bytes_(length) {
+PackedData::PackedData(Reader& stream, uint64_t offset, size_t length) : bytes_(length) {
     size_t got = stream.read_at(offset, bytes_.data(), length);
     if (got < length) {
-        song.cut = true;
+        cut_short_ = true;
         bytes_.resize(got);
     }
+}
+
+void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song& song) {
+    if (rows_done >= p.rows || !data.cut_short()) return;
+    p.rows = rows_done;
+    song.cut = true;
 }
 
 } // namespace sondrix

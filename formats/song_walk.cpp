@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <unordered_set>
 
 namespace sondrix {
 
@@ -10,8 +12,8 @@ namespace {
 // A tick lasts 2.5 / tempo seconds (the Amiga's 50 Hz at 125 BPM).
 constexpr double tick_seconds_at_one_bpm = 2.5;
 // Tempo slides stop at the limits Impulse Tracker keeps.
-constexpr int slowest_slid_tempo = 32;
-constexpr int fastest_slid_tempo = 255;
+constexpr double slowest_slid_tempo = 32;
+constexpr double fastest_slid_tempo = 255;
 
 const Pattern empty_pattern{};
 
@@ -20,24 +22,48 @@ struct Loop {
     uint8_t remaining = 0; // 0: not looping
 };
 
-// One bit per order and row: has the walk played it?
+struct WalkState {
+    size_t order = 0;
+    uint16_t row = 0;
+    uint8_t speed = default_speed;
+    double tempo = default_tempo;
+    std::array<Loop, max_channels> loops{};
+    int active_loops = 0; // channels whose loop counter runs
+    double seconds = 0;
+};
+
+// The states the walk has played. Outside pattern loops a state is its
+// order and row, one bit each; inside them the loop counters and starts
+// belong to it, and the state is kept as a hash.
 class Visited {
   public:
     Visited(size_t orders, size_t rows) : stride_(rows), bits_(orders * rows, false) {}
-    bool test_and_set(size_t order, size_t row) {
-        size_t i = order * stride_ + row;
+    bool test_and_set(const WalkState& s) {
+        if (s.active_loops != 0) return !looping_.insert(hash(s)).second;
+        size_t i = s.order * stride_ + s.row;
         bool was = bits_[i];
         bits_[i] = true;
         return was;
     }
-    // A pattern loop plays these rows again on purpose.
-    void clear(size_t order, size_t first, size_t last) {
-        for (size_t row = first; row <= last; ++row) bits_[order * stride_ + row] = false;
-    }
+
+    size_t looping_states() const { return looping_.size(); }
 
   private:
+    static uint64_t hash(const WalkState& s) {
+        constexpr uint64_t fnv_prime = 0x100000001b3;
+        uint64_t h = 0xcbf29ce484222325;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * fnv_prime; };
+        mix(s.order);
+        mix(s.row);
+        for (size_t c = 0; c < max_channels; ++c)
+            if (s.loops[c].remaining != 0 || s.loops[c].start != 0)
+                mix(c << 24 | uint64_t(s.loops[c].start) << 8 | s.loops[c].remaining);
+        return h;
+    }
+
     size_t stride_;
     std::vector<bool> bits_;
+    std::unordered_set<uint64_t> looping_;
 };
 
 // What the events of one row ask for, gathered before the row is timed.
@@ -47,20 +73,11 @@ struct RowEffects {
     std::optional<uint16_t> loop_back_to;
     std::optional<uint8_t> row_delay; // the first one on the row counts
     uint32_t tick_delay = 0;
-    int slide = 0; // tempo change per tick after the first
+    double slide = 0; // tempo change per tick after the first
     bool stop = false;
 };
 
-struct WalkState {
-    size_t order = 0;
-    uint16_t row = 0;
-    uint8_t speed = default_speed;
-    int tempo = default_tempo;
-    std::array<Loop, max_channels> loops{};
-    double seconds = 0;
-};
-
-RowEffects apply_events(const Pattern& pattern, WalkState& s) {
+RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) {
     RowEffects fx;
     auto first = std::lower_bound(pattern.events.begin(), pattern.events.end(), s.row,
                                   [](const TimingEvent& e, uint16_t row) { return e.row < row; });
@@ -91,11 +108,14 @@ RowEffects apply_events(const Pattern& pattern, WalkState& s) {
         case Timing::loop_repeat:
             if (loop.remaining == 0) {
                 loop.remaining = e->value;
+                ++s.active_loops;
                 fx.loop_back_to = loop.start;
             } else if (--loop.remaining > 0) {
                 fx.loop_back_to = loop.start;
+            } else {
+                --s.active_loops;
+                if (song.loop_start_follows_end) loop.start = static_cast<uint16_t>(s.row + 1);
             }
-            if (loop.remaining == 0) loop.start = static_cast<uint16_t>(s.row + 1);
             break;
         case Timing::row_delay:
             if (!fx.row_delay) fx.row_delay = e->value;
@@ -118,7 +138,8 @@ void time_row(const RowEffects& fx, WalkState& s) {
         return;
     }
     for (uint32_t tick = 0; tick < ticks; ++tick) {
-        if (tick != 0) s.tempo = std::clamp(s.tempo + fx.slide, slowest_slid_tempo, fastest_slid_tempo);
+        if (tick != 0)
+            s.tempo = std::clamp(s.tempo + fx.slide, slowest_slid_tempo, fastest_slid_tempo);
         s.seconds += tick_seconds_at_one_bpm / s.tempo;
     }
 }
@@ -168,22 +189,27 @@ PlayingTime walk_song(const Song& song) {
             if (s.order >= song.orders.size()) break;
         }
         const Pattern& pattern = *song.pattern_at(s.order);
+        if (pattern.rows == 0) {
+            // Nothing of it could be read.
+            s.order = next_playing_order(song, s.order + 1);
+            s.row = 0;
+            continue;
+        }
         if (s.row >= pattern.rows) s.row = 0;
-        if (visited.test_and_set(s.order, s.row)) {
+        if (visited.test_and_set(s)) {
             result.loops = true;
             break;
         }
-        if (walked == max_rows_walked) {
+        if (walked == max_rows_walked || visited.looping_states() > max_looping_states) {
             result.incomplete = true;
             break;
         }
 
-        RowEffects fx = apply_events(pattern, s);
+        RowEffects fx = apply_events(song, pattern, s);
         time_row(fx, s);
         if (fx.stop) break;
 
         if (fx.loop_back_to) {
-            visited.clear(s.order, std::min(*fx.loop_back_to, s.row), s.row);
             s.row = *fx.loop_back_to;
             continue;
         }
@@ -197,6 +223,7 @@ PlayingTime walk_song(const Song& song) {
             continue;
         }
         s.loops.fill(Loop{});
+        s.active_loops = 0;
     }
     result.seconds = s.seconds;
     return result;

@@ -16,13 +16,13 @@ enum class Timing : uint8_t {
     set_tempo,        // beats per minute
     tempo_slide_down, // by value on each tick after the first
     tempo_slide_up,
-    pattern_break,   // to row value of the next order
-    position_jump,   // to order value
-    loop_start,      // this channel's pattern loop begins on this row
-    loop_repeat,     // back to the loop start, value times
-    row_delay,       // the row is played value more times
-    tick_delay,      // value more ticks on the row
-    song_stop,       // the song ends after this row
+    pattern_break, // to row value of the next order
+    position_jump, // to order value
+    loop_start,    // this channel's pattern loop begins on this row
+    loop_repeat,   // back to the loop start, value times
+    row_delay,     // the row is played value more times
+    tick_delay,    // value more ticks on the row
+    song_stop,     // the song ends after this row
 };
 
 struct TimingEvent {
@@ -63,7 +63,10 @@ struct Song {
     std::vector<OrderEntry> orders;
     std::vector<Pattern> patterns;
     uint8_t speed = default_speed;
-    uint8_t tempo = default_tempo;
+    double tempo = default_tempo; // timer rates can give fractions
+    // Impulse Tracker starts the next loop of a channel on the row after a
+    // finished one; the others keep the start row.
+    bool loop_start_follows_end = false;
     // The order the song goes on with after its last one, when the file
     // names one; without it the song ends there.
     std::optional<uint16_t> restart;
@@ -89,6 +92,9 @@ struct PlayingTime {
 // Rows visited before the walk gives up: 256 orders of 256 rows, each
 // repeated by pattern loops up to 16 times.
 constexpr uint32_t max_rows_walked = 256 * 256 * 16;
+// States inside pattern loops kept to find a repeat; nested loops that
+// would need more never end in practice.
+constexpr size_t max_looping_states = 1 << 16;
 
 PlayingTime walk_song(const Song& song);
 

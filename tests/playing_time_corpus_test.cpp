@@ -9,20 +9,10 @@
 #include <cstdio>
 #include <map>
 
-#include "formats/byte_source.h"
-#include "formats/playing_time.h"
-#include "tests/test_support.h"
+#include "tests/song_fixtures.h"
 
 namespace sondrix::test {
 namespace {
-
-PlayingTime time_of(const std::vector<uint8_t>& bytes) {
-    OpenFile file(std::make_unique<MemorySource>(bytes));
-    ModuleInfo info;
-    MessageLocator locator;
-    int kind = identify_file(file, info, locator);
-    return find_playing_time(kind, file.stream, info);
-}
 
 std::optional<double> reference_seconds(const std::vector<uint8_t>& bytes) {
     try {
