@@ -100,6 +100,7 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
 
 std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
     Song song;
+    song.loop_row_carries_over = true;
     uint16_t version = 0;
     uint32_t header_size = 0;
     Header h;

@@ -29,6 +29,7 @@ struct WalkState {
     double tempo = default_tempo;
     std::array<Loop, max_channels> loops{};
     int active_loops = 0; // channels whose loop counter runs
+    uint16_t next_pattern_row = 0;
     double seconds = 0;
 };
 
@@ -211,19 +212,21 @@ PlayingTime walk_song(const Song& song) {
 
         if (fx.loop_back_to) {
             s.row = *fx.loop_back_to;
+            if (song.loop_row_carries_over) s.next_pattern_row = s.row;
             continue;
         }
         if (fx.jump_order || fx.break_row) {
             s.order = next_playing_order(song, fx.jump_order.value_or(s.order + 1));
-            s.row = fx.break_row.value_or(0);
+            s.row = fx.break_row.value_or(s.next_pattern_row);
         } else if (++s.row >= pattern.rows) {
             s.order = next_playing_order(song, s.order + 1);
-            s.row = 0;
+            s.row = s.next_pattern_row;
         } else {
             continue;
         }
         s.loops.fill(Loop{});
         s.active_loops = 0;
+        s.next_pattern_row = 0;
     }
     result.seconds = s.seconds;
     return result;

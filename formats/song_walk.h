@@ -67,6 +67,9 @@ struct Song {
     // Impulse Tracker starts the next loop of a channel on the row after a
     // finished one; the others keep the start row.
     bool loop_start_follows_end = false;
+    // FastTracker 2 keeps the row a loop went back to and starts the next
+    // pattern there.
+    bool loop_row_carries_over = false;
     // The order the song goes on with after its last one, when the file
     // names one; without it the song ends there.
     std::optional<uint16_t> restart;

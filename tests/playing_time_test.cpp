@@ -34,13 +34,14 @@ void expect_times(const std::vector<TimedCase>& cases) {
 TEST(PlayingTime, ProtrackerRules) {
     expect_times({
         {"two plain patterns", protracker_module({0, 1}, {}), 15.36},
-        {"speed 3 from row 32", protracker_module({0}, {{0, 32, 1, 0xF, 3}}), 32 * 0.12 + 32 * 0.06},
+        {"speed 3 from row 32", protracker_module({0}, {{0, 32, 1, 0xF, 3}}),
+         32 * 0.12 + 32 * 0.06},
         {"tempo 150 on row 0", protracker_module({0}, {{0, 0, 2, 0xF, 150}}), 6.4},
         {"break to row 32 of the next pattern", protracker_module({0, 1}, {{0, 0, 0, 0xD, 0x32}}),
          33 * 0.12},
         {"jump back to the start", protracker_module({0, 1}, {{1, 63, 3, 0xB, 0}}), 15.36, true},
-        {"jump and break on one row", protracker_module({0, 1, 2}, {{0, 0, 0, 0xB, 2}, {0, 0, 1, 0xD, 0x60}}),
-         0.12 + 4 * 0.12},
+        {"jump and break on one row",
+         protracker_module({0, 1, 2}, {{0, 0, 0, 0xB, 2}, {0, 0, 1, 0xD, 0x60}}), 0.12 + 4 * 0.12},
         {"pattern loop three more times",
          protracker_module({0}, {{0, 0, 0, 0xE, 0x60}, {0, 3, 0, 0xE, 0x63}}), (16 + 60) * 0.12},
         {"loop back to row 0 without a start", protracker_module({0}, {{0, 1, 0, 0xE, 0x61}}),
@@ -65,12 +66,14 @@ TEST(PlayingTime, ScreamTracker3Rules) {
          32 * 0.12 + 32 * 0.06},
         {"tempo T96 on row 0", scream_tracker_3_module({0}, 1, {{0, 0, 0, T, 0x96}}), 6.4},
         {"A00 changes nothing", scream_tracker_3_module({0}, 1, {{0, 0, 0, A, 0}}), 7.68},
-        {"break C32 to row 32", scream_tracker_3_module({0, 1}, 2, {{0, 0, 0, C, 0x32}}), 33 * 0.12},
+        {"break C32 to row 32", scream_tracker_3_module({0, 1}, 2, {{0, 0, 0, C, 0x32}}),
+         33 * 0.12},
         {"jump B01 onto a marker goes on after it",
          scream_tracker_3_module({0, 254, 1}, 2, {{0, 63, 0, B, 1}}), 2 * 7.68},
         {"jump B00 back loops", scream_tracker_3_module({0, 1}, 2, {{1, 63, 0, B, 0}}), 2 * 7.68,
          true},
-        {"loop SB2 on row 3", scream_tracker_3_module({0}, 1, {{0, 0, 1, S, 0xB0}, {0, 3, 1, S, 0xB2}}),
+        {"loop SB2 on row 3",
+         scream_tracker_3_module({0}, 1, {{0, 0, 1, S, 0xB0}, {0, 3, 1, S, 0xB2}}),
          (12 + 60) * 0.12},
         {"row delay SE1", scream_tracker_3_module({0}, 1, {{0, 5, 0, S, 0xE1}}), 65 * 0.12},
         {"only markers", scream_tracker_3_module({254, 255}, 1, {}), 0},
@@ -81,21 +84,25 @@ TEST(PlayingTime, ScreamTracker3Rules) {
 // tick delay S6x, and a loop start that moves past a finished loop.
 TEST(PlayingTime, ImpulseTrackerRules) {
     constexpr uint8_t B = 2, C = 3, S = 19, T = 20;
-    const double slide_up_row = 2.5 / 125 + 2.5 * (1.0 / 126 + 1.0 / 127 + 1.0 / 128 + 1.0 / 129 +
-                                                   1.0 / 130);
+    const double slide_up_row =
+        2.5 / 125 + 2.5 * (1.0 / 126 + 1.0 / 127 + 1.0 / 128 + 1.0 / 129 + 1.0 / 130);
     expect_times({
         {"a 32-row pattern", impulse_tracker_module({0}, {32}, {}), 3.84},
-        {"break C20 to row 32 in hex", impulse_tracker_module({0, 1}, {64, 64}, {{0, 0, 0, C, 0x20}}),
-         33 * 0.12},
+        {"break C20 to row 32 in hex",
+         impulse_tracker_module({0, 1}, {64, 64}, {{0, 0, 0, C, 0x20}}), 33 * 0.12},
         {"tempo slide up T11 on row 0", impulse_tracker_module({0}, {64}, {{0, 0, 0, T, 0x11}}),
          slide_up_row + 63 * 15.0 / 130},
-        {"T00 repeats the slide", impulse_tracker_module({0}, {2}, {{0, 0, 0, T, 0x11}, {0, 1, 0, T, 0}}),
-         slide_up_row + 2.5 / 130 + 2.5 * (1.0 / 131 + 1.0 / 132 + 1.0 / 133 + 1.0 / 134 + 1.0 / 135)},
-        {"tick delay S62", impulse_tracker_module({0}, {64}, {{0, 0, 0, S, 0x62}}), 0.16 + 63 * 0.12},
+        {"T00 repeats the slide",
+         impulse_tracker_module({0}, {2}, {{0, 0, 0, T, 0x11}, {0, 1, 0, T, 0}}),
+         slide_up_row + 2.5 / 130 +
+             2.5 * (1.0 / 131 + 1.0 / 132 + 1.0 / 133 + 1.0 / 134 + 1.0 / 135)},
+        {"tick delay S62", impulse_tracker_module({0}, {64}, {{0, 0, 0, S, 0x62}}),
+         0.16 + 63 * 0.12},
         {"second loop starts after the first",
          impulse_tracker_module({0}, {8}, {{0, 1, 0, S, 0xB1}, {0, 3, 0, S, 0xB1}}),
          (2 + 2 + 2 + 2 + 4) * 0.12},
-        {"jump back loops", impulse_tracker_module({0, 1}, {16, 16}, {{1, 15, 0, B, 0}}), 3.84, true},
+        {"jump back loops", impulse_tracker_module({0, 1}, {16, 16}, {{1, 15, 0, B, 0}}), 3.84,
+         true},
         {"order 255 ends at once", impulse_tracker_module({255, 0}, {64}, {}), 0},
     });
 }
@@ -110,7 +117,8 @@ TEST(PlayingTime, FastTracker2Rules) {
         {"F08 then F7D", fasttracker_2_module({0}, {4}, {{0, 1, 0, 0xF, 8}, {0, 2, 1, 0xF, 0x7D}}),
          0.12 + 3 * 0.16},
         {"E62 loop, EE1 delay",
-         fasttracker_2_module({0}, {4}, {{0, 0, 0, 0xE, 0x60}, {0, 1, 0, 0xE, 0x62}, {0, 3, 1, 0xE, 0xE1}}),
+         fasttracker_2_module({0}, {4},
+                              {{0, 0, 0, 0xE, 0x60}, {0, 1, 0, 0xE, 0x62}, {0, 3, 1, 0xE, 0xE1}}),
          6 * 0.12 + 2 * 0.12 + 0.12},
         {"an order past the patterns plays nothing", fasttracker_2_module({0, 9, 0}, {16}, {}),
          3.84},
