@@ -46,12 +46,12 @@ std::map<std::string, std::vector<uint8_t>> sample_files() {
         std::vector<uint8_t> bytes = read_file(path);
         OpenFile file(std::make_unique<MemorySource>(bytes));
         MessageLocator locator;
-        int kind = identify_file(file, *info, locator);
+        Identification found = identify_file(file, *info, locator);
         char name[64];
-        std::snprintf(name, sizeof name, "%02d %s", kind,
-                      kind > 0   ? info->current_descriptor.type_name
-                      : kind < 0 ? "packed module"
-                                 : "not recognised");
+        std::snprintf(name, sizeof name, "%02d %s", found.kind ? kind_number(*found.kind) : 0,
+                      found.kind              ? info->current_descriptor.type_name
+                      : found.packed_module() ? "packed module"
+                                              : "not recognised");
         if (!files.count(name)) files.emplace(name, std::move(bytes));
     }
     return files;
@@ -79,13 +79,13 @@ void examine(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     for (auto _ : state) {
         OpenFile file(std::make_unique<ViewSource>(bytes));
         MessageLocator locator;
-        int kind = identify_file(file, *info, locator);
-        if (kind > 0) {
+        Identification found = identify_file(file, *info, locator);
+        if (found.kind) {
             std::string report = console_report_main(*info);
             if (locator.offset != 0) report += console_report_message(file.stream, locator, *info);
             benchmark::DoNotOptimize(report.data());
         }
-        benchmark::DoNotOptimize(kind);
+        benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations());
 }

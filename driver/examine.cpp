@@ -8,17 +8,26 @@
 
 namespace sondrix {
 
-int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
+int unidentified_result(const Identification& found) {
+    switch (found.packed) {
+    case PackedKind::powerpacker:
+        return examined_powerpacker;
+    case PackedKind::music_module_compressor:
+        return examined_mmc;
+    case PackedKind::none:
+        break;
+    }
+    return examined_unknown;
+}
+
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
     locator = MessageLocator{};
     info.reset();
     info.file_size = file.handle.size();
 
-    int kind = detect_format(file.handle);
-    if (kind == 0) {
-        int packed = detect_packed_module(file.handle);
-        return packed; // 0: not recognised
-    }
-    select_format(kind, info);
+    Identification found = identify(file.handle);
+    if (!found.kind) return found;
+    select_format(*found.kind, info);
     if (info.format_handler != nullptr) info.format_handler(file.stream, info, locator);
     switch (info.current_descriptor.reader_selector) {
     case no_reader:
@@ -30,18 +39,17 @@ int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
         read_single_list(file.handle, info);
         break;
     }
-    return kind;
+    return found;
 }
 
 int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer,
                  bool* remove_file) {
     if (remove_file != nullptr) *remove_file = false;
     MessageLocator locator;
-    int kind = identify_file(file, info, locator);
-    if (kind == 0) return examined_unknown;
-    if (kind < 0) return kind;
+    Identification found = identify_file(file, info, locator);
+    if (!found.kind) return unidentified_result(found);
     if (viewer != nullptr) {
-        ViewerOutcome outcome = viewer->show(file.stream, kind, locator, info);
+        ViewerOutcome outcome = viewer->show(file.stream, *found.kind, locator, info);
         free_song_message(info.message);
         if (remove_file != nullptr) *remove_file = outcome.remove_file;
         return outcome.result;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "formats/byte_source.h"
+#include "formats/detect.h"
 #include "formats/message.h"
 #include "formats/reader.h"
 
@@ -34,7 +35,7 @@ class FileViewer {
   public:
     virtual ~FileViewer() = default;
     // Shows the file until the user asks for the next one or to quit.
-    virtual ViewerOutcome show(Reader& stream, int kind, MessageLocator& locator,
+    virtual ViewerOutcome show(Reader& stream, Kind kind, MessageLocator& locator,
                                ModuleInfo& info) = 0;
 };
 
@@ -49,9 +50,11 @@ struct OpenFile {
     Reader stream;
 };
 
-// Steps up to the name reader. Returns the format kind (1..27) with the
-// record filled, 0 for a file of no kind, or a packed result (-1, -2).
-int identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
+// Steps up to the name reader. For a file of a kind the record is filled.
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
+
+// The result for a file of no kind: a packed module or an unknown file.
+int unidentified_result(const Identification& found);
 
 // The whole examination: the console report goes to out when viewer is null.
 // remove_file, when given, tells whether the viewer's user confirmed Delete.

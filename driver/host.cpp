@@ -81,8 +81,8 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
 
     auto file = std::make_unique<OpenFile>(std::move(source));
     MessageLocator locator;
-    int kind = identify_file(*file, info, locator);
-    int result = kind == 0 ? examined_unknown : kind < 0 ? kind : examined_next;
+    Identification found = identify_file(*file, info, locator);
+    int result = found.kind ? examined_next : unidentified_result(found);
     // Whatever is to be shown (the file, its panel, the question about a
     // packed module) needs the terminal.
     if (result != examined_unknown && io.screen == nullptr) {
@@ -91,11 +91,11 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
     }
     if (io.screen != nullptr) io.screen->begin_host(request.colour_set, !request.quick_info);
     bool remove_file = false;
-    if (kind > 0 && request.quick_info) {
+    if (found.kind && request.quick_info) {
         io.screen->draw_in_place(
             quick_info_panel(info, request.panel_column, io.screen->host_text_attribute()));
-    } else if (kind > 0) {
-        ViewerOutcome outcome = io.screen->viewer().show(file->stream, kind, locator, info);
+    } else if (found.kind) {
+        ViewerOutcome outcome = io.screen->viewer().show(file->stream, *found.kind, locator, info);
         free_song_message(info.message);
         result = outcome.result;
         remove_file = outcome.remove_file;

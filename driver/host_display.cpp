@@ -20,22 +20,15 @@ void HostDisplay::begin(int colour_set, bool for_viewer) {
 }
 
 bool HostDisplay::ask_view_packed(bool music_module_compressor) {
-    int columns = device_.screen().columns();
-    BoxRequest box;
-    box.top = 7;
+    BoxRequest box = centred_box(device_.screen(), music_module_compressor ? 64 : 50);
     box.title = "Sondrix";
     box.button_set = buttons_view_cancel;
     box.host_frame = viewer_.host_mode_level() > 2;
-    if (music_module_compressor) {
-        box.left = columns / 2 - 32;
-        box.width = 64;
+    if (music_module_compressor)
         box.lines = {"The module has been compressed with Music Module Compressor",
                      "View as text?"};
-    } else {
-        box.left = columns / 2 - 25;
-        box.width = 50;
+    else
         box.lines = {"The module has been crunced with PowerPacker", "View as text?"};
-    }
     return message_box(device_, box) == box_view;
 }
 

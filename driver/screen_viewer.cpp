@@ -6,7 +6,7 @@ namespace sondrix {
 
 ScreenViewer::ScreenViewer(ScreenDevice& device) : viewer_(device, banner) {}
 
-ViewerOutcome ScreenViewer::show(Reader& stream, int kind, MessageLocator& locator,
+ViewerOutcome ScreenViewer::show(Reader& stream, Kind kind, MessageLocator& locator,
                                  ModuleInfo& info) {
     ViewerAnswer answer = viewer_.show(stream, kind, locator, info);
     return ViewerOutcome{answer.result == viewer_quit ? examined_quit : examined_next,

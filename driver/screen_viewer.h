@@ -10,7 +10,7 @@ namespace sondrix {
 class ScreenViewer final : public FileViewer {
   public:
     explicit ScreenViewer(ScreenDevice& device);
-    ViewerOutcome show(Reader& stream, int kind, MessageLocator& locator,
+    ViewerOutcome show(Reader& stream, Kind kind, MessageLocator& locator,
                        ModuleInfo& info) override;
     Viewer& viewer() { return viewer_; }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/descriptor.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -30,37 +31,37 @@ Probe probe(Reader& file, uint64_t offset, size_t n) {
 }
 
 // The tag at offset 1080 of the 31-sample Amiga modules.
-int amiga_tag_kind(const Probe& tag) {
-    if (tag.is(0, "FLT")) return 7;
-    if (tag.is(0, "CD81") || tag.is(0, "OKTA")) return 10;
-    if (tag.has(3) && tag.bytes[0] == 'M' && tag.bytes[2] == 'K') return 1;
-    if (tag.is(1, "CHN") || tag.is(2, "CH")) return 2;
-    return 0;
+std::optional<Kind> amiga_tag_kind(const Probe& tag) {
+    if (tag.is(0, "FLT")) return Kind::startrekker;
+    if (tag.is(0, "CD81") || tag.is(0, "OKTA")) return Kind::octalyser;
+    if (tag.has(3) && tag.bytes[0] == 'M' && tag.bytes[2] == 'K') return Kind::protracker;
+    if (tag.is(1, "CHN") || tag.is(2, "CH")) return Kind::fasttracker_taketracker;
+    return std::nullopt;
 }
 
 struct Signature {
     const char* bytes;
-    int kind;
+    Kind kind;
 };
 
 // Signatures at offset 0, in the order they are tried.
 const Signature head_signatures[] = {
-    {"Extended Module:", 8},
-    {"Extreme", 15},
-    {"AMShdr", 16},
-    {"MAS_UTrack_", 20},
-    {"OKTASONG", 22},
-    {"MTM", 9},
-    {"MMD", 13},
-    {"PLM", 21},
-    {"PACG", 11},
-    {"DMDL", 12},
-    {"IMPM", 17},
-    {"FAR\xFE", 19},
-    {"DDMF", 24},
-    {"UN01", 25},
-    {"UN02", 25},
-    {"UN05", 25},
+    {"Extended Module:", Kind::fasttracker_2},
+    {"Extreme", Kind::extreme_tracker},
+    {"AMShdr", Kind::velvet_studio},
+    {"MAS_UTrack_", Kind::ultra_tracker},
+    {"OKTASONG", Kind::oktalyzer},
+    {"MTM", Kind::multitracker},
+    {"MMD", Kind::med},
+    {"PLM", Kind::disorder_tracker_2},
+    {"PACG", Kind::sbstudio_2},
+    {"DMDL", Kind::digitrakker},
+    {"IMPM", Kind::impulse_tracker},
+    {"FAR\xFE", Kind::farandole},
+    {"DDMF", Kind::x_tracker},
+    {"UN01", Kind::mikmod},
+    {"UN02", Kind::mikmod},
+    {"UN05", Kind::mikmod},
 };
 
 bool is_scream_tracker_2(Reader& file) {
@@ -88,8 +89,8 @@ bool is_soundtracker(Reader& file) {
 
 } // namespace
 
-int detect_format(Reader& file) {
-    if (int kind = amiga_tag_kind(probe(file, 1080, 4))) return kind;
+std::optional<Kind> detect_format(Reader& file) {
+    if (std::optional<Kind> kind = amiga_tag_kind(probe(file, 1080, 4))) return kind;
 
     Probe head = probe(file, 0, 17);
     for (const Signature& s : head_signatures)
@@ -97,32 +98,42 @@ int detect_format(Reader& file) {
 
     if (head.has(2) && head.bytes[0] == 0xFF && (head.bytes[1] & 0xF0) == 0xF0 &&
         head.bytes[1] != 0xFF)
-        return 26;
+        return Kind::mpeg_audio;
 
-    if (head.is(0, "RIFF") && probe(file, 8, 5).is(0, "WAVE")) return 27;
+    if (head.is(0, "RIFF") && probe(file, 8, 5).is(0, "WAVE")) return Kind::riff_wave;
 
     if (file.size() >= 370) {
-        if (head.is(0, "if")) return 5;
-        if (head.is(0, "JN")) return 18;
+        if (head.is(0, "if")) return Kind::composer_669;
+        if (head.is(0, "JN")) return Kind::extended_669;
     }
 
     if (probe(file, 44, 5).is(0, "SCRM")) {
         Probe version = probe(file, 29, 1);
-        if (version.has(1) && version.bytes[0] == 16) return 6;
+        if (version.has(1) && version.bytes[0] == 16) return Kind::scream_tracker_3;
     }
 
-    if (is_scream_tracker_2(file)) return 3;
-    if (probe(file, 60, 4).is(0, "SCRM")) return 14;
-    if (is_soundtracker(file)) return 4;
-    if (probe(file, 44, 4).is(0, "PTMF")) return 23;
-    return 0;
+    if (is_scream_tracker_2(file)) return Kind::scream_tracker_2;
+    if (probe(file, 60, 4).is(0, "SCRM")) return Kind::stmik;
+    if (is_soundtracker(file)) return Kind::soundtracker;
+    if (probe(file, 44, 4).is(0, "PTMF")) return Kind::poly_tracker;
+    return std::nullopt;
 }
 
-int detect_packed_module(Reader& file) {
+PackedKind detect_packed_module(Reader& file) {
     Probe head = probe(file, 0, 9);
-    if (head.is(0, "PP20")) return -1;
-    if (head.is(0, "ziRCONia")) return -2;
-    return 0;
+    if (head.is(0, "PP20")) return PackedKind::powerpacker;
+    if (head.is(0, "ziRCONia")) return PackedKind::music_module_compressor;
+    return PackedKind::none;
+}
+
+Identification identify(Reader& file) {
+    Identification found;
+    found.kind = detect_format(file);
+    if (found.kind)
+        found.descriptor = &descriptor_of(*found.kind);
+    else
+        found.packed = detect_packed_module(file);
+    return found;
 }
 
 } // namespace sondrix

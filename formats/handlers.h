@@ -8,29 +8,29 @@ namespace sondrix {
 
 #define SONDRIX_HANDLER(name) void name(Reader& stream, ModuleInfo& info, MessageLocator& locator)
 
-SONDRIX_HANDLER(read_protracker);              // kinds 1, 7, 10
-SONDRIX_HANDLER(read_fasttracker_taketracker); // kind 2
-SONDRIX_HANDLER(read_soundtracker);            // kind 4
-SONDRIX_HANDLER(read_scream_tracker_2);        // kind 3
-SONDRIX_HANDLER(read_scream_tracker_3);        // kind 6
-SONDRIX_HANDLER(read_stmik);                   // kind 14
-SONDRIX_HANDLER(read_fasttracker_2);           // kind 8
-SONDRIX_HANDLER(read_impulse_tracker);         // kind 17
-SONDRIX_HANDLER(read_composer_669);            // kinds 5, 18
-SONDRIX_HANDLER(read_multitracker);            // kind 9
-SONDRIX_HANDLER(read_disorder_tracker);        // kind 21
-SONDRIX_HANDLER(read_poly_tracker);            // kind 23
-SONDRIX_HANDLER(read_farandole);               // kind 19
-SONDRIX_HANDLER(read_ultra_tracker);           // kind 20
-SONDRIX_HANDLER(read_extreme_tracker);         // kind 15
-SONDRIX_HANDLER(read_velvet_studio);           // kind 16
-SONDRIX_HANDLER(read_mikmod);                  // kind 25
-SONDRIX_HANDLER(read_med);                     // kind 13
-SONDRIX_HANDLER(read_digitrakker);             // kind 12
-SONDRIX_HANDLER(read_oktalyzer);               // kind 22
-SONDRIX_HANDLER(read_sbstudio);                // kind 11
-SONDRIX_HANDLER(read_xtracker);                // kind 24
-SONDRIX_HANDLER(read_mpeg_audio);              // kind 26
-SONDRIX_HANDLER(read_riff_wave);               // kind 27
+SONDRIX_HANDLER(read_protracker); // protracker, startrekker, octalyser
+SONDRIX_HANDLER(read_fasttracker_taketracker);
+SONDRIX_HANDLER(read_soundtracker);
+SONDRIX_HANDLER(read_scream_tracker_2);
+SONDRIX_HANDLER(read_scream_tracker_3);
+SONDRIX_HANDLER(read_stmik);
+SONDRIX_HANDLER(read_fasttracker_2);
+SONDRIX_HANDLER(read_impulse_tracker);
+SONDRIX_HANDLER(read_composer_669); // composer_669, extended_669
+SONDRIX_HANDLER(read_multitracker);
+SONDRIX_HANDLER(read_disorder_tracker);
+SONDRIX_HANDLER(read_poly_tracker);
+SONDRIX_HANDLER(read_farandole);
+SONDRIX_HANDLER(read_ultra_tracker);
+SONDRIX_HANDLER(read_extreme_tracker);
+SONDRIX_HANDLER(read_velvet_studio);
+SONDRIX_HANDLER(read_mikmod);
+SONDRIX_HANDLER(read_med);
+SONDRIX_HANDLER(read_digitrakker);
+SONDRIX_HANDLER(read_oktalyzer);
+SONDRIX_HANDLER(read_sbstudio);
+SONDRIX_HANDLER(read_xtracker);
+SONDRIX_HANDLER(read_mpeg_audio);
+SONDRIX_HANDLER(read_riff_wave);
 
 } // namespace sondrix

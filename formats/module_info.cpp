@@ -18,6 +18,7 @@ void ModuleInfo::reset() {
     sample_name_offsets.clear();
     format_handler = nullptr;
     free_song_message(message);
+    stream = StreamDetails{};
 }
 
 void set_cell(char* cell, size_t width, const char* text) {

@@ -8,6 +8,7 @@
 
 #include "formats/descriptor.h"
 #include "formats/message.h"
+#include "formats/stream_details.h"
 
 namespace sondrix {
 
@@ -39,6 +40,8 @@ struct ModuleInfo {
 
     FormatHandler format_handler = nullptr;
     SongMessage message;
+    // MPEG audio and RIFF WAVE files only.
+    StreamDetails stream;
 
     // Everything but file_name, which whoever opened the file has set.
     void reset();

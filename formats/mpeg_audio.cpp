@@ -60,6 +60,7 @@ unsigned bit_rate(const FrameHeader& h) {
 
 // kHz; "22" stands for 22.05.
 const char* const sampling_rates[2][4] = {{"22", "24", "16", ""}, {"44.1", "48", "32", ""}};
+constexpr uint32_t sampling_rates_hz[2][4] = {{22050, 24000, 16000, 0}, {44100, 48000, 32000, 0}};
 const char* const channel_modes[4] = {"Stereo", "Joint stereo", "Dual channel", "Mono"};
 const char* const emphases[4] = {"None", "50/15 Microseconds", "", "CITT j.17"};
 
@@ -134,8 +135,20 @@ void show_mpeg_details(uint32_t header, const Id3Tag& tag, int start_row, Module
     info.name_row_count = static_cast<int16_t>(start_row + 7);
     info.current_descriptor.channel_count = h.channel_mode() == mono ? 1 : 2;
     format_playing_time(uint64_t{kbps} * 1000, info);
+    info.stream.mpeg = MpegDetails{
+        .version = static_cast<uint8_t>(h.mpeg1() ? 1 : 2),
+        .layer = static_cast<uint8_t>(layer_number(h)),
+        .bit_rate_kbps = static_cast<uint16_t>(kbps),
+        .sampling_rate_hz = sampling_rates_hz[h.mpeg1()][h.sampling_rate_index()],
+        .mode = static_cast<MpegChannelMode>(h.channel_mode()),
+        .emphasis = static_cast<MpegEmphasis>(h.emphasis()),
+        .protection = !h.unprotected(),
+        .copyright = h.copyright(),
+        .original = h.original(),
+    };
 
     if (!tag.present()) return;
+    info.stream.id3 = tag;
     write_cell(rows[0].right, "      ID3 Tag");
     write_cell(rows[1].right, "  Artist: %s", tag.artist);
     write_cell(rows[2].right, "Songname: %s", tag.title);
@@ -159,7 +172,10 @@ void show_mpeg_stream(Reader& stream, uint64_t audio_start, int start_row, Modul
 
 void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
     info.song_length_text[0] = '\0';
+    info.stream.playing_seconds.reset();
     if (bits_per_second == 0) return;
+    info.stream.playing_seconds =
+        static_cast<double>(info.file_size) * 8 / static_cast<double>(bits_per_second);
     // Wide enough for any file size times 8, so the time is never cut.
     __extension__ using Wide = unsigned __int128;
     format_seconds(static_cast<uint64_t>(Wide{info.file_size} * 8 / bits_per_second), info);

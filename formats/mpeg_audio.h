@@ -5,26 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/stream_details.h"
+
 namespace sondrix {
 
 class Reader;
 struct ModuleInfo;
 
 constexpr size_t id3_tag_size = 128;
-
-// The unpacked tag: each text up to its width or its first zero byte.
-struct Id3Tag {
-    char identifier[4] = {};
-    char title[31] = {};
-    char artist[31] = {};
-    char album[31] = {};
-    char year[5] = {};
-    char comment[31] = {};
-    uint8_t genre = 0;
-    uint8_t track = 0; // 0: none
-
-    bool present() const;
-};
 
 Id3Tag unpack_id3_tag(const uint8_t (&raw)[id3_tag_size]);
 // The tag in the file's last 128 bytes; an absent one for shorter files.

@@ -46,7 +46,7 @@ WaveFormat read_format(Reader& stream, const Chunk& chunk) {
     return f;
 }
 
-void write_category(char* cell, uint16_t tag) {
+const char* known_category(uint16_t tag) {
     const char* known = nullptr;
     switch (tag) {
     case pcm:
@@ -65,6 +65,11 @@ void write_category(char* cell, uint16_t tag) {
         known = "IBM AVC ADPCM";
         break;
     }
+    return known;
+}
+
+void write_category(char* cell, uint16_t tag) {
+    const char* known = known_category(tag);
     char text[cell_width];
     if (known == nullptr) std::snprintf(text, sizeof text, "Unknown (%4x)", unsigned{tag});
     set_cell(cell, cell_width, known != nullptr ? known : text);
@@ -80,6 +85,14 @@ void show_wave_details(const WaveFormat& format, ModuleInfo& info) {
     std::snprintf(text, sizeof text, "%" PRIu32 " Hz", format.sampling_rate);
     set_cell(info.name_list[1].right, cell_width, text);
     info.name_row_count = 2;
+    const char* known = known_category(format.tag);
+    info.stream.wave = WaveDetails{
+        .format_tag = format.tag,
+        .category = known != nullptr ? known : "Unknown",
+        .sampling_rate_hz = format.sampling_rate,
+        .channels = format.channels,
+        .bits_per_sample = format.bits_per_sample,
+    };
 }
 
 } // namespace

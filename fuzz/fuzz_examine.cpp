@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFile file(std::make_unique<MemorySource>(data, size));
     set_cell(info->file_name, sizeof info->file_name, "fuzz.mod");
     MessageLocator locator;
-    int kind = identify_file(file, *info, locator);
-    if (kind <= 0) return 0;
+    if (!identify_file(file, *info, locator).kind) return 0;
     std::string report = console_report_main(*info);
     if (locator.offset != 0) report += console_report_message(file.stream, locator, *info);
     return 0;

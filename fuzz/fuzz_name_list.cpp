@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     info->reset();
     info->name_row_count = in.i16(); // any value, also past 256 or negative
     const int16_t given_count = info->name_row_count;
-    static const int heights[] = {25, 43, 50};
-    const int height = heights[in.byte() % 3];
+    static const int heights[] = {standard_rows, 43, tallest_rows, fewest_rows};
+    const int height = heights[in.byte() % 4];
     const int steps = in.byte() % 32;
     uint8_t plan[32][3] = {};
     for (int i = 0; i < steps; ++i)
@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     TextScreen screen;
-    screen.set_mode(height > 25 ? video_mode_tall : video_mode_colour, height);
+    const Geometry shape = grid_for_terminal(height, true);
+    screen.set_mode(shape.video_mode, shape.rows, shape.columns);
     ListView view;
     const int rows = std::clamp<int>(given_count, 0, name_list_rows);
     for (int i = 0; i < steps; ++i) {

@@ -25,7 +25,7 @@ fi
 
 set -e
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSONDRIX_FUZZ=ON -DSONDRIX_TESTS=OFF >/dev/null
+    -DSONDRIX_FUZZ=ON -DSONDRIX_TESTS=OFF -DSONDRIX_WERROR=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" >/dev/null
 "$here/seed_corpus.sh"
 set +e

@@ -63,7 +63,7 @@ for f in "${sources[@]}"; do
     [ $k -gt 40 ] && break
     { locator 4000 $((k * 37)) 0 0 13 32 76; head -c 8192 "$f"; } >"$m/file-$k"
 done
-# Name list seeds: the row count (16-bit), the screen (0 25 rows, 1 43, 2 50),
+# Name list seeds: the row count (16-bit), the screen (0 25 rows, 1 43, 2 50, 3 24),
 # the step count and 3 bytes per step (0 switch, 1 draw at a top, 2 look up
 # lines), then per row a left and a right cell as a length and characters.
 cell() { printf "\\x$(printf %02x ${#1})%s" "$1"; }

@@ -7,7 +7,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "formats/charset.h"
 #include "platform/tty_guard.h"
 
 namespace sondrix {

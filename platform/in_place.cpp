@@ -1,6 +1,6 @@
 #include "platform/in_place.h"
 
-#include "platform/cp437.h"
+#include "formats/charset.h"
 #include "platform/pc_colours.h"
 
 namespace sondrix {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "formats/charset.h"
 #include "screen/keys.h"
 
 namespace sondrix {

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "driver/text.h"
-#include "platform/cp437.h"
+#include "formats/charset.h"
 #include "platform/pc_colours.h"
 #include "platform/terminfo.h"
 
@@ -148,10 +148,9 @@ void Presenter::draw_cell(int column, int row, uint8_t character, uint8_t attrib
 }
 
 void Presenter::show_too_small(int terminal_columns, int terminal_rows) {
-    std::string text =
-        format_text("Sondrix needs a terminal of at least %d x %d characters; this "
-                    "one is %d x %d. Please make it larger.",
-                    standard_columns, standard_rows, terminal_columns, terminal_rows);
+    std::string text = format_text("Sondrix needs a terminal of at least %d x %d characters; this "
+                                   "one is %d x %d. Please make it larger.",
+                                   standard_columns, fewest_rows, terminal_columns, terminal_rows);
     werase(stdscr);
     attrset(A_NORMAL);
     // Word-wrapped to the width there is.
@@ -176,7 +175,7 @@ void Presenter::show_too_small(int terminal_columns, int terminal_rows) {
 void Presenter::present(const TextScreen& grid, int terminal_columns, int terminal_rows) {
     if (screen_ == nullptr) return;
     set_term(screen_);
-    if (terminal_columns < standard_columns || terminal_rows < standard_rows) {
+    if (!fits_viewer(terminal_columns, terminal_rows)) {
         if (!too_small_shown_ || !shown_.empty()) show_too_small(terminal_columns, terminal_rows);
         return;
     }

@@ -1,6 +1,6 @@
 // Shows the cell grid on the terminal through ncursesw: code page 437
 // glyphs as Unicode, the 16 PC colours, and only the cells that changed
-// since the last frame. A terminal smaller than 80 x 25 gets a notice
+// since the last frame. A terminal smaller than 80 x 24 gets a notice
 // instead of a garbled screen.
 #pragma once
 

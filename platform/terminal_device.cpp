@@ -34,7 +34,6 @@ constexpr auto escape_wait = 25ms;
 constexpr auto hold_time = 120ms;
 constexpr auto modifier_hold_time = 250ms;
 constexpr size_t key_buffer_size = 15; // as many as the BIOS keyboard buffer holds
-constexpr int tallest_screen = 50;
 constexpr int wheel_lines = 3;
 constexpr uint16_t ctrl_c = 3, ctrl_z = 26, ctrl_backslash = 28;
 
@@ -101,14 +100,11 @@ bool probe_terminal(int fd, TerminalInfo& info) {
 
 TerminalDevice::TerminalDevice(int fd, TerminalInfo info, bool utf8)
     : fd_(fd), info_(std::move(info)), utf8_(utf8) {
+    // A terminal with the rows for it starts in the tall mode.
     tall_wanted_ = info_.rows > standard_rows;
-    if (tall_wanted_)
-        grid_.set_mode(video_mode_tall, tall_rows());
-    else
-        grid_.set_mode(video_mode_colour, standard_rows);
+    set_grid(grid_for_terminal(info_.rows, tall_wanted_));
     grid_.hide_cursor();
     mouse_.set_driver_present(reports_mouse(info_.name));
-    mouse_.set_row_count(grid_.rows());
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -162,17 +158,14 @@ void TerminalDevice::leave() {
     kitty_ = false;
 }
 
-int TerminalDevice::tall_rows() const {
-    return std::min(info_.rows, tallest_screen);
+void TerminalDevice::set_grid(const Geometry& shape) {
+    grid_.set_mode(shape.video_mode, shape.rows, shape.columns);
+    mouse_.set_row_count(grid_.rows());
 }
 
 void TerminalDevice::set_line_mode(bool more_rows) {
     tall_wanted_ = more_rows;
-    if (more_rows && tall_rows() > standard_rows)
-        grid_.set_mode(video_mode_tall, tall_rows());
-    else
-        grid_.set_mode(video_mode_colour, standard_rows);
-    mouse_.set_row_count(grid_.rows());
+    set_grid(grid_for_terminal(info_.rows, tall_wanted_));
 }
 
 bool TerminalDevice::take_geometry_change() {
@@ -186,16 +179,15 @@ void TerminalDevice::follow_window() {
     if (!take_window_change() && !resumed) return;
     window_size(fd_, info_.columns, info_.rows);
     presenter_.resize(info_.columns, info_.rows);
-    // The tall mode follows the window's height, down to 25 rows and back.
-    if (!tall_wanted_) return;
-    int wanted = tall_rows() > standard_rows ? tall_rows() : standard_rows;
-    if (wanted == grid_.rows()) return;
+    // The grid follows the window's height: the tall mode down to the
+    // normal height and back, the normal height between 24 and 25 rows.
+    Geometry wanted = grid_for_terminal(info_.rows, tall_wanted_);
+    if (wanted == grid_.read_geometry()) return;
     bool hidden = grid_.cursor_hidden();
     bool blinking = grid_.blinking();
-    grid_.set_mode(wanted > standard_rows ? video_mode_tall : video_mode_colour, wanted);
+    set_grid(wanted);
     if (hidden) grid_.hide_cursor();
     if (!blinking) grid_.blinking_off();
-    mouse_.set_row_count(grid_.rows());
     geometry_changed_ = true;
 }
 

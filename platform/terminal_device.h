@@ -54,7 +54,7 @@ class TerminalDevice final : public ScreenDevice {
     void take_mouse(const InputEvent& e, Clock::time_point now);
     void queue_key(uint16_t code);
     void follow_window();
-    int tall_rows() const;
+    void set_grid(const Geometry& shape);
     void send(const std::string& bytes);
     std::string mouse_modes(bool on) const;
     // Tells the signal guard how to leave and re-enter as things stand.

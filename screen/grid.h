@@ -12,23 +12,12 @@
 #include <vector>
 
 #include "screen/colours.h"
+#include "screen/geometry.h"
 
 namespace sondrix {
 
-inline constexpr int video_mode_colour = 3; // 80 x 25 colour text
-inline constexpr int video_mode_tall = 64;  // the same with more than 25 rows
-inline constexpr int video_mode_mono = 7;   // monochrome text, which the run refuses
-inline constexpr int standard_columns = 80;
-inline constexpr int standard_rows = 25;
 inline constexpr int list_first_row = 6;
 inline constexpr int key_bar_width = 80;
-
-struct Geometry {
-    int video_mode = video_mode_colour;
-    int rows = standard_rows;
-    int columns = standard_columns;
-    bool operator==(const Geometry&) const = default;
-};
 
 struct Cell {
     uint8_t character = ' ';

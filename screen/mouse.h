@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/geometry.h"
+
 namespace sondrix {
 
 struct MouseEvent {
@@ -79,7 +81,7 @@ class Mouse {
     bool suspended_ = false;
     int x_ = 0;
     int y_ = 0;
-    int row_count_ = 25;
+    int row_count_ = standard_rows;
     MouseEventRing ring_;
 };
 

@@ -51,7 +51,7 @@ TEST(Oktalyzer, ReadsChannelsNamesAndSongLength) {
                  .chunk("SLEN", be16s({16}));
     f.bytes.text(8 + 16 + 8 + 35 * 32, "last sample name xyz"); // 20 bytes, no zero
     auto e = examine_bytes(f.file());
-    ASSERT_EQ(e->kind, 22);
+    ASSERT_EQ(e->kind, Kind::oktalyzer);
     EXPECT_STREQ(e->info.current_descriptor.type_name, "Oktalyzer (Amiga)");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
     EXPECT_EQ(e->info.current_descriptor.name_count, 36);
@@ -118,7 +118,7 @@ TEST(SBStudio, NamesGoToTheirSampleNumbers) {
                  .chunk("END ", "")
                  .chunk("SNNA", "after the end");
     auto e = examine_bytes(f.file());
-    ASSERT_EQ(e->kind, 11);
+    ASSERT_EQ(e->kind, Kind::sbstudio_2);
     EXPECT_STREQ(e->info.song_name, "Crafted Song");
     EXPECT_STREQ(e->info.song_length_text, "32 Patterns");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
@@ -185,7 +185,7 @@ TEST(XTracker, ReadsSongSamplesAndMessage) {
                  .chunk("ENDE", "")
                  .chunk("SEQU", std::vector<uint8_t>(40, 0));
     auto e = examine_bytes(f.file());
-    ASSERT_EQ(e->kind, 24);
+    ASSERT_EQ(e->kind, Kind::x_tracker);
     EXPECT_STREQ(e->info.song_name, "Crafted Song");
     EXPECT_STREQ(e->info.song_length_text, "16 Patterns");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 8);
@@ -279,11 +279,11 @@ TEST(ChunkWalk, HeadsCutByTheEndOfTheFile) {
 
 TEST(OktalyzerCorpus, EveryFileGivesASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    auto paths = corpus_files_of_kind(dir, 22);
+    auto paths = corpus_files_of_kind(dir, Kind::oktalyzer);
     EXPECT_FALSE(paths.empty());
     for (const std::string& path : paths) {
         auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, 22) << path;
+        ASSERT_EQ(e->kind, Kind::oktalyzer) << path;
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_LE(d.channel_count, 8) << path;
         EXPECT_GT(d.name_count, 0) << path;

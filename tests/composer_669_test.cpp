@@ -18,7 +18,7 @@ Bytes composer_669(const std::string& signature, uint8_t samples, uint8_t patter
 
 TEST(Composer669, CountsNamesAndSongText) {
     auto e = examine_bytes(composer_669("if", 20, 12, "Tune name").data);
-    expect_single_list_record(*e, 5);
+    expect_single_list_record(*e, Kind::composer_669);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.name_count, 20);
     EXPECT_EQ(d.channel_count, 8);
@@ -42,7 +42,7 @@ TEST(Composer669, BlankSongTextIsStillTheMessage) {
 
 TEST(Composer669, ExtendedVariantSharesTheHandler) {
     auto e = examine_bytes(composer_669("JN", 3, 7, "Line one\rLine two").data);
-    expect_single_list_record(*e, 18);
+    expect_single_list_record(*e, Kind::extended_669);
     EXPECT_STREQ(e->info.current_descriptor.type_name, "Composd1, Extended 669");
     EXPECT_EQ(e->info.current_descriptor.name_count, 3);
     EXPECT_STREQ(e->info.song_length_text, "7 Patterns");
@@ -52,13 +52,13 @@ TEST(Composer669, ExtendedVariantSharesTheHandler) {
 
 TEST(Composer669, NoSamplesGivesNoNames) {
     auto e = examine_bytes(composer_669("if", 0, 0, "x").data);
-    expect_single_list_record(*e, 5);
+    expect_single_list_record(*e, Kind::composer_669);
     EXPECT_EQ(e->info.name_row_count, 0);
 }
 
 TEST(Composer669Corpus, EveryFileHasASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    for (int kind : {5, 18})
+    for (Kind kind : {Kind::composer_669, Kind::extended_669})
         for (const std::string& path : corpus_files_of_kind(dir, kind)) {
             SCOPED_TRACE(path);
             auto e = examine_bytes(read_file(path));
@@ -71,7 +71,7 @@ TEST(Composer669Corpus, EveryFileHasASaneRecord) {
 TEST(Composer669Corpus, SonicBoom) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_sonic_boom.669");
-    expect_single_list_record(*e, 5);
+    expect_single_list_record(*e, Kind::composer_669);
     EXPECT_EQ(e->info.current_descriptor.name_count, 21);
     EXPECT_STREQ(e->info.song_length_text, "28 Patterns");
     EXPECT_STREQ(e->info.song_name, "Song Name -> Sonic BoOoOoM!         Comp");

@@ -2,8 +2,8 @@
 // for every code, alone and in a longer text.
 #include <string>
 
+#include "formats/charset.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {

@@ -61,7 +61,7 @@ struct WatchedFiles final : FileSystem {
 
 struct MarkingViewer final : FileViewer {
     std::set<std::string> mark;
-    ViewerOutcome show(Reader&, int, MessageLocator&, ModuleInfo& info) override {
+    ViewerOutcome show(Reader&, Kind, MessageLocator&, ModuleInfo& info) override {
         return ViewerOutcome{examined_next, mark.count(info.file_name) != 0};
     }
 };

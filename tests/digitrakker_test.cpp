@@ -11,7 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr int mdl_kind = 12;
 constexpr const char* mdl_type = "Digitrakker";
 
 struct MdlInstrument {
@@ -74,7 +73,7 @@ TEST(Digitrakker, MatchesInstrumentsWithTheSampleRecordsTheyUse) {
     m.samples({{1, "lead.wav"}, {2, "echo.wav"}, {3, "unused.wav"}});
     m.message("Hello\rworld");
     auto e = examine_bytes(m.data());
-    ASSERT_EQ(e->kind, mdl_kind);
+    ASSERT_EQ(e->kind, Kind::digitrakker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(std::string(e->info.song_name), "Chunky" + std::string(26, ' '));
     EXPECT_EQ(d.song_length, 17);
@@ -172,19 +171,19 @@ TEST(Digitrakker, ChunkLengthsPastTheEndEndTheWalk) {
     m.info("Cut", 1, {0});
     m.f.text("II").u32le(0xFFFFFFF0u).u8(1).u8(1).u8(1);
     auto e = examine_bytes(m.data());
-    ASSERT_EQ(e->kind, mdl_kind);
+    ASSERT_EQ(e->kind, Kind::digitrakker);
     EXPECT_EQ(e->info.current_descriptor.name_count, 1);
     expect_sane_record(*e, mdl_type);
 }
 
 TEST(Digitrakker, CorpusFilesGiveSaneRecords) {
     SONDRIX_REQUIRE_CORPUS(corpus);
-    auto files = corpus_files_of_kind(corpus, mdl_kind);
+    auto files = corpus_files_of_kind(corpus, Kind::digitrakker);
     ASSERT_FALSE(files.empty());
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, mdl_kind);
+        ASSERT_EQ(e->kind, Kind::digitrakker);
         expect_sane_record(*e, mdl_type);
         EXPECT_LE(e->info.current_descriptor.channel_count, 32);
     }

@@ -30,35 +30,45 @@ std::vector<std::string> example_files() {
     return files;
 }
 
-std::map<int, Example> examples_by_kind() {
-    std::map<int, Example> by_kind;
+// What identification found: a kind, or for none the packer.
+using Found = std::pair<std::optional<Kind>, PackedKind>;
+
+std::map<Found, Example> examples_by_kind() {
+    std::map<Found, Example> by_kind;
     for (const std::string& file : example_files()) {
         auto bytes = read_file(std::string(SONDRIX_SOURCE_DIR) + "/examples/" + file);
         auto examined = examine_bytes(bytes, file.c_str());
-        int kind = examined->kind;
-        EXPECT_EQ(by_kind.count(kind), 0u) << file << " repeats kind " << kind;
-        by_kind[kind] = Example{file, std::move(examined)};
+        Found found{examined->kind, examined->packed};
+        EXPECT_EQ(by_kind.count(found), 0u) << file << " repeats another example's kind";
+        by_kind[found] = Example{file, std::move(examined)};
     }
     return by_kind;
 }
 
 // Formats whose files hold no song name.
-const std::set<int> without_song_name = {22 /* Oktalyzer */, 27 /* RIFF WAVE */};
+const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave};
 // Formats that carry a song message; every example of them has one.
-const std::set<int> with_message = {5, 9, 12, 13, 15, 16, 17, 18, 19, 20, 24, 25};
+const std::set<Kind> with_message = {
+    Kind::composer_669,    Kind::multitracker,  Kind::digitrakker,     Kind::med,
+    Kind::extreme_tracker, Kind::velvet_studio, Kind::impulse_tracker, Kind::extended_669,
+    Kind::farandole,       Kind::ultra_tracker, Kind::x_tracker,       Kind::mikmod,
+};
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();
-    for (int kind = 1; kind <= kind_count; ++kind)
-        EXPECT_EQ(by_kind.count(kind), 1u)
-            << "no example of kind " << kind << " (" << descriptor_of(kind).type_name << ")";
-    EXPECT_EQ(by_kind.count(-1), 1u) << "no PowerPacker example";
-    EXPECT_EQ(by_kind.count(0), 1u) << "no unrecognised example";
+    for (Kind kind : all_kinds) {
+        EXPECT_EQ(by_kind.count({kind, PackedKind::none}), 1u)
+            << "no example of " << kind_id(kind) << " (" << descriptor_of(kind).type_name << ")";
+    }
+    EXPECT_EQ(by_kind.count({std::nullopt, PackedKind::powerpacker}), 1u)
+        << "no PowerPacker example";
+    EXPECT_EQ(by_kind.count({std::nullopt, PackedKind::none}), 1u) << "no unrecognised example";
 }
 
 TEST(Examples, EveryModuleShowsItsNamesAndMessage) {
-    for (const auto& [kind, example] : examples_by_kind()) {
-        if (kind <= 0) continue;
+    for (const auto& [found, example] : examples_by_kind()) {
+        if (!found.first) continue;
+        const Kind kind = *found.first;
         SCOPED_TRACE(example.file);
         const Examined& e = *example.examined;
         if (without_song_name.count(kind) == 0) {

@@ -96,7 +96,7 @@ TEST(FastTracker2, GroupsEachInstrumentWithItsSamples) {
     for (uint16_t version : {uint16_t(0x0104), uint16_t(0x0103), uint16_t(0x0102)}) {
         SCOPED_TRACE(version);
         auto e = examine_bytes(xm_module(two_instruments(version)).data);
-        ASSERT_EQ(e->kind, 8);
+        ASSERT_EQ(e->kind, Kind::fasttracker_2);
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_EQ(d.song_length, 5);
         EXPECT_EQ(d.channel_count, 8);
@@ -122,7 +122,7 @@ TEST(FastTracker2, VersionsOutsideTheRangeAreUnsupported) {
         Bytes b = xm_module(two_instruments(0x0104));
         b.u16le(58, version);
         auto e = examine_bytes(b.data);
-        ASSERT_EQ(e->kind, 8);
+        ASSERT_EQ(e->kind, Kind::fasttracker_2);
         EXPECT_EQ(left_cell(*e, 0), "Unsupported module version");
         EXPECT_EQ(e->info.name_row_count, 0);
         EXPECT_EQ(e->info.current_descriptor.name_count, 0);
@@ -149,7 +149,7 @@ TEST(FastTracker2, WideCountsTakeTheirLow8Bits) {
 TEST(FastTracker2, NoInstrumentsGiveNoNames) {
     Xm m;
     auto e = examine_bytes(xm_module(m).data);
-    ASSERT_EQ(e->kind, 8);
+    ASSERT_EQ(e->kind, Kind::fasttracker_2);
     EXPECT_EQ(e->info.name_row_count, 0);
     EXPECT_EQ(std::string(e->info.song_name), "xm song");
 }
@@ -199,7 +199,7 @@ TEST(FastTracker2, WalkCutByTheEndOfTheFile) {
     Bytes b = whole;
     b.data.resize(cut);
     auto e = examine_bytes(b.data);
-    ASSERT_EQ(e->kind, 8);
+    ASSERT_EQ(e->kind, Kind::fasttracker_2);
     EXPECT_EQ(left_cell(*e, 0), "  1  lead");
     EXPECT_EQ(right_cell(*e, 0), "  1  lead a");
     EXPECT_EQ(right_cell(*e, 1), "  2  ");
@@ -222,13 +222,13 @@ TEST(FastTracker2, HugeSizesNeverWrapBackIntoTheFile) {
 
 TEST(FastTracker2Corpus, EveryFileIsReportedSanely) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    std::vector<std::string> files = corpus_files_of_kind(dir, 8);
+    std::vector<std::string> files = corpus_files_of_kind(dir, Kind::fasttracker_2);
     EXPECT_FALSE(files.empty());
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         std::vector<uint8_t> bytes = read_file(path);
         auto e = examine_bytes(bytes);
-        expect_sane_module(*e, bytes, 8);
+        expect_sane_module(*e, bytes, Kind::fasttracker_2);
         EXPECT_LE(e->info.current_descriptor.channel_count, 32);
         EXPECT_GE(e->info.name_row_count, e->info.current_descriptor.name_count);
     }

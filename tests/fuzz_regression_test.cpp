@@ -32,7 +32,7 @@ TEST(FuzzRegression, EveryKeptInputIsExaminedWithinBounds) {
         auto e = examine_bytes(read_file(path), "fuzz.mod");
         EXPECT_LE(e->info.name_row_count, name_list_rows);
         EXPECT_LE(e->message.size(), size_t(max_message_lines));
-        if (e->kind > 0) {
+        if (e->kind) {
             EXPECT_FALSE(e->report.empty());
         }
     }

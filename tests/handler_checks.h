@@ -52,7 +52,7 @@ struct Appender {
 // What every examined file's record keeps, whatever its bytes.
 inline void expect_sane_record(const Examined& e, const char* type_name) {
     EXPECT_STREQ(e.info.current_descriptor.type_name, type_name);
-    EXPECT_GT(e.kind, 0);
+    EXPECT_TRUE(e.kind.has_value());
     expect_record_within_bounds(e);
 }
 

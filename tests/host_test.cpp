@@ -81,7 +81,7 @@ TEST(HostBlock, RefusedBlocks) {
 
 TEST(HostPanel, FiveRowsFromTheColumnPlusTwo) {
     ModuleInfo info;
-    select_format(1, info);
+    select_format(Kind::protracker, info);
     std::strcpy(info.song_name, "tiny\x1B song");
     std::strcpy(info.song_length_text, "3 Patterns");
     std::vector<PanelText> panel = quick_info_panel(info, 10, 0x1E);
@@ -299,12 +299,12 @@ TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
     HostDisplay display(d, viewer, font);
     display.begin(-1, true);
     ModuleInfo info;
-    select_format(1, info);
+    select_format(Kind::protracker, info);
     MemorySource source(std::vector<uint8_t>(2000, 0));
     Reader stream(source);
     MessageLocator locator;
     d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
-    viewer.show(stream, 1, locator, info);
+    viewer.show(stream, Kind::protracker, locator, info);
     EXPECT_EQ(viewer.host_mode_level(), 4);
     // The normal font comes back with the mode; the host's glyphs go back in.
     font = TestFont{};

@@ -17,7 +17,7 @@ constexpr size_t big = 65536;
 
 struct Hostile {
     const char* name;
-    int kind; // what detection must still say
+    std::optional<Kind> kind; // what detection must still say
     std::function<Bytes()> make;
 };
 
@@ -35,13 +35,13 @@ Bytes zero_length_chunks(Bytes b, size_t first, size_t id_size, const std::strin
 }
 
 const Hostile cases[] = {
-    {"digitrakker_zero_length_chunks", 12,
+    {"digitrakker_zero_length_chunks", Kind::digitrakker,
      [] { return zero_length_chunks(digitrakker_head(), 5, 2, "IS"); }},
-    {"digitrakker_longest_chunk_first", 12,
+    {"digitrakker_longest_chunk_first", Kind::digitrakker,
      [] { return digitrakker_head().text(5, "IN").u32le(7, 0xFFFFFFFF).text(11, "song"); }},
-    {"digitrakker_message_past_the_end", 12,
+    {"digitrakker_message_past_the_end", Kind::digitrakker,
      [] { return digitrakker_head().text(5, "ME").u32le(7, 0xFFFFFFFF).fill(11, 100, 'x'); }},
-    {"digitrakker_full_counts_in_a_short_chunk", 12,
+    {"digitrakker_full_counts_in_a_short_chunk", Kind::digitrakker,
      [] {
          // 255 instruments of 255 samples each, then 255 sample records,
          // all in a few bytes.
@@ -55,7 +55,7 @@ const Hostile cases[] = {
              .u32le(16, 1)
              .u8(20, 255);
      }},
-    {"digitrakker_chunks_repeated", 12,
+    {"digitrakker_chunks_repeated", Kind::digitrakker,
      [] {
          // The same sample chunk again and again: each one restarts its table.
          Bytes b = digitrakker_head();
@@ -63,7 +63,7 @@ const Hostile cases[] = {
              b.text(at, "IS").u32le(at + 2, 2).u8(at + 6, 255);
          return b;
      }},
-    {"med_pointers_back_to_the_header", 13,
+    {"med_pointers_back_to_the_header", Kind::med,
      [] {
          // Song and expansion structures both at offset 0; the annotation
          // and the instrument names claim the largest sizes.
@@ -75,13 +75,13 @@ const Hostile cases[] = {
          b.reserve(1024);
          return b;
      }},
-    {"med_pointers_past_the_end", 13,
+    {"med_pointers_past_the_end", Kind::med,
      [] {
          Bytes b;
          b.text(0, "MMD1").u32be(8, 0xFFFFFFFF).u32be(32, 0xFFFFFFF0);
          return b;
      }},
-    {"extreme_tracker_zero_length_strings", 15,
+    {"extreme_tracker_zero_length_strings", Kind::extreme_tracker,
      [] {
          // 255 samples and 65535 patterns, all their names empty strings.
          Bytes b;
@@ -89,14 +89,14 @@ const Hostile cases[] = {
          b.reserve(big);
          return b;
      }},
-    {"extreme_tracker_longest_strings", 15,
+    {"extreme_tracker_longest_strings", Kind::extreme_tracker,
      [] {
          Bytes b;
          b.text(0, "Extreme").u8(9, 31).u8(10, 255).u16le(11, 0xFFFF);
          b.fill(18 + 17 * 255, 4096, 0xFF);
          return b;
      }},
-    {"velvet_studio_full_counts", 16,
+    {"velvet_studio_full_counts", Kind::velvet_studio,
      [] {
          // 255 instruments, each with 255 samples and envelopes of 255
          // points; lengths of 255 everywhere the walk looks.
@@ -106,14 +106,14 @@ const Hostile cases[] = {
          b.fill(8 + 2 + 13, 8192, 0xFF);
          return b;
      }},
-    {"velvet_studio_zero_lengths", 16,
+    {"velvet_studio_zero_lengths", Kind::velvet_studio,
      [] {
          Bytes b;
          b.text(0, "AMShdr").u8(7, 0).u8(8 + 2, 255);
          b.reserve(big);
          return b;
      }},
-    {"mikmod_5_full_counts", 25,
+    {"mikmod_5_full_counts", Kind::mikmod,
      [] {
          // 255 instruments of 255 samples, every string length 0xFFFF.
          Bytes b;
@@ -121,14 +121,14 @@ const Hostile cases[] = {
          b.fill(306, 8192, 0xFF);
          return b;
      }},
-    {"mikmod_1_zero_lengths", 25,
+    {"mikmod_1_zero_lengths", Kind::mikmod,
      [] {
          Bytes b;
          b.text(0, "UN01").u16le(11, 0xFFFF);
          b.reserve(big);
          return b;
      }},
-    {"fasttracker_2_headers_of_size_0", 8,
+    {"fasttracker_2_headers_of_size_0", Kind::fasttracker_2,
      [] {
          // 65535 patterns with header length 0 and no data, then 255
          // instruments of 16 samples whose headers all have size 0.
@@ -139,7 +139,7 @@ const Hostile cases[] = {
          b.reserve(4096);
          return b;
      }},
-    {"fasttracker_2_longest_sizes", 8,
+    {"fasttracker_2_longest_sizes", Kind::fasttracker_2,
      [] {
          Bytes b;
          b.text(0, "Extended Module:").u16le(58, 0x0104).u32le(60, 20);
@@ -149,7 +149,7 @@ const Hostile cases[] = {
          b.fill(89, 2048, 0xFF);
          return b;
      }},
-    {"impulse_tracker_pointers_back_and_away", 17,
+    {"impulse_tracker_pointers_back_and_away", Kind::impulse_tracker,
      [] {
          // Largest counts; the pointers lead to the header, to themselves
          // and past any file; the message is as long as it can be, at the end.
@@ -161,7 +161,7 @@ const Hostile cases[] = {
              b.u32le(at, 0).u32le(at + 4, static_cast<uint32_t>(at)).u32le(at + 8, 0xFFFFFFFF);
          return b;
      }},
-    {"farandole_longest_text_and_samples", 19,
+    {"farandole_longest_text_and_samples", Kind::farandole,
      [] {
          // The text length at its largest, every sample present, each
          // claiming 0xFFFFFFFF bytes of data.
@@ -170,13 +170,13 @@ const Hostile cases[] = {
          b.fill(98 + 0xFFFF + 259, 512, 0xFF);
          return b;
      }},
-    {"riff_zero_length_chunks", 27,
+    {"riff_zero_length_chunks", Kind::riff_wave,
      [] {
          Bytes b;
          b.text(0, "RIFF").u32le(4, 0xFFFFFFFF).text(8, "WAVE");
          return zero_length_chunks(b, 12, 4, "LIST");
      }},
-    {"riff_longest_chunks", 27,
+    {"riff_longest_chunks", Kind::riff_wave,
      [] {
          Bytes b;
          b.text(0, "RIFF").u32le(4, 0xFFFFFFFF).text(8, "WAVE");
@@ -184,13 +184,13 @@ const Hostile cases[] = {
          b.reserve(64);
          return b;
      }},
-    {"oktalyzer_zero_length_chunks", 22,
+    {"oktalyzer_zero_length_chunks", Kind::oktalyzer,
      [] {
          Bytes b;
          b.text(0, "OKTASONG");
          return zero_length_chunks(b, 8, 4, "SAMP");
      }},
-    {"oktalyzer_longest_chunks", 22,
+    {"oktalyzer_longest_chunks", Kind::oktalyzer,
      [] {
          Bytes b;
          b.text(0, "OKTASONG").text(8, "CMOD").u32be(12, 0xFFFFFFFF).text(16, "SAMP");
@@ -198,7 +198,7 @@ const Hostile cases[] = {
          b.reserve(512);
          return b;
      }},
-    {"mpeg_headers_without_frames", 26,
+    {"mpeg_headers_without_frames", Kind::mpeg_audio,
      [] {
          // Frame heads everywhere that give no length, and a tag mark at the end.
          Bytes b;
@@ -206,16 +206,16 @@ const Hostile cases[] = {
          b.text(big - 128, "TAG");
          return b;
      }},
-    {"mpeg_shorter_than_its_tag", 26,
+    {"mpeg_shorter_than_its_tag", Kind::mpeg_audio,
      [] { return Bytes().u8(0, 0xFF).u8(1, 0xFB).text(2, "TAG"); }},
-    {"ultra_tracker_longest_text", 20,
+    {"ultra_tracker_longest_text", Kind::ultra_tracker,
      [] {
          Bytes b;
          b.text(0, "MAS_UTrack_V004").u8(47, 255);
          b.reserve(2048);
          return b;
      }},
-    {"multitracker_full_counts", 9,
+    {"multitracker_full_counts", Kind::multitracker,
      [] {
          Bytes b;
          b.text(0, "MTM").fill(24, 10, 0xFF);
@@ -242,7 +242,7 @@ TEST_P(HostileInput, ExaminationEndsWithABoundedRecord) {
     auto e = examine_bytes(bytes.data);
     EXPECT_EQ(e->kind, c.kind);
     expect_bounded(*e);
-    if (e->kind > 0) {
+    if (e->kind) {
         EXPECT_NE(e->report.find("Moduletype:"), std::string::npos);
     }
 }

@@ -70,7 +70,7 @@ It three_instruments_five_samples() {
 
 TEST(ImpulseTracker, InstrumentsAndSamplesAsTwoSeparateColumns) {
     auto e = examine_bytes(it_module(three_instruments_five_samples()).data);
-    ASSERT_EQ(e->kind, 17);
+    ASSERT_EQ(e->kind, Kind::impulse_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.reader_selector, two_list_reader);
     EXPECT_EQ(d.name_count, 3);
@@ -90,7 +90,7 @@ TEST(ImpulseTracker, WithoutInstrumentsTheSamplesAreOnePlainList) {
     It m = three_instruments_five_samples();
     m.uses_instruments = false;
     auto e = examine_bytes(it_module(m).data);
-    ASSERT_EQ(e->kind, 17);
+    ASSERT_EQ(e->kind, Kind::impulse_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.reader_selector, single_list_reader);
     EXPECT_EQ(d.first_name_offset, 0u);
@@ -117,7 +117,7 @@ TEST(ImpulseTracker, SongMessageOnlyWhenFlaggedAndNotEmpty) {
         m.message_length = c.length;
         auto e = examine_bytes(it_module(m).data);
         SCOPED_TRACE(c.special);
-        ASSERT_EQ(e->kind, 17);
+        ASSERT_EQ(e->kind, Kind::impulse_tracker);
         EXPECT_EQ(e->locator.offset != 0, c.shown);
         if (!c.shown) continue;
         EXPECT_EQ(e->locator.length, 11u);
@@ -174,7 +174,7 @@ TEST(ImpulseTracker, PointersOfZeroOrPastTheEndGiveEmptyNames) {
         b.u32le(table, 0).u32le(table + 4, 0xFFFFFFF0u);
         b.u32le(table + 12, 0).u32le(table + 16, 0xFFFFFFFFu);
         auto e = examine_bytes(b.data);
-        ASSERT_EQ(e->kind, 17);
+        ASSERT_EQ(e->kind, Kind::impulse_tracker);
         EXPECT_FALSE(any_cell_is(*e, "IMP"));
         EXPECT_FALSE(any_cell_is(*e, "it song"));
         if (instruments) {
@@ -194,7 +194,7 @@ TEST(ImpulseTracker, PointerTablesCutByTheEndOfTheFile) {
     Bytes b = it_module(m);
     b.data.resize(192 + m.orders.size() + 4 * 4 + 2); // four pointers and a half
     auto e = examine_bytes(b.data);
-    ASSERT_EQ(e->kind, 17);
+    ASSERT_EQ(e->kind, Kind::impulse_tracker);
     EXPECT_EQ(e->info.name_row_count, 5);
     EXPECT_FALSE(any_cell_is(*e, "IMP"));
     EXPECT_FALSE(any_cell_is(*e, "it song"));
@@ -204,13 +204,13 @@ TEST(ImpulseTracker, PointerTablesCutByTheEndOfTheFile) {
 
 TEST(ImpulseTrackerCorpus, EveryFileIsReportedSanely) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    std::vector<std::string> files = corpus_files_of_kind(dir, 17);
+    std::vector<std::string> files = corpus_files_of_kind(dir, Kind::impulse_tracker);
     EXPECT_FALSE(files.empty());
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         std::vector<uint8_t> bytes = read_file(path);
         auto e = examine_bytes(bytes);
-        expect_sane_module(*e, bytes, 17);
+        expect_sane_module(*e, bytes, Kind::impulse_tracker);
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_LE(d.channel_count, 64);
         if (d.reader_selector == two_list_reader)

@@ -29,7 +29,7 @@ inline std::string number_prefix(int number) {
 }
 
 // What every module shown as one list of names has, whatever its counts.
-inline void expect_single_list_record(const Examined& e, int kind) {
+inline void expect_single_list_record(const Examined& e, Kind kind) {
     const FormatDescriptor& d = e.info.current_descriptor;
     ASSERT_EQ(e.kind, kind);
     EXPECT_STREQ(d.type_name, descriptor_of(kind).type_name);

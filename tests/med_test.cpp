@@ -11,7 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr int med_kind = 13;
 constexpr const char* med_type = "MED/OctaMED";
 
 constexpr size_t song_at = 52;
@@ -64,7 +63,7 @@ TEST(Med, FollowsTheLinksToNamesSongNameAndAnnotation) {
     m.instruments = {"Bass", "Lead", "Drums"};
     m.annotation = "made with OctaMED\xA9second line";
     auto e = examine_bytes(med(m).data);
-    ASSERT_EQ(e->kind, med_kind);
+    ASSERT_EQ(e->kind, Kind::med);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.song_length, 12);
     EXPECT_EQ(d.channel_count, 4);
@@ -165,12 +164,12 @@ TEST(Med, LinksPastTheEndOfTheFileGiveEmptyFields) {
 
 TEST(Med, CorpusFilesGiveSaneRecords) {
     SONDRIX_REQUIRE_CORPUS(corpus);
-    auto files = corpus_files_of_kind(corpus, med_kind);
+    auto files = corpus_files_of_kind(corpus, Kind::med);
     ASSERT_FALSE(files.empty());
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, med_kind);
+        ASSERT_EQ(e->kind, Kind::med);
         expect_sane_record(*e, med_type);
         int channels = e->info.current_descriptor.channel_count;
         EXPECT_TRUE(channels == 0 || (channels >= 4 && channels <= 8)) << channels;

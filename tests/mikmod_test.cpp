@@ -11,7 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr int mikmod_kind = 25;
 constexpr const char* mikmod_type = "MikMod";
 
 struct UniInstrument {
@@ -65,7 +64,7 @@ TEST(MikMod, Version1HasNoCommentAndOneListOfNames) {
     song.version = '1';
     song.entries = {"kick", "snare", "hihat"};
     auto e = examine_bytes(mikmod(song).data);
-    ASSERT_EQ(e->kind, mikmod_kind);
+    ASSERT_EQ(e->kind, Kind::mikmod);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.channel_count, 6);
     EXPECT_EQ(d.song_length, 23);

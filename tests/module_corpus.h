@@ -29,7 +29,7 @@ inline bool any_cell_is(const Examined& e, const char* text) {
 // What every well-formed module of the kind shows: its kind, the song
 // name that its bytes hold, a song length that is a count of patterns, a
 // row count within the list, and no sign of a walk gone astray.
-inline void expect_sane_module(const Examined& e, const std::vector<uint8_t>& bytes, int kind) {
+inline void expect_sane_module(const Examined& e, const std::vector<uint8_t>& bytes, Kind kind) {
     ASSERT_EQ(e.kind, kind);
     const FormatDescriptor& d = e.info.current_descriptor;
     EXPECT_STREQ(d.type_name, descriptor_of(kind).type_name);

@@ -87,7 +87,7 @@ TEST(MpegAudio, FrameHeaderRows) {
     };
     for (const HeaderCase& c : cases) {
         auto e = examine_bytes(stream_of(c.header).data);
-        ASSERT_EQ(e->kind, 26) << std::hex << c.header;
+        ASSERT_EQ(e->kind, Kind::mpeg_audio) << std::hex << c.header;
         EXPECT_STREQ(e->info.current_descriptor.type_name, "MPEG Audio stream");
         EXPECT_EQ(left_cell(*e, 0), "*****  MPEG Audio Details  *****");
         EXPECT_EQ(left_column(*e, 1, 7), c.rows) << std::hex << c.header;
@@ -96,6 +96,55 @@ TEST(MpegAudio, FrameHeaderRows) {
         EXPECT_EQ(right_cell(*e, 0), "");
         EXPECT_STREQ(e->info.song_name, "");
     }
+}
+
+// The values behind the rows, for the machine-readable forms.
+TEST(MpegAudio, DetailsAsValues) {
+    struct Case {
+        uint32_t header;
+        MpegDetails expected;
+    };
+    using M = MpegChannelMode;
+    using E = MpegEmphasis;
+    const Case cases[] = {
+        {0xFFFB9064, {1, 3, 128, 44100, M::joint_stereo, E::none, false, false, true}},
+        {0xFFF380C4, {2, 3, 64, 22050, M::mono, E::none, false, false, true}},
+        {0xFFFDE489, {1, 2, 384, 48000, M::dual_channel, E::fifty_fifteen_us, false, true, false}},
+        {0xFFF79C4B, {2, 1, 144, 0, M::joint_stereo, E::ccitt_j17, false, true, false}},
+        {0xFFFE4800, {1, 1, 128, 32000, M::stereo, E::none, true, false, false}},
+        {0xFFF990C2, {1, 0, 0, 44100, M::mono, E::reserved, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        auto e = examine_bytes(stream_of(c.header, 16000).data);
+        ASSERT_TRUE(e->info.stream.mpeg.has_value()) << std::hex << c.header;
+        const MpegDetails& d = *e->info.stream.mpeg;
+        const MpegDetails& x = c.expected;
+        EXPECT_EQ(d.version, x.version) << std::hex << c.header;
+        EXPECT_EQ(d.layer, x.layer) << std::hex << c.header;
+        EXPECT_EQ(d.bit_rate_kbps, x.bit_rate_kbps) << std::hex << c.header;
+        EXPECT_EQ(d.sampling_rate_hz, x.sampling_rate_hz) << std::hex << c.header;
+        EXPECT_EQ(d.mode, x.mode) << std::hex << c.header;
+        EXPECT_EQ(d.emphasis, x.emphasis) << std::hex << c.header;
+        EXPECT_EQ(d.protection, x.protection) << std::hex << c.header;
+        EXPECT_EQ(d.copyright, x.copyright) << std::hex << c.header;
+        EXPECT_EQ(d.original, x.original) << std::hex << c.header;
+        EXPECT_FALSE(e->info.stream.wave.has_value());
+        EXPECT_FALSE(e->info.stream.id3.has_value());
+        // 16000 bytes at the bit rate; none without one.
+        if (x.bit_rate_kbps == 0) {
+            EXPECT_FALSE(e->info.stream.playing_seconds.has_value());
+        } else {
+            ASSERT_TRUE(e->info.stream.playing_seconds.has_value());
+            EXPECT_DOUBLE_EQ(*e->info.stream.playing_seconds,
+                             16000.0 * 8 / (x.bit_rate_kbps * 1000));
+        }
+    }
+    Bytes tagged = stream_of(0xFFFB9064);
+    Tag{"Title", "Artist", "Album", "1999", "Comment", 17}.put(tagged);
+    auto e = examine_bytes(tagged.data);
+    ASSERT_TRUE(e->info.stream.id3.has_value());
+    EXPECT_STREQ(e->info.stream.id3->artist, "Artist");
+    EXPECT_EQ(e->info.stream.id3->genre, 17);
 }
 
 TEST(MpegAudio, NoBitRateGivesNoPlayingTime) {
@@ -220,7 +269,7 @@ TEST(MpegAudio, HeaderCutShortShowsNothing) {
         std::vector<uint8_t> bytes = {0xFF, 0xFB, 0x90, 0x64};
         bytes.resize(size);
         auto e = examine_bytes(bytes);
-        ASSERT_EQ(e->kind, 26);
+        ASSERT_EQ(e->kind, Kind::mpeg_audio);
         EXPECT_EQ(e->info.name_row_count, 0);
         EXPECT_STREQ(e->info.song_length_text, "");
         EXPECT_EQ(e->info.current_descriptor.channel_count, 0);
@@ -230,12 +279,12 @@ TEST(MpegAudio, HeaderCutShortShowsNothing) {
 TEST(MpegAudioCorpus, EveryFileGivesASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
     const std::regex time("[0-9]+ Seconds|[0-9]+\\.[0-5][0-9] Minutes");
-    auto paths = corpus_files_of_kind(dir, 26);
+    auto paths = corpus_files_of_kind(dir, Kind::mpeg_audio);
     EXPECT_FALSE(paths.empty());
     for (const std::string& path : paths) {
         auto bytes = read_file(path);
         auto e = examine_bytes(bytes);
-        ASSERT_EQ(e->kind, 26) << path;
+        ASSERT_EQ(e->kind, Kind::mpeg_audio) << path;
         EXPECT_EQ(left_cell(*e, 0), "*****  MPEG Audio Details  *****") << path;
         EXPECT_TRUE(e->info.name_row_count == 7 || e->info.name_row_count == 8) << path;
         int channels = e->info.current_descriptor.channel_count;

@@ -13,7 +13,7 @@ Bytes poly_tracker(uint16_t version, uint16_t orders, uint16_t instruments, uint
 
 TEST(PolyTracker, CountsTakeTheLowEightBits) {
     auto e = examine_bytes(poly_tracker(0x0203, 26, 0x0103, 0x0110).data);
-    expect_single_list_record(*e, 23);
+    expect_single_list_record(*e, Kind::poly_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.name_count, 3);
     EXPECT_EQ(d.channel_count, 16);
@@ -27,7 +27,7 @@ TEST(PolyTracker, CountsTakeTheLowEightBits) {
 TEST(PolyTracker, OtherVersionsAreNotRead) {
     for (uint16_t version : std::initializer_list<uint16_t>{0x0202, 0x0302, 0x0000}) {
         auto e = examine_bytes(poly_tracker(version, 26, 3, 4).data);
-        ASSERT_EQ(e->kind, 23);
+        ASSERT_EQ(e->kind, Kind::poly_tracker);
         EXPECT_EQ(left_cell(*e, 0), "Unsupported module version");
         EXPECT_EQ(e->info.name_row_count, 0);
         EXPECT_EQ(e->info.current_descriptor.name_count, 0);
@@ -39,18 +39,19 @@ TEST(PolyTracker, OtherVersionsAreNotRead) {
 
 TEST(PolyTrackerCorpus, EveryFileHasASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    for (const std::string& path : corpus_files_of_kind(dir, 23)) {
+    for (const std::string& path : corpus_files_of_kind(dir, Kind::poly_tracker)) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, 23);
-        if (left_cell(*e, 0) != "Unsupported module version") expect_single_list_record(*e, 23);
+        ASSERT_EQ(e->kind, Kind::poly_tracker);
+        if (left_cell(*e, 0) != "Unsupported module version")
+            expect_single_list_record(*e, Kind::poly_tracker);
     }
 }
 
 TEST(PolyTrackerCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_rew_vibr.ptm");
-    expect_single_list_record(*e, 23);
+    expect_single_list_record(*e, Kind::poly_tracker);
     EXPECT_STREQ(e->info.song_name, "Vibrations ");
     EXPECT_EQ(e->info.current_descriptor.name_count, 37);
     EXPECT_EQ(e->info.current_descriptor.channel_count, 10);
@@ -60,7 +61,7 @@ TEST(PolyTrackerCorpus, RealFiles) {
 
     // Its version field holds 0xA676.
     auto truncated = examine_corpus_file(dir, "libxmp-test-data/f_load_ptm_truncated.ptm");
-    ASSERT_EQ(truncated->kind, 23);
+    ASSERT_EQ(truncated->kind, Kind::poly_tracker);
     EXPECT_EQ(left_cell(*truncated, 0), "Unsupported module version");
 }
 

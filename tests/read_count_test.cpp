@@ -45,8 +45,7 @@ Count examine_counted(const std::vector<uint8_t>& bytes) {
     OpenFile file(std::make_unique<CountingSource>(bytes, c.reads, c.blocks));
     auto info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
-    int kind = identify_file(file, *info, locator);
-    if (kind > 0) {
+    if (identify_file(file, *info, locator).kind) {
         console_report_main(*info);
         if (locator.offset != 0) console_report_message(file.stream, locator, *info);
     }
@@ -55,8 +54,8 @@ Count examine_counted(const std::vector<uint8_t>& bytes) {
 
 TEST(ReadCount, CorpusFilesReadEachDistinctBlockOnce) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    for (int kind = 0; kind <= 27; ++kind) {
-        for (const std::string& path : corpus_files_of_kind(dir, kind)) {
+    for (int number = 0; number <= kind_count; ++number) {
+        for (const std::string& path : corpus_files_of_kind(dir, kind_from_number(number))) {
             Count c = examine_counted(read_file(path));
             EXPECT_LE(c.reads, c.blocks.size()) << path;
         }

@@ -48,7 +48,7 @@ TEST(RiffWave, PcmRowsAndPlayingTime) {
          {Case{2, 44100, 16, 1764044, "10 Seconds"}, Case{1, 44100, 8, 8820000, "3.20 Minutes"},
           Case{1, 8000, 8, 60 * 8000 + 7999, "60 Seconds"}}) {
         auto e = examine_bytes(pcm_file(c.channels, c.rate, c.bits, c.size), "a.wav");
-        ASSERT_EQ(e->kind, 27);
+        ASSERT_EQ(e->kind, Kind::riff_wave);
         EXPECT_STREQ(e->info.current_descriptor.type_name, "RIFF");
         EXPECT_EQ(left_cell(*e, 0), category_label);
         EXPECT_EQ(right_cell(*e, 0), pcm_text);
@@ -198,6 +198,35 @@ TEST(RiffWave, MpegDataShowsTheMpegDetails) {
     EXPECT_STREQ(te->info.song_name, "Wave Title");
 }
 
+// The values behind the rows, for the machine-readable forms.
+TEST(RiffWave, DetailsAsValues) {
+    auto pcm = examine_bytes(pcm_file(2, 44100, 16, 1764044), "a.wav");
+    ASSERT_TRUE(pcm->info.stream.wave.has_value());
+    const WaveDetails& w = *pcm->info.stream.wave;
+    EXPECT_EQ(w.format_tag, 1);
+    EXPECT_STREQ(w.category, pcm_text);
+    EXPECT_EQ(w.sampling_rate_hz, 44100u);
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.bits_per_sample, 16);
+    ASSERT_TRUE(pcm->info.stream.playing_seconds.has_value());
+    EXPECT_DOUBLE_EQ(*pcm->info.stream.playing_seconds, 1764044.0 / (44100 * 4));
+    EXPECT_FALSE(pcm->info.stream.mpeg.has_value());
+
+    Bytes audio(5000);
+    audio.u32be(0, 0xFFF380C4);
+    auto mp = examine_bytes(mpeg_wave(audio.data));
+    ASSERT_TRUE(mp->info.stream.wave.has_value());
+    EXPECT_EQ(mp->info.stream.wave->format_tag, 0x55);
+    EXPECT_EQ(mp->info.stream.wave->bits_per_sample, 0) << "PCM only";
+    ASSERT_TRUE(mp->info.stream.mpeg.has_value());
+    EXPECT_EQ(mp->info.stream.mpeg->bit_rate_kbps, 64);
+
+    auto odd = examine_bytes(wave().chunk("fmt ", format_record(0x1234, 1, 8000)).file());
+    ASSERT_TRUE(odd->info.stream.wave.has_value());
+    EXPECT_STREQ(odd->info.stream.wave->category, "Unknown");
+    EXPECT_FALSE(odd->info.stream.playing_seconds.has_value()) << "no data chunk";
+}
+
 TEST(RiffWave, MpegDataWithoutAFrameHeader) {
     // The data chunk ends the file two bytes into the header.
     auto e = examine_bytes(mpeg_wave({0xFF, 0xFB}));
@@ -209,11 +238,11 @@ TEST(RiffWave, MpegDataWithoutAFrameHeader) {
 
 TEST(RiffWaveCorpus, EveryFileGivesASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    auto paths = corpus_files_of_kind(dir, 27);
+    auto paths = corpus_files_of_kind(dir, Kind::riff_wave);
     EXPECT_FALSE(paths.empty());
     for (const std::string& path : paths) {
         auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, 27) << path;
+        ASSERT_EQ(e->kind, Kind::riff_wave) << path;
         EXPECT_EQ(left_cell(*e, 0), category_label) << path;
         EXPECT_EQ(left_cell(*e, 1), rate_label) << path;
         EXPECT_FALSE(right_cell(*e, 0).empty()) << path;

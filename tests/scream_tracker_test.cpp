@@ -36,7 +36,7 @@ TEST(ScreamTracker2, CountsOrdersUpToTheFirstAbove98) {
     };
     for (const Case& c : cases) {
         auto e = examine_bytes(stm_module(c.orders).data);
-        ASSERT_EQ(e->kind, 3);
+        ASSERT_EQ(e->kind, Kind::scream_tracker_2);
         EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
         EXPECT_STREQ(e->info.song_length_text, (std::to_string(c.length) + " Patterns").c_str());
     }
@@ -55,7 +55,7 @@ TEST(ScreamTracker2, OrderListCutByTheEndOfTheFile) {
     Bytes b = stm_module({0, 1, 2, 3});
     b.data.resize(1042);
     auto e = examine_bytes(b.data);
-    ASSERT_EQ(e->kind, 3);
+    ASSERT_EQ(e->kind, Kind::scream_tracker_2);
     EXPECT_EQ(e->info.current_descriptor.song_length, 2);
 }
 
@@ -97,7 +97,7 @@ TEST(ScreamTracker3, OrderListSkips254AndEndsAt255) {
         S3m m;
         m.orders = c.orders;
         auto e = examine_bytes(s3m_module(m).data);
-        ASSERT_EQ(e->kind, 6);
+        ASSERT_EQ(e->kind, Kind::scream_tracker_3);
         EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
     }
 }
@@ -116,7 +116,7 @@ TEST(ScreamTracker3, NamesLie48BytesIntoTheInstrumentHeaders) {
     m.instrument_count = 3;
     m.pointers = {10, 20, 15};
     auto e = examine_bytes(s3m_module(m).data);
-    ASSERT_EQ(e->kind, 6);
+    ASSERT_EQ(e->kind, Kind::scream_tracker_3);
     EXPECT_EQ(e->info.current_descriptor.name_count, 3);
     EXPECT_EQ(std::string(e->info.song_name), "s3m song");
     EXPECT_EQ(e->info.name_row_count, 2);
@@ -154,7 +154,7 @@ TEST(ScreamTracker3, PointerTableCutByTheEndOfTheFile) {
     Bytes b = s3m_module(m);
     b.data.resize(96 + 1 + 3); // the first pointer and half of the second
     auto e = examine_bytes(b.data);
-    ASSERT_EQ(e->kind, 6);
+    ASSERT_EQ(e->kind, Kind::scream_tracker_3);
     EXPECT_EQ(e->info.current_descriptor.name_count, 40);
     EXPECT_EQ(e->info.name_row_count, 20);
     EXPECT_EQ(left_cell(*e, 1), "  2  ");
@@ -181,7 +181,7 @@ TEST(Stmik, SongLengthIsTheOrderCountLessOne) {
     } cases[] = {{1, 0}, {23, 22}, {0, -1}};
     for (const Case& c : cases) {
         auto e = examine_bytes(stx_module(3, c.orders).data);
-        ASSERT_EQ(e->kind, 14);
+        ASSERT_EQ(e->kind, Kind::stmik);
         EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
     }
 }
@@ -206,7 +206,7 @@ TEST(Stmik, PointerTablePastTheEndGivesEmptyNames) {
     Bytes b = stx_module(3, 2);
     b.u16le(34, 0x4000);
     auto e = examine_bytes(b.data);
-    ASSERT_EQ(e->kind, 14);
+    ASSERT_EQ(e->kind, Kind::stmik);
     EXPECT_EQ(e->info.current_descriptor.first_name_offset, 0u);
     EXPECT_EQ(e->info.name_row_count, 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  ");
@@ -216,9 +216,9 @@ TEST(Stmik, PointerTablePastTheEndGivesEmptyNames) {
 
 TEST(ScreamTrackerCorpus, EveryFileOfTheThreeKindsIsReportedSanely) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    for (int kind : {3, 6, 14}) {
+    for (Kind kind : {Kind::scream_tracker_2, Kind::scream_tracker_3, Kind::stmik}) {
         std::vector<std::string> files = corpus_files_of_kind(dir, kind);
-        EXPECT_FALSE(files.empty()) << "kind " << kind;
+        EXPECT_FALSE(files.empty()) << "kind " << kind_id(kind);
         for (const std::string& path : files) {
             SCOPED_TRACE(path);
             std::vector<uint8_t> bytes = read_file(path);

@@ -28,8 +28,11 @@ struct Step {
 
 class ScriptedDevice final : public ScreenDevice {
   public:
-    explicit ScriptedDevice(int tall_rows = 50) : tall_rows_(tall_rows) {
+    // A terminal of terminal_rows, shown at its normal height first (25
+    // rows, 24 on a terminal of 24); Alt-F9 gives the tall mode of the rest.
+    explicit ScriptedDevice(int terminal_rows = tallest_rows) : terminal_rows_(terminal_rows) {
         mouse_.set_driver_present(true);
+        set_grid(false);
     }
 
     ScriptedDevice& then(Step step) {
@@ -66,11 +69,7 @@ class ScriptedDevice final : public ScreenDevice {
     Mouse& mouse() override { return mouse_; }
     void set_line_mode(bool more_rows) override {
         ++switches_;
-        if (more_rows && tall_rows_ > standard_rows)
-            grid_.set_mode(video_mode_tall, tall_rows_);
-        else
-            grid_.set_mode(video_mode_colour, standard_rows);
-        mouse_.set_row_count(grid_.rows());
+        set_grid(more_rows);
     }
     bool take_geometry_change() override { return false; }
     void wait_frame() override {
@@ -107,13 +106,18 @@ class ScriptedDevice final : public ScreenDevice {
 
   private:
     static constexpr int max_frames_past_script = 1000;
+    void set_grid(bool tall) {
+        const Geometry shape = grid_for_terminal(terminal_rows_, tall);
+        grid_.set_mode(shape.video_mode, shape.rows, shape.columns);
+        mouse_.set_row_count(grid_.rows());
+    }
     void move_pointer(int column, int row) {
         mouse_.on_motion((column - 1) * units_per_cell, (row - 1) * units_per_cell);
     }
 
     TextScreen grid_;
     Mouse mouse_;
-    int tall_rows_;
+    int terminal_rows_;
     std::deque<Step> script_;
     std::deque<uint16_t> keys_;
     uint8_t shift_ = 0;

@@ -126,7 +126,7 @@ TEST(TerminalRun, TallModeFollowsWindowAndSmallWindowGetsNotice) {
     // More than 25 rows: the tall mode takes the window's height.
     ASSERT_TRUE(t.wait_for(key_bar_on_row(30)));
     t.tmux("resize-window -x 70 -y 20");
-    ASSERT_TRUE(t.wait_for_text("at least 80 x 25"));
+    ASSERT_TRUE(t.wait_for_text("at least 80 x 24"));
     EXPECT_EQ(t.screen().find("Moduletype:"), std::string::npos);
     t.tmux("resize-window -x 80 -y 28");
     ASSERT_TRUE(t.wait_for(key_bar_on_row(28)));

@@ -13,8 +13,10 @@ std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes, const
     auto e = std::make_unique<Examined>();
     OpenFile file(std::make_unique<MemorySource>(bytes));
     set_cell(e->info.file_name, sizeof e->info.file_name, file_name);
-    e->kind = identify_file(file, e->info, e->locator);
-    if (e->kind <= 0) return e;
+    Identification found = identify_file(file, e->info, e->locator);
+    e->kind = found.kind;
+    e->packed = found.packed;
+    if (!e->kind) return e;
     e->report = console_report_main(e->info);
     if (e->locator.offset != 0) {
         MessageLocator copy = e->locator;
@@ -41,7 +43,8 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) {
+std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind) {
+    const std::string column = std::to_string(kind ? kind_number(*kind) : 0);
     std::vector<std::string> paths;
     std::ifstream manifest(dir + "/MANIFEST.tsv");
     std::string line;
@@ -50,8 +53,7 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind) 
         std::vector<std::string> columns;
         std::stringstream fields(line);
         for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
-        if (columns.size() > 5 && columns[5] == std::to_string(kind))
-            paths.push_back(dir + "/" + columns[0]);
+        if (columns.size() > 5 && columns[5] == column) paths.push_back(dir + "/" + columns[0]);
     }
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -76,7 +78,7 @@ void expect_record_within_bounds(const Examined& e) {
         EXPECT_LT(strnlen(row.left, cell_width), size_t{cell_width});
         EXPECT_LT(strnlen(row.right, cell_width), size_t{cell_width});
     }
-    if (e.kind > 0) {
+    if (e.kind) {
         EXPECT_FALSE(e.report.empty());
         // The name reader has consumed every handler table.
         EXPECT_TRUE(info.name_offsets.empty() && info.sample_name_offsets.empty() &&

@@ -15,7 +15,20 @@
 
 #include "driver/examine.h"
 #include "driver/report.h"
+#include "formats/kind.h"
 #include "formats/module_info.h"
+
+namespace sondrix {
+// Kinds by name in failure messages.
+inline void PrintTo(Kind kind, std::ostream* os) {
+    *os << kind_id(kind);
+}
+inline void PrintTo(PackedKind packed, std::ostream* os) {
+    *os << (packed == PackedKind::none          ? "none"
+            : packed == PackedKind::powerpacker ? "powerpacker"
+                                                : "music_module_compressor");
+}
+} // namespace sondrix
 
 namespace sondrix::test {
 
@@ -57,7 +70,8 @@ struct Bytes {
 };
 
 struct Examined {
-    int kind = 0; // format kind, 0 not recognised, -1/-2 packed
+    std::optional<Kind> kind;             // none: not recognised
+    PackedKind packed = PackedKind::none; // for a file of no kind
     ModuleInfo info;
     MessageLocator locator;
     std::string report;               // main part, and the message part when there is one
@@ -82,8 +96,9 @@ inline std::string right_cell(const Examined& e, int row) {
 std::optional<std::string> corpus_dir();
 std::vector<uint8_t> read_file(const std::string& path);
 
-// Paths of the corpus files whose MANIFEST.tsv kind column is kind, sorted.
-std::vector<std::string> corpus_files_of_kind(const std::string& dir, int kind);
+// Paths of the corpus files whose MANIFEST.tsv kind column is kind (0 for
+// none), sorted.
+std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind);
 
 // Every prefix length up to 4 KiB, then every 97th, and the whole file.
 std::vector<size_t> prefix_lengths(size_t size);

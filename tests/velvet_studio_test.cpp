@@ -11,7 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr int velvet_kind = 16;
 constexpr const char* velvet_type = "Velvet Studio";
 
 struct AmsSample {
@@ -84,7 +83,7 @@ AmsSong typical_song() {
 
 TEST(VelvetStudio, WalksInstrumentsEnvelopesAndSamplesToTheGroupedLists) {
     auto e = examine_bytes(velvet(typical_song()).data);
-    ASSERT_EQ(e->kind, velvet_kind);
+    ASSERT_EQ(e->kind, Kind::velvet_studio);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_STREQ(e->info.song_name, "Velvet Song");
     EXPECT_EQ(d.channel_count, 12);

@@ -37,7 +37,7 @@ struct File {
     std::unique_ptr<ModuleInfo> info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
     std::vector<uint8_t> bytes;
-    int kind = 1;
+    Kind kind = Kind::protracker;
 
     File() {
         std::snprintf(info->file_name, sizeof info->file_name, "test.mod");
@@ -65,7 +65,7 @@ File single_list(int rows) {
 // Fasttracker 2 layout: instrument k has samples[k] samples.
 File grouped(const std::vector<int>& samples) {
     File f;
-    f.kind = 8;
+    f.kind = Kind::fasttracker_2;
     f.info->current_descriptor.reader_selector = two_list_reader;
     int row = 0;
     for (size_t k = 0; k < samples.size(); ++k) {

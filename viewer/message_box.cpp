@@ -292,6 +292,14 @@ int Box::run() {
 
 } // namespace
 
+BoxRequest centred_box(const TextScreen& s, int width) {
+    BoxRequest r;
+    r.top = box_top_row;
+    r.width = width;
+    r.left = s.columns() / 2 - width / 2;
+    return r;
+}
+
 int message_box(ScreenDevice& device, const BoxRequest& request) {
     Box box(device, request);
     return box.run();

@@ -7,10 +7,6 @@ namespace sondrix {
 
 namespace {
 
-constexpr int kind_fasttracker_2 = 8;
-constexpr int kind_digitrakker = 12;
-constexpr int kind_velvet_studio = 16;
-constexpr int kind_mikmod = 25;
 constexpr int right_column = 41;
 constexpr size_t number_width = 3; // the sample number, right-aligned
 
@@ -35,9 +31,10 @@ void write_cell(TextScreen& s, int column, int row, const char* cell) {
 
 } // namespace
 
-bool offers_short_long(int kind, const ModuleInfo& info) {
-    return kind == kind_fasttracker_2 || kind == kind_digitrakker || kind == kind_velvet_studio ||
-           (kind == kind_mikmod && info.current_descriptor.reader_selector != 0);
+bool offers_short_long(Kind kind, const ModuleInfo& info) {
+    return kind == Kind::fasttracker_2 || kind == Kind::digitrakker ||
+           kind == Kind::velvet_studio ||
+           (kind == Kind::mikmod && info.current_descriptor.reader_selector != single_list_reader);
 }
 
 int row_for_line(const ModuleInfo& info, const ListView& view, int line) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formats/kind.h"
 #include "formats/module_info.h"
 #include "screen/grid.h"
 
@@ -23,7 +24,7 @@ inline int visible_lines(const TextScreen& s) {
 }
 
 // Kinds whose names come grouped by instrument.
-bool offers_short_long(int kind, const ModuleInfo& info);
+bool offers_short_long(Kind kind, const ModuleInfo& info);
 
 // The name_list row shown for a line, or -1 for a blank line.
 int row_for_line(const ModuleInfo& info, const ListView& view, int line);

@@ -16,7 +16,6 @@ namespace {
 constexpr int label_state_stale = 0xFF;
 constexpr int slot_width = 8;
 constexpr int alt_offset = key::alt_f1 - key::f1; // 45
-constexpr int box_row = 7;
 constexpr size_t file_name_width = 39;
 
 int slot_of(int column) {
@@ -28,7 +27,7 @@ int slot_of(int column) {
 // One file in the viewer: the loop state and the commands.
 class FileSession {
   public:
-    FileSession(Viewer& v, Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info)
+    FileSession(Viewer& v, Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info)
         : v_(v), device_(v.device_), s_(v.device_.screen()), mouse_(v.device_.mouse()),
           stream_(stream), kind_(kind), locator_(locator), info_(info) {}
 
@@ -57,7 +56,7 @@ class FileSession {
     TextScreen& s_;
     Mouse& mouse_;
     Reader& stream_;
-    int kind_;
+    Kind kind_;
     MessageLocator& locator_;
     ModuleInfo& info_;
     ListView view_;
@@ -165,10 +164,7 @@ void FileSession::switch_short_long_names() {
 }
 
 void FileSession::about() {
-    BoxRequest r;
-    r.top = box_row;
-    r.left = s_.columns() / 2 - 25;
-    r.width = 50;
+    BoxRequest r = centred_box(s_, 50);
     r.title = "About";
     r.button_set = buttons_ok;
     r.host_frame = v_.host_mode_level_ == 3;
@@ -186,11 +182,8 @@ void FileSession::about() {
 void FileSession::ask_delete() {
     if (marked_deleted_) return;
     std::string_view name(info_.file_name, strnlen(info_.file_name, file_name_width));
-    BoxRequest r;
     // Wide enough for the whole name inside the frame.
-    r.width = std::max(40, static_cast<int>(name.size()) + 4);
-    r.top = box_row;
-    r.left = s_.columns() / 2 - r.width / 2;
+    BoxRequest r = centred_box(s_, std::max(40, static_cast<int>(name.size()) + 4));
     r.title = "Delete";
     r.button_set = buttons_delete_cancel;
     r.host_frame = v_.host_mode_level_ == 3;
@@ -209,8 +202,8 @@ void FileSession::switch_line_mode() {
     mouse_.hide();
     device_.set_line_mode(before.video_mode == video_mode_colour);
     redraw_all();
-    // A terminal without the rows for the tall mode stays at 25 rows; the
-    // pointer then stays where it is.
+    // A terminal without the rows for the tall mode stays at its normal
+    // height; the pointer then stays where it is.
     const Geometry after = s_.read_geometry();
     if (after.rows != before.rows) mouse_.rescale(after.video_mode == video_mode_colour);
     mouse_.show();
@@ -224,9 +217,11 @@ bool FileSession::dispatch(uint16_t code) {
         return true;
     case key::f10:
     case key::alt_x:
+    case key::quit_letter:
         result_ = viewer_quit;
         return true;
     case key::f1:
+    case key::about_letter:
         about();
         break;
     case key::f3:
@@ -342,7 +337,7 @@ ViewerAnswer FileSession::run() {
     return ViewerAnswer{result_, marked_deleted_};
 }
 
-ViewerAnswer Viewer::show(Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info) {
+ViewerAnswer Viewer::show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info) {
     FileSession session(*this, stream, kind, locator, info);
     return session.run();
 }

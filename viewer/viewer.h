@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/kind.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -33,7 +34,7 @@ class Viewer {
 
     // Runs the viewer on one identified file; the song message is read
     // from stream when asked for and freed before this returns.
-    ViewerAnswer show(Reader& stream, int kind, MessageLocator& locator, ModuleInfo& info);
+    ViewerAnswer show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info);
 
   private:
     friend class FileSession;

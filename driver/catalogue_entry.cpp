@@ -1,0 +1,63 @@
+#include "driver/catalogue_entry.h"
+
+#include <cstring>
+
+#include "formats/message.h"
+#include "formats/module_info.h"
+
+namespace sondrix {
+
+namespace {
+
+std::string trimmed_decoded(std::string_view text, TextCharset charset) {
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+    std::string out;
+    append_decoded(out, text.substr(0, end), charset);
+    return out;
+}
+
+std::vector<std::string> message_lines(ModuleInfo& info, Reader& stream, MessageLocator& locator,
+                                       TextCharset charset) {
+    std::vector<std::string> lines;
+    load_song_message(stream, locator, info.message);
+    for (int i = 0; i < locator.line_count; ++i) {
+        MessageLine line = message_line(info.message, locator, i);
+        std::string_view text(line.text, line.length);
+        lines.push_back(trimmed_decoded(text.substr(0, text.find('\0')), charset));
+    }
+    free_song_message(info.message);
+    return lines;
+}
+
+} // namespace
+
+std::string decoded_text(const char* field, size_t width, TextCharset charset) {
+    return trimmed_decoded(std::string_view(field, strnlen(field, width)), charset);
+}
+
+CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
+                                MessageLocator& locator) {
+    const FormatDescriptor& d = info.current_descriptor;
+    CatalogueEntry e;
+    e.kind = kind;
+    e.charset = d.charset;
+    e.type_name = decoded_text(d.type_name, sizeof d.type_name, TextCharset::cp437);
+    e.song_name = decoded_text(info.song_name, sizeof info.song_name, d.charset);
+    e.channels = d.channel_count;
+    if (d.reader_selector != no_reader) e.patterns = d.song_length;
+    e.song_length_text =
+        decoded_text(info.song_length_text, sizeof info.song_length_text, TextCharset::cp437);
+    e.size = info.file_size;
+    if (locator.offset != 0) e.message = message_lines(info, stream, locator, d.charset);
+    e.stream = info.stream;
+    return e;
+}
+
+CatalogueEntry error_entry(CatalogueError error) {
+    CatalogueEntry e;
+    e.error = error;
+    return e;
+}
+
+} // namespace sondrix

@@ -1,0 +1,77 @@
+// One file of a catalogue run (--json, --list) as values: texts decoded to
+// UTF-8 by the character set of the format that stored them, blanks and
+// zero padding trimmed as the report trims them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/charset.h"
+#include "formats/kind.h"
+#include "formats/stream_details.h"
+
+namespace sondrix {
+
+struct ModuleInfo;
+struct MessageLocator;
+class Reader;
+
+enum class CatalogueError : uint8_t {
+    none,
+    not_found,
+    permission_denied,
+    not_supported,
+    packed,
+    io, // with the system's words
+};
+
+struct CatalogueName {
+    int number = 0;
+    std::string name;
+};
+
+struct CatalogueInstrument {
+    CatalogueName name;
+    std::vector<CatalogueName> samples;
+};
+
+enum class CatalogueLists : uint8_t { one_list, two_lists, none };
+
+struct CatalogueEntry {
+    std::string given; // the argument that named or matched the file
+    std::string path;  // the file found; empty when none was
+    CatalogueError error = CatalogueError::none;
+    PackedKind packer = PackedKind::none;
+    std::string error_text;
+
+    // An identified file:
+    std::optional<Kind> kind;
+    std::string type_name;
+    TextCharset charset = TextCharset::cp437;
+    std::string song_name;
+    int channels = 0;
+    std::optional<int> patterns; // the song length of a module
+    std::string song_length_text;
+    uint64_t size = 0;
+    CatalogueLists lists = CatalogueLists::none;
+    std::vector<CatalogueName> samples;
+    std::vector<CatalogueInstrument> instruments;
+    std::optional<std::vector<std::string>> message;
+    StreamDetails stream;
+    std::optional<std::string> md5;
+};
+
+// The text of a fixed-width field up to its first zero byte, trailing
+// blanks dropped, in UTF-8.
+std::string decoded_text(const char* field, size_t width, TextCharset charset);
+
+// The entry of a file the examination identified; the song message is
+// loaded from the stream and freed again.
+CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
+                                MessageLocator& locator);
+
+CatalogueEntry error_entry(CatalogueError error);
+
+} // namespace sondrix

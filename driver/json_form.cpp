@@ -1,0 +1,265 @@
+#include "driver/json_form.h"
+
+#include "driver/catalogue_entry.h"
+#include "driver/json_writer.h"
+#include "formats/mpeg_audio.h"
+
+namespace sondrix {
+
+namespace {
+
+std::string_view error_id(CatalogueError error) {
+    switch (error) {
+    case CatalogueError::none:
+        break;
+    case CatalogueError::not_found:
+        return "not_found";
+    case CatalogueError::permission_denied:
+        return "permission_denied";
+    case CatalogueError::not_supported:
+        return "not_supported";
+    case CatalogueError::packed:
+        return "packed";
+    case CatalogueError::io:
+        return "io";
+    }
+    return "io";
+}
+
+std::string_view packer_id(PackedKind packer) {
+    return packer == PackedKind::powerpacker ? "powerpacker" : "music_module_compressor";
+}
+
+std::string_view lists_id(CatalogueLists lists) {
+    switch (lists) {
+    case CatalogueLists::one_list:
+        return "one_list";
+    case CatalogueLists::two_lists:
+        return "two_lists";
+    case CatalogueLists::none:
+        break;
+    }
+    return "none";
+}
+
+std::string_view mode_id(MpegChannelMode mode) {
+    switch (mode) {
+    case MpegChannelMode::stereo:
+        return "stereo";
+    case MpegChannelMode::joint_stereo:
+        return "joint_stereo";
+    case MpegChannelMode::dual_channel:
+        return "dual_channel";
+    case MpegChannelMode::mono:
+        break;
+    }
+    return "mono";
+}
+
+std::string_view emphasis_id(MpegEmphasis emphasis) {
+    switch (emphasis) {
+    case MpegEmphasis::none:
+        return "none";
+    case MpegEmphasis::fifty_fifteen_us:
+        return "50_15_us";
+    case MpegEmphasis::reserved:
+        return "reserved";
+    case MpegEmphasis::ccitt_j17:
+        break;
+    }
+    return "ccitt_j17";
+}
+
+// A count whose 0 means "not given".
+void count_or_null(JsonWriter& w, std::string_view key, uint64_t value) {
+    w.key(key);
+    if (value == 0)
+        w.null();
+    else
+        w.unsigned_integer(value);
+}
+
+void seconds(JsonWriter& w, const StreamDetails& s) {
+    w.key("playing_seconds");
+    if (s.playing_seconds)
+        w.decimal(*s.playing_seconds);
+    else
+        w.null();
+}
+
+void names(JsonWriter& w, std::string_view key, const std::vector<CatalogueName>& list) {
+    w.key(key);
+    w.begin_array();
+    for (const CatalogueName& n : list) {
+        w.begin_object();
+        w.key("number");
+        w.integer(n.number);
+        w.key("name");
+        w.string(n.name);
+        w.end_object();
+    }
+    w.end_array();
+}
+
+void instruments(JsonWriter& w, const std::vector<CatalogueInstrument>& list) {
+    w.key("instruments");
+    w.begin_array();
+    for (const CatalogueInstrument& i : list) {
+        w.begin_object();
+        w.key("number");
+        w.integer(i.name.number);
+        w.key("name");
+        w.string(i.name.name);
+        names(w, "samples", i.samples);
+        w.end_object();
+    }
+    w.end_array();
+}
+
+void mpeg(JsonWriter& w, const MpegDetails& m, const StreamDetails* timed) {
+    w.begin_object();
+    w.key("version");
+    w.integer(m.version);
+    count_or_null(w, "layer", m.layer);
+    count_or_null(w, "bit_rate_kbps", m.bit_rate_kbps);
+    count_or_null(w, "sampling_rate_hz", m.sampling_rate_hz);
+    w.key("mode");
+    w.string(mode_id(m.mode));
+    w.key("emphasis");
+    w.string(emphasis_id(m.emphasis));
+    w.key("protection");
+    w.boolean(m.protection);
+    w.key("copyright");
+    w.boolean(m.copyright);
+    w.key("original");
+    w.boolean(m.original);
+    if (timed != nullptr) seconds(w, *timed);
+    w.end_object();
+}
+
+void wave(JsonWriter& w, const WaveDetails& d, const StreamDetails& s) {
+    w.begin_object();
+    w.key("format_tag");
+    w.integer(d.format_tag);
+    w.key("category");
+    w.string(d.category);
+    w.key("sampling_rate_hz");
+    w.unsigned_integer(d.sampling_rate_hz);
+    w.key("channels");
+    w.integer(d.channels);
+    count_or_null(w, "bits_per_sample", d.bits_per_sample);
+    seconds(w, s);
+    if (s.mpeg) {
+        w.key("mpeg");
+        mpeg(w, *s.mpeg, nullptr);
+    }
+    w.end_object();
+}
+
+void id3(JsonWriter& w, const Id3Tag& tag) {
+    auto text = [&](std::string_view key, const char* field, size_t width) {
+        w.key(key);
+        w.string(decoded_text(field, width, TextCharset::iso_8859_1));
+    };
+    w.begin_object();
+    text("title", tag.title, sizeof tag.title);
+    text("artist", tag.artist, sizeof tag.artist);
+    text("album", tag.album, sizeof tag.album);
+    text("year", tag.year, sizeof tag.year);
+    text("comment", tag.comment, sizeof tag.comment);
+    w.key("genre");
+    w.integer(tag.genre);
+    w.key("genre_name");
+    const char* genre = id3_genre_name(tag.genre);
+    if (*genre == '\0')
+        w.null();
+    else
+        w.string(genre);
+    count_or_null(w, "track", tag.track);
+    w.end_object();
+}
+
+void identified(JsonWriter& w, const CatalogueEntry& e) {
+    w.key("kind");
+    w.integer(kind_number(*e.kind));
+    w.key("kind_id");
+    w.string(kind_id(*e.kind));
+    w.key("type");
+    w.string(e.type_name);
+    w.key("charset");
+    w.string(charset_id(e.charset));
+    w.key("song_name");
+    w.string(e.song_name);
+    w.key("channels");
+    w.integer(e.channels);
+    w.key("song_length");
+    if (e.patterns)
+        w.integer(*e.patterns);
+    else
+        w.null();
+    w.key("song_length_text");
+    w.string(e.song_length_text);
+    w.key("size");
+    w.unsigned_integer(e.size);
+    if (e.md5) {
+        w.key("md5");
+        w.string(*e.md5);
+    }
+    w.key("lists");
+    w.string(lists_id(e.lists));
+    names(w, "samples", e.samples);
+    instruments(w, e.instruments);
+    w.key("message");
+    if (e.message) {
+        w.begin_array();
+        for (const std::string& line : *e.message) w.string(line);
+        w.end_array();
+    } else {
+        w.null();
+    }
+    const StreamDetails& s = e.stream;
+    if (s.wave) {
+        w.key("wave");
+        wave(w, *s.wave, s);
+    } else if (s.mpeg) {
+        w.key("mpeg");
+        mpeg(w, *s.mpeg, &s);
+    }
+    if (s.id3) {
+        w.key("id3");
+        id3(w, *s.id3);
+    }
+}
+
+} // namespace
+
+void append_json_line(std::string& out, const CatalogueEntry& e) {
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("schema");
+    w.integer(json_schema_version);
+    w.key("given");
+    w.string(e.given);
+    if (!e.path.empty()) {
+        w.key("path");
+        w.string(e.path);
+    }
+    if (e.error != CatalogueError::none) {
+        w.key("error");
+        w.string(error_id(e.error));
+        if (e.error == CatalogueError::packed) {
+            w.key("packer");
+            w.string(packer_id(e.packer));
+        }
+        if (e.error == CatalogueError::io) {
+            w.key("reason");
+            w.string(e.error_text);
+        }
+    } else if (e.kind) {
+        identified(w, e);
+    }
+    w.end_object();
+    out += '\n';
+}
+
+} // namespace sondrix

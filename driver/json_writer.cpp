@@ -1,0 +1,179 @@
+#include "driver/json_writer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+namespace sondrix {
+
+namespace {
+
+constexpr char replacement_character[] = "\xEF\xBF\xBD"; // U+FFFD
+
+// Length of the UTF-8 sequence at s[i], or 0 when it is not one (overlong
+// forms, surrogates and code points past U+10FFFF included).
+size_t utf8_sequence(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    uint8_t lead = at(i);
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF; // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+void append_escape(std::string& out, unsigned code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04x", code);
+    out += text;
+}
+
+bool plain_ascii(uint8_t c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+} // namespace
+
+void append_json_string(std::string& out, std::string_view s) {
+    out += '"';
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t run = i;
+        while (run < s.size() && plain_ascii(static_cast<uint8_t>(s[run]))) ++run;
+        out.append(s.data() + i, run - i);
+        i = run;
+        if (i == s.size()) break;
+        auto c = static_cast<uint8_t>(s[i]);
+        if (c < 0x80) {
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                append_escape(out, c); // the other C0 controls and DEL
+                break;
+            }
+            ++i;
+            continue;
+        }
+        size_t length = utf8_sequence(s, i);
+        if (length == 0) {
+            out += replacement_character;
+            ++i;
+        } else if (c == 0xC2 && static_cast<uint8_t>(s[i + 1]) < 0xA0) {
+            // A C1 control: some terminals act on these even in UTF-8.
+            append_escape(out, static_cast<uint8_t>(s[i + 1]));
+            i += length;
+        } else {
+            out.append(s.data() + i, length);
+            i += length;
+        }
+    }
+    out += '"';
+}
+
+void JsonWriter::open(char bracket) {
+    before_value();
+    out_ += bracket;
+    assert(depth_ < max_depth);
+    if (depth_ < max_depth) has_items_[depth_] = false;
+    ++depth_;
+}
+
+void JsonWriter::close(char bracket) {
+    assert(depth_ > 0);
+    if (depth_ > 0) --depth_;
+    out_ += bracket;
+}
+
+void JsonWriter::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (depth_ == 0 || depth_ > max_depth) return;
+    if (has_items_[depth_ - 1]) out_ += ',';
+    has_items_[depth_ - 1] = true;
+}
+
+void JsonWriter::key(std::string_view name) {
+    before_value();
+    append_json_string(out_, name);
+    out_ += ':';
+    after_key_ = true;
+}
+
+void JsonWriter::string(std::string_view utf8) {
+    before_value();
+    append_json_string(out_, utf8);
+}
+
+void JsonWriter::integer(int64_t value) {
+    before_value();
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    out_ += text;
+}
+
+void JsonWriter::unsigned_integer(uint64_t value) {
+    before_value();
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRIu64, value);
+    out_ += text;
+}
+
+void JsonWriter::decimal(double value) {
+    before_value();
+    if (!std::isfinite(value)) {
+        out_ += "null";
+        return;
+    }
+    char text[48];
+    int n = std::snprintf(text, sizeof text, "%.3f", value);
+    n = std::min(n, static_cast<int>(sizeof text) - 1);
+    // "12.500" -> "12.5", "12.000" -> "12"
+    while (n > 0 && text[n - 1] == '0') --n;
+    if (n > 0 && text[n - 1] == '.') --n;
+    out_.append(text, static_cast<size_t>(n));
+}
+
+void JsonWriter::boolean(bool value) {
+    before_value();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::null() {
+    before_value();
+    out_ += "null";
+}
+
+} // namespace sondrix

@@ -1,0 +1,48 @@
+// A small JSON writer for one line of JSON Lines. Strings are written as
+// valid UTF-8 whatever they hold, and with every control character (C0,
+// DEL and C1) escaped, so a line shown on a terminal is only text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sondrix {
+
+class JsonWriter {
+  public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
+    // The name of the next member of the open object.
+    void key(std::string_view name);
+
+    // Bytes that are not UTF-8 become U+FFFD.
+    void string(std::string_view utf8);
+    void integer(int64_t value);
+    void unsigned_integer(uint64_t value);
+    // Finite values only; up to three decimals, trailing zeros dropped.
+    void decimal(double value);
+    void boolean(bool value);
+    void null();
+
+  private:
+    static constexpr size_t max_depth = 16;
+    void open(char bracket);
+    void close(char bracket);
+    void before_value();
+
+    std::string& out_;
+    size_t depth_ = 0;
+    bool has_items_[max_depth] = {};
+    bool after_key_ = false;
+};
+
+// The text of a string as JsonWriter::string writes it, quotes included.
+void append_json_string(std::string& out, std::string_view utf8);
+
+} // namespace sondrix

@@ -1,0 +1,28 @@
+// The character sets that music files store their texts in, and their
+// Unicode form: code page 437 (PC trackers, and the PC text screen the
+// program draws), ISO 8859-1 (Amiga trackers, ID3 tags) and the Atari ST
+// set (Octalyser).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sondrix {
+
+// Codes 0 to 31 and 127 are the glyphs that the text screen shows for them.
+extern const char32_t cp437_to_unicode[256];
+
+enum class TextCharset : uint8_t { cp437, iso_8859_1, atari_st };
+
+// A stable name for machine-readable output: "cp437", "iso-8859-1", "atari-st".
+std::string_view charset_id(TextCharset charset);
+
+char32_t to_unicode(uint8_t byte, TextCharset charset);
+
+void append_utf8(std::string& out, char32_t c);
+
+// Each byte of text as the character it stands for, in UTF-8.
+void append_decoded(std::string& out, std::string_view text, TextCharset charset);
+
+} // namespace sondrix
