@@ -168,7 +168,8 @@ std::string spelling_of(const OptionRow& row) {
 constexpr std::string_view end_of_options = "--";
 constexpr std::string_view end_of_options_help = "end of options: later arguments are file names";
 constexpr std::string_view help_requests = "-h, -?, /h, /?";
-constexpr std::string_view help_requests_help = "as the first argument: the short syntax on standard error";
+constexpr std::string_view help_requests_help =
+    "as the first argument: the short syntax on standard error";
 
 void add_option_line(std::string& text, std::string_view spelling, std::string_view help,
                      size_t width) {
@@ -201,7 +202,8 @@ std::string usage_text(std::span<const OptionRow> rows) {
                        "Without -c the files are shown one by one in a full-screen viewer.\n"
                        "\n"
                        "Options:\n";
-    for (size_t i = 0; i < rows.size(); ++i) add_option_line(text, spellings[i], rows[i].help, width);
+    for (size_t i = 0; i < rows.size(); ++i)
+        add_option_line(text, spellings[i], rows[i].help, width);
     add_option_line(text, end_of_options, end_of_options_help, width);
     add_option_line(text, help_requests, help_requests_help, width);
     text += "\n"

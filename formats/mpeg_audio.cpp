@@ -178,17 +178,20 @@ void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
         static_cast<double>(info.file_size) * 8 / static_cast<double>(bits_per_second);
     // Wide enough for any file size times 8, so the time is never cut.
     __extension__ using Wide = unsigned __int128;
-    format_seconds(static_cast<uint64_t>(Wide{info.file_size} * 8 / bits_per_second), info);
+    Wide seconds = Wide{info.file_size} * 8 / bits_per_second;
+    format_duration(static_cast<uint64_t>(seconds / 60), static_cast<unsigned>(seconds % 60), info);
 }
 
-void format_seconds(uint64_t seconds, ModuleInfo& info) {
+void format_duration(uint64_t minutes, unsigned seconds, ModuleInfo& info) {
     char* text = info.song_length_text;
-    // The digits after the point are the seconds left over, 00 to 59.
-    if (seconds > 60)
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes", seconds / 60,
-                      static_cast<unsigned>(seconds % 60));
+    // Up to a minute in seconds; beyond, the digits after the point are
+    // the seconds left over, 00 to 59.
+    if (minutes == 0 || (minutes == 1 && seconds == 0))
+        std::snprintf(text, sizeof info.song_length_text, "%u Seconds",
+                      static_cast<unsigned>(minutes * 60 + seconds));
     else
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 " Seconds", seconds);
+        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes", minutes,
+                      seconds);
 }
 
 void read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {

@@ -2,6 +2,7 @@
 // and its text in the song length field.
 #pragma once
 
+#include "formats/kind.h"
 #include "formats/song_walk.h"
 
 namespace sondrix {
@@ -10,7 +11,7 @@ class Reader;
 struct ModuleInfo;
 
 // Walks the song of a file whose handler has filled info.
-PlayingTime find_playing_time(int kind, Reader& stream, const ModuleInfo& info);
+PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info);
 
 // The time in place of the pattern count; a time not available leaves
 // the count.

@@ -207,8 +207,12 @@ PlayingTime walk_song(const Song& song) {
         }
 
         RowEffects fx = apply_events(song, pattern, s);
+        double row_began = s.seconds;
         time_row(fx, s);
-        if (fx.stop) break;
+        if (fx.stop) {
+            result.stopped_at = StopPoint{s.order, s.row, row_began};
+            break;
+        }
 
         if (fx.loop_back_to) {
             s.row = *fx.loop_back_to;

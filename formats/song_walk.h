@@ -79,6 +79,13 @@ struct Song {
     const Pattern* pattern_at(size_t order) const;
 };
 
+// Where a stop effect ended the song, and when that row began.
+struct StopPoint {
+    size_t order = 0;
+    uint16_t row = 0;
+    double seconds = 0;
+};
+
 struct PlayingTime {
     enum class State : uint8_t {
         not_available, // no decoder for the kind, or a version it cannot read
@@ -88,6 +95,7 @@ struct PlayingTime {
     double seconds = 0;
     bool loops = false;      // the song goes back to a row it has played
     bool incomplete = false; // patterns cut short, or the walk bound reached
+    std::optional<StopPoint> stopped_at;
 
     bool available() const { return state == State::walked; }
 };

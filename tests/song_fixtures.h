@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/detect.h"
 #include "formats/playing_time.h"
 #include "tests/test_support.h"
 
@@ -148,8 +149,8 @@ inline PlayingTime time_of(const std::vector<uint8_t>& bytes) {
     OpenFile file(std::make_unique<MemorySource>(bytes));
     auto info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
-    int kind = identify_file(file, *info, locator);
-    return find_playing_time(kind, file.stream, *info);
+    Identification found = identify_file(file, *info, locator);
+    return found.kind ? find_playing_time(*found.kind, file.stream, *info) : PlayingTime{};
 }
 
 } // namespace sondrix::test
