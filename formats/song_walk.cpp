@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
-#include <unordered_set>
 
 namespace sondrix {
 
@@ -28,9 +28,47 @@ struct WalkState {
     uint8_t speed = default_speed;
     double tempo = default_tempo;
     std::array<Loop, max_channels> loops{};
-    int active_loops = 0; // channels whose loop counter runs
+    int active_loops = 0;       // channels whose loop counter runs
+    uint64_t loop_channels = 0; // one bit per channel with loop events in this pattern
     uint16_t next_pattern_row = 0;
     double seconds = 0;
+};
+
+// A set of state hashes, open addressing with linear probing: the walk
+// inserts one per row inside pattern loops, and nodes of a node-based set
+// would cost an allocation each.
+class HashSet {
+  public:
+    // False when the hash was there already.
+    bool insert(uint64_t h) {
+        if (h == empty_slot) h = 1;
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == h) return false;
+            if (slots_[i] == empty_slot) {
+                slots_[i] = h;
+                ++count_;
+                return true;
+            }
+        }
+    }
+    size_t size() const { return count_; }
+
+  private:
+    static constexpr uint64_t empty_slot = 0;
+    static constexpr size_t first_capacity = 256;
+
+    void grow() {
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(std::max(first_capacity, old.size() * 2), empty_slot);
+        count_ = 0;
+        for (uint64_t h : old)
+            if (h != empty_slot) insert(h);
+    }
+
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
 };
 
 // The states the walk has played. Outside pattern loops a state is its
@@ -40,7 +78,7 @@ class Visited {
   public:
     Visited(size_t orders, size_t rows) : stride_(rows), bits_(orders * rows, false) {}
     bool test_and_set(const WalkState& s) {
-        if (s.active_loops != 0) return !looping_.insert(hash(s)).second;
+        if (s.active_loops != 0) return !looping_.insert(hash(s));
         size_t i = s.order * stride_ + s.row;
         bool was = bits_[i];
         bits_[i] = true;
@@ -56,15 +94,16 @@ class Visited {
         auto mix = [&h](uint64_t v) { h = (h ^ v) * fnv_prime; };
         mix(s.order);
         mix(s.row);
-        for (size_t c = 0; c < max_channels; ++c)
-            if (s.loops[c].remaining != 0 || s.loops[c].start != 0)
-                mix(c << 24 | uint64_t(s.loops[c].start) << 8 | s.loops[c].remaining);
+        for (uint64_t bits = s.loop_channels; bits != 0; bits &= bits - 1) {
+            auto c = static_cast<size_t>(std::countr_zero(bits));
+            mix(c << 24 | uint64_t(s.loops[c].start) << 8 | s.loops[c].remaining);
+        }
         return h;
     }
 
     size_t stride_;
     std::vector<bool> bits_;
-    std::unordered_set<uint64_t> looping_;
+    HashSet looping_;
 };
 
 // What the events of one row ask for, gathered before the row is timed.
@@ -105,8 +144,10 @@ RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) 
             break;
         case Timing::loop_start:
             loop.start = s.row;
+            s.loop_channels |= uint64_t{1} << e->channel;
             break;
         case Timing::loop_repeat:
+            s.loop_channels |= uint64_t{1} << e->channel;
             if (loop.remaining == 0) {
                 loop.remaining = e->value;
                 ++s.active_loops;
@@ -230,6 +271,7 @@ PlayingTime walk_song(const Song& song) {
         }
         s.loops.fill(Loop{});
         s.active_loops = 0;
+        s.loop_channels = 0;
         s.next_pattern_row = 0;
     }
     result.seconds = s.seconds;
