@@ -46,16 +46,16 @@ MatchResult FileSearch::open_match() {
     path_ = dir_ + name_;
     error_ = OpenError{};
     file_ = fs_.open_read(path_, error_);
-    if (file_) return match_opened;
-    // Replaced by a directory or FIFO since the scan: not a match.
-    if (error_.number == 0 && error_.text.empty()) return match_none;
+    if (file_.source) return match_opened;
+    // Replaced by a directory, FIFO or device since the scan: not a match.
+    if (error_.not_regular) return match_none;
     return match_failed;
 }
 
 void FileSearch::end_search() {
     matches_.clear();
     next_ = 0;
-    file_.reset();
+    file_ = {};
 }
 
 } // namespace sondrix

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/system.h"
+#include "driver/examine.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 
@@ -13,10 +14,27 @@ struct ModuleInfo;
 struct MessageLocator;
 class Reader;
 
-// Header, heading line and the name list rows.
-std::string console_report_main(const ModuleInfo& info);
+// Console mode's way of showing a file: its report on the output stream.
+class ConsoleReport final : public FileShow {
+  public:
+    explicit ConsoleReport(OutputStream& out) : out_(out) {}
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
+                      ModuleInfo& info) override;
+
+  private:
+    OutputStream& out_;
+};
+
+// Header, heading line and the name list rows, the file's own bytes
+// written as fields.
+void write_console_report_main(const ModuleInfo& info, OutputStream& out);
 
 // The song message heading and its lines; loads the message and frees it.
+void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,
+                                  OutputStream& out);
+
+// The same two as plain text, every byte as it is.
+std::string console_report_main(const ModuleInfo& info);
 std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info);
 
 // The five rows of the quick-info panel that a host invocation draws into
