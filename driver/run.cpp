@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -186,22 +187,7 @@ std::optional<int> answer_request(const CommandLine& line, RunServices& io) {
     }
 }
 
-Run* fatal_run = nullptr;
-
-void fatal_exit(int code) {
-    if (fatal_run != nullptr) {
-        // The terminal first, so that the notice lands on the user's screen.
-        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->terminal.give_back();
-        fatal_run->io.out.write("\nNot enough memory");
-        fatal_run->io.out.flush();
-        fatal_run->io.err.flush();
-    }
-    std::_Exit(code);
-}
-
-} // namespace
-
-int run(int argc, const char* const* argv, RunServices& io) {
+int run_unguarded(int argc, const char* const* argv, RunServices& io) {
     std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
     CommandLine line = parse_command_line(args.subspan(1));
     if (std::optional<int> code = answer_request(line, io)) return *code;
@@ -219,8 +205,6 @@ int run(int argc, const char* const* argv, RunServices& io) {
     }
 
     Run r(io);
-    fatal_run = &r;
-    set_fatal_handler(fatal_exit);
     if (host) return run_host(argv[1], io, r.info);
 
     r.take_options(line);
@@ -236,9 +220,23 @@ int run(int argc, const char* const* argv, RunServices& io) {
         if (r.quit) break;
         r.walk_pattern(search, pattern);
     }
-    int code = r.finish();
-    fatal_run = nullptr;
-    return code;
+    return r.finish();
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, RunServices& io) {
+    // Storage refused anywhere ends the run here, its memory given back.
+    try {
+        return run_unguarded(argc, argv, io);
+    } catch (const std::bad_alloc&) {
+        // The terminal first, so that the notice lands on the user's screen.
+        if (io.screen != nullptr) io.screen->terminal.give_back();
+        io.out.write("\nNot enough memory");
+        io.out.flush();
+        io.err.flush();
+        return exit_no_memory;
+    }
 }
 
 } // namespace sondrix

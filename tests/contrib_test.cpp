@@ -85,8 +85,8 @@ struct Collection {
 
 TEST(Contrib, EveryEntryListsTheMusicExtensions) {
     std::string commas = std::regex_replace(music_extensions, std::regex("\\|"), ",");
-    for (const char* file : {"/sondrix-preview", "/completion/sondrix.bash", "/mc/mc.ext.ini",
-                             "/ranger/scope.sh"}) {
+    for (const char* file :
+         {"/sondrix-preview", "/completion/sondrix.bash", "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
         EXPECT_NE(text_of(contrib + file).find(music_extensions), std::string::npos) << file;
     }
     EXPECT_NE(text_of(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
@@ -104,11 +104,11 @@ TEST(Contrib, LfPreviewHonoursThePaneAndAClosedPipe) {
     EXPECT_EQ(lines[1], "  Songname: tiny song         ");
     expect_within(r.out, 30, 6);
     // lf closes the pipe once it has the lines it shows.
-    r = shell("sondrix-preview \"$1\" 80 50 0 0 | head -n 1 >/dev/null; echo \"$?\"", {c.path("tiny.MOD")},
-              c.dir.path());
+    r = shell("sondrix-preview \"$1\" 80 50 0 0 | head -n 1 >/dev/null; echo \"$?\"",
+              {c.path("tiny.MOD")}, c.dir.path());
     EXPECT_EQ(r.out, "0\n");
-    r = shell("sondrix-preview \"$1\" 80 50 0 0 | head -c 1 >/dev/null; echo \"$?\"", {c.path("tiny.MOD")},
-              c.dir.path());
+    r = shell("sondrix-preview \"$1\" 80 50 0 0 | head -c 1 >/dev/null; echo \"$?\"",
+              {c.path("tiny.MOD")}, c.dir.path());
     EXPECT_EQ(r.out, "0\n") << "closed after one byte";
 }
 
@@ -136,8 +136,8 @@ TEST(Contrib, PreviewOfEachKindOfFile) {
 TEST(Contrib, RangerScopeAnswersWithItsExitCodes) {
     Collection c;
     std::string scope = contrib + "/ranger/scope.sh";
-    ProcessResult r = shell("'" + scope + "' \"$@\"", {c.path("tiny.MOD"), "40", "8", "/tmp/cache", "False"},
-              c.dir.path());
+    ProcessResult r = shell("'" + scope + "' \"$@\"",
+                            {c.path("tiny.MOD"), "40", "8", "/tmp/cache", "False"}, c.dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("Songname: tiny song"), std::string::npos) << r.out;
     expect_within(r.out, 40, 8);
@@ -156,7 +156,8 @@ TEST(Contrib, MidnightCommanderEntry) {
     EXPECT_TRUE(std::regex_search("dir.it/song.s3m", pattern));
     EXPECT_FALSE(std::regex_search("song.mod.txt", pattern));
     // mc puts the shell-quoted name for %f and hands the rest to the shell.
-    std::string view = std::regex_replace(entry(ini, "View="), std::regex("^%view\\{[^}]*\\} *"), "");
+    std::string view =
+        std::regex_replace(entry(ini, "View="), std::regex("^%view\\{[^}]*\\} *"), "");
     view = std::regex_replace(view, std::regex("%f"), "\"$$1\"");
     ProcessResult r = shell(view, {"song [1].mod"}, c.dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -179,11 +180,13 @@ TEST(Contrib, YaziPiperEntry) {
 
 // bash's completion of `sondrix CUR` after the words given.
 std::vector<std::string> complete(const std::string& dir, const std::vector<std::string>& words) {
-    std::vector<std::string> args = {"-c",
-                                     "source '" + contrib + "/completion/sondrix.bash'\n"
-                                     "COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _sondrix\n"
-                                     "((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\" | sort",
-                                     "bash", SONDRIX_BINARY};
+    std::vector<std::string> args = {
+        "-c",
+        "source '" + contrib +
+            "/completion/sondrix.bash'\n"
+            "COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _sondrix\n"
+            "((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\" | sort",
+        "bash", SONDRIX_BINARY};
     args.insert(args.end(), words.begin(), words.end());
     ProcessResult r = run_program("/bin/bash", args, dir);
     return lines_of(r.out);

@@ -16,9 +16,9 @@ TEST(Install, StagedInstallAndUninstall) {
     std::string build = fs::path(SONDRIX_BINARY).parent_path();
     // A component install keeps its own manifest, so that a developer's
     // install_manifest.txt for `make uninstall` stays as it was.
-    ProcessResult r = run_program("/usr/bin/env", {"DESTDIR=" + stage.path(), "cmake", "--install",
-                                                   build, "--prefix", "/usr", "--component",
-                                                   "Unspecified"});
+    ProcessResult r =
+        run_program("/usr/bin/env", {"DESTDIR=" + stage.path(), "cmake", "--install", build,
+                                     "--prefix", "/usr", "--component", "Unspecified"});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     const char* installed[] = {
         "/usr/bin/sondrix",
@@ -32,7 +32,8 @@ TEST(Install, StagedInstallAndUninstall) {
         "/usr/share/doc/sondrix/contrib/yazi/yazi.toml",
         "/usr/share/bash-completion/completions/sondrix",
     };
-    for (const char* file : installed) EXPECT_TRUE(fs::is_regular_file(stage.path() + file)) << file;
+    for (const char* file : installed)
+        EXPECT_TRUE(fs::is_regular_file(stage.path() + file)) << file;
     for (const char* program : {"/usr/bin/sondrix", "/usr/bin/sondrix-preview"}) {
         EXPECT_NE(fs::status(stage.path() + program).permissions() & fs::perms::others_exec,
                   fs::perms::none)
@@ -41,9 +42,10 @@ TEST(Install, StagedInstallAndUninstall) {
     r = run_program(stage.path() + "/usr/bin/sondrix", {"--version"});
     EXPECT_EQ(r.out.rfind("sondrix 1.11\n", 0), 0u) << r.out;
 
-    r = run_program("/usr/bin/env", {"DESTDIR=" + stage.path(), "cmake",
-                                     "-DMANIFEST=" + build + "/install_manifest_Unspecified.txt",
-                                     "-P", std::string(SONDRIX_SOURCE_DIR) + "/cmake/uninstall.cmake"});
+    r = run_program("/usr/bin/env",
+                    {"DESTDIR=" + stage.path(), "cmake",
+                     "-DMANIFEST=" + build + "/install_manifest_Unspecified.txt", "-P",
+                     std::string(SONDRIX_SOURCE_DIR) + "/cmake/uninstall.cmake"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     for (const char* file : installed) EXPECT_FALSE(fs::exists(stage.path() + file)) << file;
 }
