@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -156,26 +157,11 @@ struct Run {
     }
 };
 
-Run* fatal_run = nullptr;
-
-void fatal_exit(int code) {
-    if (fatal_run != nullptr) {
-        // The terminal first, so that the notice lands on the user's screen.
-        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->terminal.give_back();
-        fatal_run->io.out.write("\nNot enough memory");
-        fatal_run->io.out.flush();
-        fatal_run->io.err.flush();
-    }
-    std::_Exit(code);
-}
-
 bool is_help_request(const char* arg) {
     return (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'h' || arg[1] == '?');
 }
 
-} // namespace
-
-int run(int argc, const char* const* argv, RunServices& io) {
+int run_unguarded(int argc, const char* const* argv, RunServices& io) {
     bool host = argc > 1 && std::strncmp(argv[1], "/MEM", 4) == 0;
     if (!host) io.err.write(banner);
     if (argc < 2 || is_help_request(argv[1])) {
@@ -190,8 +176,6 @@ int run(int argc, const char* const* argv, RunServices& io) {
     }
 
     Run r(io);
-    fatal_run = &r;
-    set_fatal_handler(fatal_exit);
     if (host) return run_host(argv[1], io, r.info);
 
     r.scan_options(argc, argv);
@@ -207,9 +191,23 @@ int run(int argc, const char* const* argv, RunServices& io) {
         if (argv[i][0] == '-') continue;
         r.walk_pattern(search, argv[i]);
     }
-    int code = r.finish();
-    fatal_run = nullptr;
-    return code;
+    return r.finish();
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, RunServices& io) {
+    // Storage refused anywhere ends the run here, its memory given back.
+    try {
+        return run_unguarded(argc, argv, io);
+    } catch (const std::bad_alloc&) {
+        // The terminal first, so that the notice lands on the user's screen.
+        if (io.screen != nullptr) io.screen->terminal.give_back();
+        io.out.write("\nNot enough memory");
+        io.out.flush();
+        io.err.flush();
+        return exit_no_memory;
+    }
 }
 
 } // namespace sondrix
