@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
