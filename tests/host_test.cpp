@@ -178,6 +178,7 @@ TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
 } // namespace
 } // namespace sondrix::test
 
+#include "tests/terminal_fixtures.h"
 #include "tests/tmux_session.h"
 
 namespace sondrix::test {
@@ -193,12 +194,6 @@ struct HostFiles {
         packed = dir.file("packed.pp", {'P', 'P', '2', '0', 9, 9, 9, 9});
     }
 };
-
-std::string host_command(const std::string& path, int colour_set, int quick, int column) {
-    return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
-           shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
-           " " + std::to_string(column);
-}
 
 // The host's screen after the panel was drawn over nine lines of its own.
 std::vector<std::string> host_screen_with_panel(Tmux& t, const HostFiles& files) {
