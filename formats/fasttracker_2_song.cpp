@@ -27,7 +27,6 @@ constexpr uint8_t has_instrument = 0x02;
 constexpr uint8_t has_volume = 0x04;
 constexpr uint8_t has_effect = 0x08;
 constexpr uint8_t has_param = 0x10;
-constexpr size_t full_cell_rest = 4;
 
 struct Header {
     uint16_t song_length = 0;
