@@ -20,11 +20,20 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
     if (last.empty()) return match_none;
     if (!has_wildcard(last)) {
         // An exact name finds hidden files too, but never a directory.
-        if (fs_.entry_type(pattern) != EntryType::regular) return match_none;
+        EntryType type = fs_.entry_type(pattern);
+        if (type == EntryType::missing || type == EntryType::other) return match_none;
         matches_.push_back(last);
     } else {
         std::vector<std::string> names;
-        if (!fs_.list_regular_files(dir_, names)) return match_none;
+        OpenError error;
+        if (!fs_.list_regular_files(dir_, names, error)) {
+            // A folder that is missing holds no match; one that cannot be
+            // read is a failure the user must see.
+            if (error.number == open_error_missing || error.not_regular) return match_none;
+            name_ = dir_;
+            error_ = error;
+            return match_failed;
+        }
         for (std::string& n : names)
             if (n[0] != '.' && fs_.matches(last, n)) matches_.push_back(std::move(n));
         // Byte order, so that runs over the same files are repeatable.

@@ -70,13 +70,13 @@ struct Run {
     void report_open_failure(const OpenError& error) {
         const char* name = info.file_name;
         switch (error.number) {
-        case 2:
+        case open_error_missing:
             message_line(format_text("Error opening %-12s : No such file or directory", name));
             break;
-        case 4:
+        case open_error_too_many_files:
             message_line(format_text("Error opening %-12s : Too many open files", name));
             break;
-        case 5:
+        case open_error_denied:
             message_line(format_text("Error opening %-12s : Permission denied", name));
             break;
         default:
