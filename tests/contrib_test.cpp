@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -19,19 +18,6 @@ const std::string contrib = source + "/contrib";
 const std::string music_extensions = "669|ams|dmf|far|it|m15|mdl|med|mmd0|mmd1|mmd2|mmd3|mod|"
                                      "mp1|mp2|mp3|mpa|mtm|nst|okt|okta|pac|plm|ptm|s3m|sb2|stk|"
                                      "stm|stx|ult|uni|wav|wow|xm|xt";
-
-std::string text_of(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<uint8_t> small_mod() {
-    Bytes b(1084);
-    b.text(0, "tiny song").text(20, "kick").text(50, "snare").u8(950, 3).text(1080, "M.K.");
-    return b.data;
-}
 
 // A shell command with sondrix and sondrix-preview on the PATH.
 ProcessResult shell(const std::string& command, const std::vector<std::string>& args,
@@ -63,7 +49,7 @@ void expect_within(const std::string& out, size_t width, size_t height) {
 
 // The line of an entry that begins with key, without the key.
 std::string entry(const std::string& file, const std::string& key) {
-    for (const std::string& line : lines_of(text_of(file)))
+    for (const std::string& line : lines_of(read_text(file)))
         if (line.starts_with(key)) return line.substr(key.size());
     ADD_FAILURE() << key << " not in " << file;
     return {};
@@ -72,12 +58,12 @@ std::string entry(const std::string& file, const std::string& key) {
 struct Collection {
     TempDir dir;
     Collection() {
-        dir.file("tiny.MOD", small_mod());
+        dir.file("tiny.MOD", tiny_protracker_module());
         dir.file("notes.txt", {'h', 'i', '\n'});
         dir.file("broken.xm", {'n', 'o'});
         // A name with wildcard characters, beside a file the pattern would match.
-        dir.file("song [1].mod", small_mod());
-        Bytes decoy(small_mod());
+        dir.file("song [1].mod", tiny_protracker_module());
+        Bytes decoy(tiny_protracker_module());
         dir.file("song 1.mod", decoy.text(0, "decoy").data);
     }
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
@@ -87,9 +73,9 @@ TEST(Contrib, EveryEntryListsTheMusicExtensions) {
     std::string commas = std::regex_replace(music_extensions, std::regex("\\|"), ",");
     for (const char* file :
          {"/sondrix-preview", "/completion/sondrix.bash", "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
-        EXPECT_NE(text_of(contrib + file).find(music_extensions), std::string::npos) << file;
+        EXPECT_NE(read_text(contrib + file).find(music_extensions), std::string::npos) << file;
     }
-    EXPECT_NE(text_of(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
+    EXPECT_NE(read_text(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
 }
 
 TEST(Contrib, LfPreviewHonoursThePaneAndAClosedPipe) {
