@@ -8,6 +8,7 @@
 
 #include "tests/process.h"
 #include "tests/test_support.h"
+#include "tests/tmux_session.h"
 
 namespace sondrix::test {
 namespace {
@@ -27,13 +28,6 @@ ProcessResult shell(const std::string& command, const std::vector<std::string>& 
                                      "sh"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program("/bin/sh", argv, dir, locale);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // Characters, not bytes: the report's rule glyphs take three bytes in UTF-8.
@@ -72,7 +66,7 @@ struct Collection {
 TEST(Contrib, EveryEntryListsTheMusicExtensions) {
     std::string commas = std::regex_replace(music_extensions, std::regex("\\|"), ",");
     for (const char* file :
-         {"/sondrix-preview", "/completion/sondrix.bash", "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
+         {"/sondrix-preview", "/completion/sondrix.bash", "/completion/_sondrix", "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
         EXPECT_NE(read_text(contrib + file).find(music_extensions), std::string::npos) << file;
     }
     EXPECT_NE(read_text(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
@@ -198,6 +192,34 @@ TEST(Contrib, BashCompletion) {
     for (auto& k : cases) {
         EXPECT_EQ(complete(c.dir.path(), k.words), k.offered) << ::testing::PrintToString(k.words);
     }
+}
+
+// zsh completes only on a terminal: a zsh in tmux, Tab typed.
+TEST(Contrib, ZshCompletion) {
+    if (!have_tmux() || std::system("command -v zsh >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "tmux or zsh is not installed: skipped";
+    }
+    Collection c;
+    std::filesystem::create_directory(c.path("sub"));
+    std::string bin = std::filesystem::path(SONDRIX_BINARY).parent_path();
+    Tmux t("zsh -f", 100, 20);
+    t.type("fpath=(" + shell_quoted(contrib + "/completion") + " $fpath); autoload -Uz compinit; " +
+           "compinit -u -d " + shell_quoted(c.path(".zcompdump")) + "; PATH=" + shell_quoted(bin) +
+           ":$PATH; cd " + shell_quoted(c.dir.path()) + "; clear");
+    auto complete_line = [&](const std::string& line, const std::string& shown) {
+        t.keys("C-u");
+        t.tmux("send-keys -l " + shell_quoted(line));
+        t.keys("Tab");
+        return t.wait_for_text(shown) ? t.screen() : std::string();
+    };
+    std::string screen = complete_line("sondrix -", "--version");
+    EXPECT_NE(screen.find("--console  -c"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("-s "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("-h "), std::string::npos) << "-h acts only first" << screen;
+    screen = complete_line("sondrix ", "tiny.MOD");
+    EXPECT_NE(screen.find("sub/"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("notes.txt"), std::string::npos) << screen;
+    complete_line("sondrix no", "sondrix notes.txt");
 }
 
 } // namespace
