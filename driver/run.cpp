@@ -47,6 +47,7 @@ struct Run {
     OutputStream* message_stream;
     bool screen_saved = false;
     std::optional<ViewerShow> viewer;
+    ExamineOptions examine_options;
     bool quit = false;
     ModuleInfo info;
 
@@ -111,11 +112,11 @@ struct Run {
         IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
         ConsoleReport report(io.out);
         if (console) {
-            act_on(examine_file(std::move(file), report, info));
+            act_on(examine_file(std::move(file), report, info, examine_options));
             return;
         }
         viewer->take_terminal();
-        act_on(examine_file(std::move(file), *viewer, info));
+        act_on(examine_file(std::move(file), *viewer, info, examine_options));
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
@@ -145,6 +146,7 @@ struct Run {
                 format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
         if (line.console && !console) set_console_mode();
+        examine_options.playing_time = line.playing_time;
     }
 
     void set_console_mode() {
