@@ -9,6 +9,19 @@ std::string directory_part(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string open_error_reason(const OpenError& error) {
+    switch (error.number) {
+    case open_error_missing:
+        return "No such file or directory";
+    case open_error_too_many_files:
+        return "Too many open files";
+    case open_error_denied:
+        return "Permission denied";
+    default:
+        return error.text;
+    }
+}
+
 bool has_wildcard(const std::string& text) {
     return text.find_first_of("*?[") != std::string::npos;
 }
