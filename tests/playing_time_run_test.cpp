@@ -32,12 +32,9 @@ TEST(PlayingTimeRun, SongLengthFieldShowsTheTimeWhenAsked) {
         const char* field;
     };
     const Case cases[] = {
-        {{"-c", "two.mod"}, "2 Patterns"},
-        {{"-c", "-t", "two.mod"}, "15 Seconds"},
-        {{"--time", "-c", "two.mod"}, "15 Seconds"},
-        {{"-c", "-t", "long.s3m"}, "3.35 Minutes"},
-        {{"-c", "long.s3m"}, "28 Patterns"},
-        {{"-c", "-t", "song.669"}, "2 Patterns"},
+        {{"-c", "two.mod"}, "2 Patterns"},           {{"-c", "-t", "two.mod"}, "15 Seconds"},
+        {{"--time", "-c", "two.mod"}, "15 Seconds"}, {{"-c", "-t", "long.s3m"}, "3.35 Minutes"},
+        {{"-c", "long.s3m"}, "28 Patterns"},         {{"-c", "-t", "song.669"}, "2 Patterns"},
     };
     for (const Case& c : cases) {
         ProcessResult r = run_sondrix(c.args, dir.path());
