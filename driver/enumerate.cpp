@@ -46,7 +46,7 @@ MatchResult FileSearch::open_match() {
     path_ = dir_ + name_;
     error_ = OpenError{};
     file_ = fs_.open_read(path_, error_);
-    if (file_) return match_opened;
+    if (file_.source) return match_opened;
     // Replaced by a directory, FIFO or device since the scan: not a match.
     if (error_.not_regular) return match_none;
     return match_failed;
@@ -55,7 +55,7 @@ MatchResult FileSearch::open_match() {
 void FileSearch::end_search() {
     matches_.clear();
     next_ = 0;
-    file_.reset();
+    file_ = {};
 }
 
 } // namespace sondrix

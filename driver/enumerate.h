@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/system.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 
@@ -21,7 +21,7 @@ class FileSearch {
     MatchResult find_next();
     void end_search();
 
-    std::unique_ptr<ByteSource> take_file() { return std::move(file_); }
+    OpenedFile take_file() { return std::move(file_); }
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
     const OpenError& error() const { return error_; }
@@ -36,7 +36,7 @@ class FileSearch {
     std::string name_;
     std::string path_;
     OpenError error_;
-    std::unique_ptr<ByteSource> file_;
+    OpenedFile file_;
 };
 
 // Everything up to and including the last '/'.
