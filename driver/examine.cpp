@@ -28,15 +28,23 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
     return found;
 }
 
-FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info) {
+FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
+                         ContentsWalk* contents) {
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
     {
         OpenFile open(std::move(file.source));
         MessageLocator locator;
         outcome.found = identify_file(open, info, locator);
-        if (outcome.found.kind)
-            outcome.answer = show.show(open, *outcome.found.kind, locator, info);
+        Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
+        if (outcome.found.kind) {
+            outcome.answer = show.show(open, *outcome.found.kind, locator, info, deletable);
+        } else if (!outcome.found.packed_module() && contents != nullptr) {
+            if (std::optional<ViewerResult> left = contents->walk(open.source, file)) {
+                outcome.held_files = true;
+                outcome.answer.result = *left;
+            }
+        }
         free_song_message(info.message);
     } // closed here, before it is removed
     if (outcome.answer.marked_deleted && file.removal) {

@@ -24,8 +24,8 @@ bool have(const std::string& tool) {
 
 // Runs a packer in dir; true when it worked.
 bool shell(const std::string& dir, const std::string& command) {
-    return std::system(("cd " + shell_quoted(dir) + " && " + command + " >/dev/null 2>&1").c_str()) ==
-           0;
+    return std::system(
+               ("cd " + shell_quoted(dir) + " && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::vector<std::string> example_names() {
@@ -54,6 +54,20 @@ std::vector<PackedMember> songs_as_members() {
     return members;
 }
 
+// The reports of a console run, each from its rule line on, sorted: 7-Zip
+// keeps some kinds of file apart, so its order is not the names' order.
+std::vector<std::string> sorted_reports(const std::string& out) {
+    const std::string rule = "\n" + std::string(80, '\xC4');
+    std::vector<std::string> reports;
+    for (size_t at = out.find(rule); at != std::string::npos;) {
+        size_t next = out.find(rule, at + rule.size());
+        reports.push_back(out.substr(at, next == std::string::npos ? next : next - at));
+        at = next;
+    }
+    std::sort(reports.begin(), reports.end());
+    return reports;
+}
+
 // The notices of a console run, one per line, the banner left out.
 std::vector<std::string> notices(const ProcessResult& r) {
     std::vector<std::string> lines;
@@ -76,9 +90,9 @@ std::vector<std::string> as_members(std::vector<std::string> lines, const std::s
             if (at == std::string::npos) continue;
             size_t end = line.find_first_not_of(' ', at + name.size());
             std::string member = archive + "/songs/" + name;
-            std::string shown = member.size() < 12 ? member + std::string(12 - member.size(), ' ')
-                                                   : member;
-            line.replace(at, end - at, shown + (line[end] == ':' ? " " : ""));
+            std::string shown =
+                member.size() < 12 ? member + std::string(12 - member.size(), ' ') : member;
+            line.replace(at, end - at, shown + " "); // the format's space after the name
             break;
         }
     }
@@ -121,7 +135,7 @@ TEST(ArchiveRun, MembersAreReportedAsTheFilesUnpacked) {
         }
         ProcessResult r = run_sondrix({"-c", c.archive}, dir.path());
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(r.out == plain.out) << r.out;
+        EXPECT_TRUE(sorted_reports(r.out) == sorted_reports(plain.out)) << r.out;
         EXPECT_EQ(notices(r), as_members(notices(plain), c.archive));
     }
 }
@@ -151,8 +165,8 @@ TEST(ArchiveRun, NoticesAboutMembers) {
     ASSERT_TRUE(shell(dir.path(), "zip -q -X -P secret secret.zip protracker.mod && "
                                   "zip -q -X inner.zip protracker.mod && "
                                   "zip -q -X mid.zip inner.zip && zip -q -X deep.zip mid.zip"));
-    dir.file("names.zip", pack({PackFormat::zip, {}},
-                               {{"../up.txt", {'u', 'p'}}, {"esc\x1b[31m.txt", {'x'}}}));
+    dir.file("names.zip",
+             pack({PackFormat::zip, {}}, {{"../up.txt", {'u', 'p'}}, {"esc\x1b[31m.txt", {'x'}}}));
     dir.file("empty.zip", pack({PackFormat::zip, {}}, {}));
     dir.file("zeros.bin", std::vector<uint8_t>(1024, 0));
     std::vector<uint8_t> whole = pack({PackFormat::zip, {}}, songs_as_members());
@@ -163,12 +177,13 @@ TEST(ArchiveRun, NoticesAboutMembers) {
         std::vector<std::string> notices;
     } cases[] = {
         {"secret.zip", {"Error opening secret.zip/protracker.mod : encrypted"}},
-        {"deep.zip", {"Error loading deep.zip/mid.zip/inner.zip : archive nested too deep, skipped"}},
+        {"deep.zip",
+         {"Error loading deep.zip/mid.zip/inner.zip : archive nested too deep, skipped"}},
         {"names.zip",
          {"Error loading names.zip/../up.txt : Fileformat not supported",
           "Error loading names.zip/esc?[31m.txt : Fileformat not supported"}},
-        {"empty.zip", {"Error loading empty.zip     : Fileformat not supported"}},
-        {"zeros.bin", {"Error loading zeros.bin     : Fileformat not supported"}},
+        {"empty.zip", {"Error loading empty.zip    : Fileformat not supported"}},
+        {"zeros.bin", {"Error loading zeros.bin    : Fileformat not supported"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -196,10 +211,11 @@ TEST(ArchiveRun, DecompressionBombIsReadOnlyAsFarAsAllowed) {
     dir.file("bomb.zip", zip_of_filler("zeros.bin", 3800ull << 20));
     ProcessResult r = run_sondrix({"-c", "bomb.zip"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(notices(r),
-              (std::vector<std::string>{
-                  "Error loading bomb.zip/zeros.bin : Fileformat not supported",
-                  "Error reading bomb.zip/zeros.bin : only partly unpacked (at most 16 MiB at once)"}));
+    EXPECT_EQ(
+        notices(r),
+        (std::vector<std::string>{
+            "Error loading bomb.zip/zeros.bin : Fileformat not supported",
+            "Error reading bomb.zip/zeros.bin : only partly unpacked (at most 16 MiB at once)"}));
 }
 
 TEST(ArchiveRun, ViewerPagesThroughMembersAndDeletesNone) {
@@ -216,9 +232,8 @@ TEST(ArchiveRun, ViewerPagesThroughMembersAndDeletesNone) {
     t.keys("F8");
     ASSERT_TRUE(t.wait_for_text("Files inside archives cannot be deleted"));
     t.keys("Enter");
-    ASSERT_TRUE(t.wait_for([&](const std::string& s) {
-        return s.find("cannot be deleted") == std::string::npos;
-    }));
+    ASSERT_TRUE(t.wait_for(
+        [&](const std::string& s) { return s.find("cannot be deleted") == std::string::npos; }));
     EXPECT_EQ(t.screen().find("Deleted"), std::string::npos);
     t.keys("F9");
     ASSERT_TRUE(t.wait_for_text("Filename: second.xm"));
