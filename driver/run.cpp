@@ -1,8 +1,11 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "driver/archive_walk.h"
@@ -10,6 +13,7 @@
 #include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/host.h"
+#include "driver/options.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
@@ -24,6 +28,19 @@ constexpr const char syntax_text[] =
     "Wildcards and multiple filenames are supported\t      \n"
     "Options:\t      \n"
     "  -c : Output to standard output\n";
+
+// Standard output sent; exit_write_error, with the reason, when it failed.
+int flush_output(RunServices& io, const char* what) {
+    bool written = io.out.flush();
+    io.err.flush();
+    if (!written) {
+        io.err.write(
+            format_text("\nsondrix: cannot write %s: %s\n", what, io.out.error_text().c_str()));
+        io.err.flush();
+        return exit_write_error;
+    }
+    return exit_ok;
+}
 
 struct Run final : MemberListener {
     RunServices& io;
@@ -126,16 +143,15 @@ struct Run final : MemberListener {
         search.end_search();
     }
 
-    void scan_options(int argc, const char* const* argv) {
-        for (int i = 1; i < argc; ++i) {
-            const char* arg = argv[i];
-            if (arg[0] != '-') continue;
-            if (arg[1] == 'c') {
-                if (!console) set_console_mode();
-            } else if (arg[1] != 's') {
-                message_stream->write(format_text("\nUnsupported option %s", arg));
-            }
+    // The notices go where the scan of the arguments put them: before the
+    // first -c to standard output, after it to standard error.
+    void take_options(const CommandLine& line) {
+        for (size_t i = 0; i < line.unsupported.size(); ++i) {
+            if (line.console && i == line.unsupported_before_console) set_console_mode();
+            message_stream->write(
+                format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
+        if (line.console && !console) set_console_mode();
     }
 
     void set_console_mode() {
@@ -152,40 +168,39 @@ struct Run final : MemberListener {
             io.out.write(rule(80));
         }
         io.out.write("\n");
-        bool written = io.out.flush();
-        io.err.flush();
-        if (!written) {
-            io.err.write("\nsondrix: cannot write the report: " + io.out.error_text() + "\n");
-            io.err.flush();
-            return exit_write_error;
-        }
-        return exit_ok;
+        return flush_output(io, "the report");
     }
 };
 
-Run* fatal_run = nullptr;
-
-void fatal_exit(int code) {
-    if (fatal_run != nullptr) {
-        // The terminal first, so that the notice lands on the user's screen.
-        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->terminal.give_back();
-        fatal_run->io.out.write("\nNot enough memory");
-        fatal_run->io.out.flush();
-        fatal_run->io.err.flush();
+// --help, --version and a long option used wrongly are answered before the
+// banner, as GNU tools answer them.
+std::optional<int> answer_request(const CommandLine& line, RunServices& io) {
+    switch (line.request) {
+    case Request::help:
+        io.out.write(usage_text());
+        return flush_output(io, "the help");
+    case Request::version:
+        io.out.write(format_text("sondrix %s\nCopyright %s\n"
+                                 "Identifies music files and shows what they contain.\n",
+                                 program_version, copyright));
+        return flush_output(io, "the version");
+    case Request::usage_error:
+        io.err.write(format_text("sondrix: %s\nTry 'sondrix --help' for more information.\n",
+                                 line.usage_error.c_str()));
+        io.err.flush();
+        return exit_syntax;
+    default:
+        return std::nullopt;
     }
-    std::_Exit(code);
 }
 
-bool is_help_request(const char* arg) {
-    return (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'h' || arg[1] == '?');
-}
-
-} // namespace
-
-int run(int argc, const char* const* argv, RunServices& io) {
-    bool host = argc > 1 && std::strncmp(argv[1], "/MEM", 4) == 0;
+int run_unguarded(int argc, const char* const* argv, RunServices& io) {
+    std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
+    CommandLine line = parse_command_line(args.subspan(1));
+    if (std::optional<int> code = answer_request(line, io)) return *code;
+    bool host = line.request == Request::host;
     if (!host) io.err.write(banner);
-    if (argc < 2 || is_help_request(argv[1])) {
+    if (line.request == Request::syntax) {
         io.err.write(syntax_text);
         io.err.flush();
         return exit_syntax;
@@ -197,11 +212,9 @@ int run(int argc, const char* const* argv, RunServices& io) {
     }
 
     Run r(io);
-    fatal_run = &r;
-    set_fatal_handler(fatal_exit);
     if (host) return run_host(argv[1], io, r.info);
 
-    r.scan_options(argc, argv);
+    r.take_options(line);
     // Without a terminal there is nothing to view on: report as with -c.
     if (io.screen == nullptr && !r.console) r.set_console_mode();
     if (!r.console) {
@@ -210,13 +223,27 @@ int run(int argc, const char* const* argv, RunServices& io) {
     }
 
     FileSearch search(io.fs);
-    for (int i = 1; i < argc && !r.quit; ++i) {
-        if (argv[i][0] == '-') continue;
-        r.walk_pattern(search, argv[i]);
+    for (const std::string& pattern : line.patterns) {
+        if (r.quit) break;
+        r.walk_pattern(search, pattern);
     }
-    int code = r.finish();
-    fatal_run = nullptr;
-    return code;
+    return r.finish();
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, RunServices& io) {
+    // Storage refused anywhere ends the run here, its memory given back.
+    try {
+        return run_unguarded(argc, argv, io);
+    } catch (const std::bad_alloc&) {
+        // The terminal first, so that the notice lands on the user's screen.
+        if (io.screen != nullptr) io.screen->terminal.give_back();
+        io.out.write("\nNot enough memory");
+        io.out.flush();
+        io.err.flush();
+        return exit_no_memory;
+    }
 }
 
 } // namespace sondrix
