@@ -35,7 +35,7 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
         IncomingFile incoming(archive->member_source(), last_part(member), nullptr);
         incoming.member_name = member;
         incoming.depth = file.depth + 1;
-        FileOutcome outcome = examine_file(std::move(incoming), show_, info_, this);
+        FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
         listener_.examined(outcome, member);
         if (archive->member_cut()) {
             listener_.notice(

@@ -28,14 +28,19 @@ class MemberListener {
 
 class ArchiveContents final : public ContentsWalk {
   public:
-    ArchiveContents(FileShow& show, ModuleInfo& info, MemberListener& listener)
-        : show_(show), info_(info), listener_(listener) {}
+    // Members are examined with the file's options.
+    ArchiveContents(FileShow& show, ModuleInfo& info, MemberListener& listener,
+                    const ExamineOptions& options)
+        : show_(show), info_(info), listener_(listener), options_(options) {
+        options_.contents = this;
+    }
     std::optional<ViewerResult> walk(ByteSource& source, const IncomingFile& file) override;
 
   private:
     FileShow& show_;
     ModuleInfo& info_;
     MemberListener& listener_;
+    ExamineOptions options_;
     UnpackPool pool_; // shared by the archives inside
 };
 

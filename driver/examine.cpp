@@ -2,6 +2,7 @@
 
 #include "formats/detect.h"
 #include "formats/module_info.h"
+#include "formats/playing_time.h"
 
 namespace sondrix {
 
@@ -17,7 +18,7 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
 }
 
 FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
-                         ContentsWalk* contents) {
+                         const ExamineOptions& options) {
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
     {
@@ -26,9 +27,12 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         outcome.found = identify_file(open, info, locator);
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
-            outcome.answer = show.show(open, *outcome.found.kind, locator, info, deletable);
-        } else if (!outcome.found.packed_module() && contents != nullptr) {
-            if (std::optional<ViewerResult> left = contents->walk(open.source, file)) {
+            Kind kind = *outcome.found.kind;
+            if (options.playing_time)
+                show_playing_time(find_playing_time(kind, open.stream, info), info);
+            outcome.answer = show.show(open, kind, locator, info, deletable);
+        } else if (!outcome.found.packed_module() && options.contents != nullptr) {
+            if (std::optional<ViewerResult> left = options.contents->walk(open.source, file)) {
                 outcome.held_files = true;
                 outcome.answer.result = *left;
             }

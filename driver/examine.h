@@ -81,11 +81,20 @@ struct FileOutcome {
     bool held_files = false;
 };
 
+// What the user asked to see beyond the classic record.
+struct ExamineOptions {
+    // -t: the playing time in the song length field, in place of the
+    // pattern count, for the kinds that have one.
+    bool playing_time = false;
+    // Where a file of neither a kind nor a packer goes: its members are
+    // examined, when it is an archive.
+    ContentsWalk* contents = nullptr;
+};
+
 // The sequence: the record's file name is set from file.name, only a
 // recognised music file is shown, and a file is removed only once it is
-// closed. A file of neither a kind nor a packer goes to contents, when
-// given.
+// closed.
 FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
-                         ContentsWalk* contents = nullptr);
+                         const ExamineOptions& options = {});
 
 } // namespace sondrix

@@ -48,6 +48,7 @@ struct Run final : MemberListener {
     OutputStream* message_stream;
     bool screen_saved = false;
     std::optional<ViewerShow> viewer;
+    ExamineOptions examine_options;
     bool quit = false;
     ModuleInfo info;
 
@@ -120,9 +121,10 @@ struct Run final : MemberListener {
             viewer->take_terminal();
             show = &*viewer;
         }
-        ArchiveContents contents(*show, info, *this);
-        FileOutcome outcome = examine_file(std::move(file), *show, info, &contents);
-        act_on(outcome, info.file_name);
+        ArchiveContents contents(*show, info, *this, examine_options);
+        ExamineOptions options = examine_options;
+        options.contents = &contents;
+        act_on(examine_file(std::move(file), *show, info, options), info.file_name);
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
@@ -152,6 +154,7 @@ struct Run final : MemberListener {
                 format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
         if (line.console && !console) set_console_mode();
+        examine_options.playing_time = line.playing_time;
     }
 
     void set_console_mode() {

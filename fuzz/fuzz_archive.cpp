@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Discard out;
     ConsoleReport report(out);
     Quiet quiet;
-    ArchiveContents contents(report, *info, quiet);
+    ExamineOptions options;
+    ArchiveContents contents(report, *info, quiet, options);
+    options.contents = &contents;
     examine_file({std::make_unique<MemorySource>(data, size), "fuzz.zip", nullptr}, report, *info,
-                 &contents);
+                 options);
     return 0;
 }

@@ -200,9 +200,9 @@ TEST(Contrib, BashCompletion) {
         Words words;
         Words offered;
     } cases[] = {
-        {{"--"}, {"--console", "--help", "--version"}},
-        {{"-"}, {"--console", "--help", "--version", "-c", "-s"}},
-        {{"a.mod", "-"}, {"--console", "--help", "--version", "-c", "-s"}},
+        {{"--"}, {"--console", "--help", "--time", "--version"}},
+        {{"-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
+        {{"a.mod", "-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
         // Music files and directories first; any file when no music file matches.
         {{""}, {"broken.xm", "song 1.mod", "song [1].mod", "sub", "tiny.MOD"}},
         {{"no"}, {"notes.txt"}},

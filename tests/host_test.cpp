@@ -304,7 +304,8 @@ TEST(HostDisplay, HostFontGivesTheHostFrameInTheBoxes) {
         TestFont font = host ? host_font() : TestFont{};
         HostDisplay display(d, viewer, font);
         display.begin(0, true);
-        EXPECT_EQ(viewer.host_mode_level(), host ? 3 : 1);
+        EXPECT_TRUE(viewer.host_mode().active);
+        EXPECT_EQ(viewer.host_mode().host_font, host);
         // The PowerPacker box: columns 15 to 64, rows 7 to 14.
         d.check([&](const TextScreen& s) {
              EXPECT_EQ(s.cell(64, 8).character, host ? 0xBD : 0xBA);
@@ -337,7 +338,8 @@ TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
     MessageLocator locator;
     d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
     viewer.show(stream, Kind::protracker, locator, info);
-    EXPECT_EQ(viewer.host_mode_level(), 4);
+    EXPECT_TRUE(viewer.host_mode().host_font);
+    EXPECT_TRUE(viewer.host_mode().line_mode_switched);
     // The normal font comes back with the mode; the host's glyphs go back in.
     font = TestFont{};
     int switches = d.line_mode_switches();
