@@ -64,8 +64,9 @@ struct WatchedFiles final : FileSystem {
                 std::make_unique<WatchedRemoval>(*this, path, std::move(file.removal))};
     }
     EntryType entry_type(const std::string& path) override { return real.entry_type(path); }
-    bool list_regular_files(const std::string& dir, std::vector<std::string>& names) override {
-        return real.list_regular_files(dir, names);
+    bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
+                            OpenError& error) override {
+        return real.list_regular_files(dir, names, error);
     }
     bool matches(const std::string& pattern, const std::string& name) override {
         return real.matches(pattern, name);

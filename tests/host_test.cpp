@@ -38,9 +38,12 @@ struct FakeMemory : HostMemory {
 
 TEST(HostBlock, AddressIsTheDecimalNumberAfterMem) {
     EXPECT_EQ(parse_block_address("/MEM655360"), 655360u);
-    EXPECT_EQ(parse_block_address("/MEM  +42x"), 42u);
-    EXPECT_EQ(parse_block_address("/MEM-1"), 0xFFFFFFFFu);
-    EXPECT_EQ(parse_block_address("/MEM"), 0u);
+    EXPECT_EQ(parse_block_address("/MEM0"), 0u);
+    EXPECT_EQ(parse_block_address("/MEM004294967295"), 0xFFFFFFFFu);
+    // Digits alone, all of them, within 32 bits; nothing wraps.
+    for (const char* refused : {"/MEM", "/MEM  +42x", "/MEM42x", "/MEM-1", "/MEM+1", "/MEM 1",
+                                "/MEM4294967296", "/MEM99999999999999999999"})
+        EXPECT_EQ(parse_block_address(refused), std::nullopt) << refused;
 }
 
 TEST(HostBlock, ParametersSitBeforeTheCountBytesEnd) {
@@ -178,6 +181,7 @@ TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
 } // namespace
 } // namespace sondrix::test
 
+#include "tests/terminal_fixtures.h"
 #include "tests/tmux_session.h"
 
 namespace sondrix::test {
@@ -193,12 +197,6 @@ struct HostFiles {
         packed = dir.file("packed.pp", {'P', 'P', '2', '0', 9, 9, 9, 9});
     }
 };
-
-std::string host_command(const std::string& path, int colour_set, int quick, int column) {
-    return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
-           shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
-           " " + std::to_string(column);
-}
 
 // The host's screen after the panel was drawn over nine lines of its own.
 std::vector<std::string> host_screen_with_panel(Tmux& t, const HostFiles& files) {
