@@ -60,6 +60,10 @@ struct Run {
             message_stream->write_field(text);
         } else if (screen_saved) {
             io.screen->terminal.add_message_line(text);
+        } else {
+            // No user's screen to put it on: standard error, where it is seen.
+            io.err.write("\n");
+            io.err.write_field(text);
         }
     }
 
@@ -75,9 +79,15 @@ struct Run {
 
     // The notices about a file that was not shown, and a failed removal.
     void act_on(const FileOutcome& outcome) {
-        if (outcome.removal_failure)
-            message_line(format_text("Error deleting %-12s : %s", info.file_name,
-                                     outcome.removal_failure->c_str()));
+        if (outcome.removal_failure) {
+            std::string line = format_text("Error deleting %-12s : %s", info.file_name,
+                                           outcome.removal_failure->c_str());
+            message_line(line);
+            // The user who pressed Delete sees it below the command line
+            // too, when the message lines go to a file.
+            if (!console && !message_stream->is_terminal() && screen_saved)
+                io.screen->terminal.add_message_line(line);
+        }
         const Identification& found = outcome.found;
         if (found.packed == PackedKind::music_module_compressor) {
             info.file_name[29] = '\0';

@@ -90,5 +90,27 @@ TEST(DeleteIdentity, OnlyTheShownFileIsEverRemoved) {
     }
 }
 
+// With the message lines going to a file, the user who pressed Delete still
+// sees why the file stayed.
+TEST(DeleteIdentity, FailureIsSeenWhenOutputIsRedirected) {
+    SONDRIX_REQUIRE_TMUX();
+    TwoFiles dir;
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path));
+    t.type("clear; " + shell_quoted(binary) + " songs/a.mod > out; echo status=$?");
+    ASSERT_TRUE(t.wait_for_text("Songname: shown song"));
+    t.keys("F8");
+    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
+    t.keys("Tab");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    dir.shell("rm songs/a.mod");
+    t.keys("F9");
+    ASSERT_TRUE(t.wait_for_text("status=0"));
+    const std::string line = "Error deleting a.mod        : No such file or directory";
+    EXPECT_EQ(read_text(dir.path + "/out"), "\n" + line + "\n");
+    EXPECT_NE(t.screen().find(line), std::string::npos) << t.screen();
+}
+
 } // namespace
 } // namespace sondrix::test
