@@ -17,6 +17,14 @@ namespace sondrix::test {
 
 inline const std::string binary = SONDRIX_BINARY;
 
+// Built with the sanitizers, whose own needs (shadow memory, files they
+// open) break runs under tight resource limits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized_build = true;
+#else
+inline constexpr bool sanitized_build = false;
+#endif
+
 inline std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

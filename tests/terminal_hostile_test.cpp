@@ -149,6 +149,7 @@ TEST(TerminalHostile, ColourlessTerminalsGetReportsAndPanels) {
 // notices still reach the user, on standard error.
 TEST(TerminalHostile, NoticesSurviveATerminalThatCannotBeTakenOver) {
     SONDRIX_REQUIRE_TMUX();
+    if (sanitized_build) GTEST_SKIP() << "the sanitizers need descriptors of their own";
     WorkDir dir;
     Tmux t("bash --norc --noprofile");
     t.type("cd " + shell_quoted(dir.path));
