@@ -114,7 +114,7 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
 }
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
-                                 ModuleInfo& info) {
+                                 ModuleInfo& info, Deletable /*deletable*/) {
     write_console_report_main(info, out_);
     if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);
     out_.write("\n");

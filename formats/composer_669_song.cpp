@@ -47,7 +47,8 @@ std::optional<Song> decode_composer_669_song(Reader& stream) {
         return song;
     }
     for (size_t i = 0; i < list_size && orders[i] != end_of_orders; ++i)
-        song.orders.push_back({orders[i] < patterns ? OrderType::play : OrderType::skip, orders[i]});
+        song.orders.push_back(
+            {orders[i] < patterns ? OrderType::play : OrderType::skip, orders[i]});
     if (loop_order != 0 && loop_order < song.orders.size()) song.restart = loop_order;
 
     const uint64_t patterns_at = samples_offset + sample_record_size * samples;

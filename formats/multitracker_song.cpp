@@ -59,9 +59,8 @@ std::optional<Song> decode_multitracker_song(Reader& stream) {
         std::vector<PackedData> cells;
         for (size_t c = 0; c < channels && c < tracks_per_pattern; ++c) {
             size_t at = c * 2;
-            uint16_t track = at + 1 < numbers.bytes().size()
-                                 ? get_u16le(numbers.bytes().data() + at)
-                                 : 0;
+            uint16_t track =
+                at + 1 < numbers.bytes().size() ? get_u16le(numbers.bytes().data() + at) : 0;
             // Track 0 is the empty one: nothing to read.
             uint64_t track_at = track == 0 ? 0 : tracks_at + (track - 1) * track_size;
             cells.emplace_back(stream, track_at, track == 0 ? 0 : track_size);

@@ -65,8 +65,8 @@ struct Collection {
 
 TEST(Contrib, EveryEntryListsTheMusicExtensions) {
     std::string commas = std::regex_replace(music_extensions, std::regex("\\|"), ",");
-    for (const char* file :
-         {"/sondrix-preview", "/completion/sondrix.bash", "/completion/_sondrix", "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
+    for (const char* file : {"/sondrix-preview", "/completion/sondrix.bash", "/completion/_sondrix",
+                             "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
         EXPECT_NE(read_text(contrib + file).find(music_extensions), std::string::npos) << file;
     }
     EXPECT_NE(read_text(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
