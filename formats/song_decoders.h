@@ -62,6 +62,20 @@ void read_marked_orders(Reader& stream, uint16_t count, Song& song);
 // are decoded.
 std::vector<bool> played_patterns(const Song& song, size_t count);
 
+// A table of pattern pointers: 16-bit paragraph numbers (Scream Tracker 3,
+// Poly Tracker) or 32-bit file offsets (Impulse Tracker).
+struct PatternPointers {
+    enum class Unit : uint8_t { paragraph_16, offset_32 };
+    uint64_t at;
+    size_t count;
+    Unit unit;
+};
+// Reads through the table each pattern the orders play; a pointer of 0
+// leaves an empty pattern of 64 rows.
+using PatternReader = Pattern (*)(Reader& stream, uint64_t at, Song& song);
+void read_pointed_patterns(Reader& stream, const PatternPointers& table, PatternReader read,
+                           Song& song);
+
 // The lettered effects of Scream Tracker 3 and Impulse Tracker (A = 1):
 // A speed, B jump, C break, S extended, T tempo. Impulse Tracker adds the
 // tick delay and the tempo slides, and writes the break row in hex rather
