@@ -97,7 +97,16 @@ inline uint8_t decimal_row(uint8_t param) {
 // in Soundtracker, which knew only the speed). F00 halts ProTracker and
 // FastTracker 2: the song ends there.
 enum class SpeedEffect : uint8_t { speed_or_tempo, speed_only };
-void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
                            SpeedEffect speed);
+// Most cells hold no effect of timing (B, D, E, F): those are passed over
+// here, inside the decoders' loops.
+inline void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect,
+                                  uint8_t param, SpeedEffect speed) {
+    constexpr uint8_t first_timing_effect = 0xB;
+    constexpr uint8_t volume_effect = 0xC;
+    if (effect >= first_timing_effect && effect != volume_effect)
+        add_protracker_timing(p, row, channel, effect, param, speed);
+}
 
 } // namespace sondrix

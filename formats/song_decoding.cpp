@@ -79,7 +79,7 @@ void read_pointed_patterns(Reader& stream, const PatternPointers& table, Pattern
     }
 }
 
-void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
                            SpeedEffect speed) {
     uint8_t low = param & 0x0F;
     switch (effect) {
