@@ -20,7 +20,8 @@ struct ContextFree {
 } // namespace
 
 std::optional<std::string> md5_hex(ByteSource& file) {
-    thread_local std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(hash_block);
+    thread_local std::unique_ptr<uint8_t[]> block =
+        std::make_unique_for_overwrite<uint8_t[]>(hash_block);
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
     const uint64_t size = file.size();

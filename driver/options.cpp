@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sondrix {
 
@@ -25,12 +26,65 @@ std::optional<std::string> ask_version(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
+std::optional<std::string> set_form(CommandLine& line, OutputForm form) {
+    if (line.form != OutputForm::report && line.form != form)
+        return std::string("options '--json' and '--list' cannot be combined");
+    line.form = form;
+    return std::nullopt;
+}
+
+std::optional<std::string> set_json(CommandLine& line, std::string_view) {
+    return set_form(line, OutputForm::json);
+}
+
+std::optional<std::string> set_list(CommandLine& line, std::string_view) {
+    return set_form(line, OutputForm::list);
+}
+
+std::optional<std::string> set_hash(CommandLine& line, std::string_view) {
+    line.hash = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> set_recursive(CommandLine& line, std::string_view) {
+    line.recursive = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> set_follow_links(CommandLine& line, std::string_view) {
+    line.follow_links = true;
+    return std::nullopt;
+}
+
+// More would only queue open files; the examination of one takes microseconds.
+constexpr unsigned max_jobs = 256;
+
+std::optional<std::string> set_jobs(CommandLine& line, std::string_view value) {
+    unsigned n = 0;
+    bool digits = !value.empty() && value.size() <= 3;
+    for (char c : value) {
+        if (c < '0' || c > '9') digits = false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!digits || n < 1 || n > max_jobs)
+        return "invalid number of jobs '" + std::string(value) + "' (1 to " +
+               std::to_string(max_jobs) + ")";
+    line.jobs = n;
+    return std::nullopt;
+}
+
 // One row per option: the parser and the --help text both read it. A new
 // option also goes into the OPTIONS section of sondrix.1 and into README's
 // "Options" table; the OptionDocs tests compare the three.
 constexpr OptionRow sondrix_options[] = {
     {'c', "console", "", "print the report of every file on standard output", set_console},
     {'s', "", "", "accepted; does nothing", accept},
+    {'\0', "json", "", "one JSON object per file on standard output (JSON Lines)", set_json},
+    {'\0', "list", "", "one line per file: path, kind, channels, length, size, title", set_list},
+    {'\0', "hash", "", "add the MD5 of every file to the JSON, list or report", set_hash},
+    {'r', "recursive", "", "walk folders to any depth", set_recursive},
+    {'L', "", "", "with -r, follow symbolic links to folders too", set_follow_links},
+    {'j', "jobs", "N", "examine N files at a time (default: every processor)", set_jobs},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},
 };
@@ -158,7 +212,8 @@ std::string spelling_of(const OptionRow& row) {
 constexpr std::string_view end_of_options = "--";
 constexpr std::string_view end_of_options_help = "end of options: later arguments are file names";
 constexpr std::string_view help_requests = "-h, -?, /h, /?";
-constexpr std::string_view help_requests_help = "as the first argument: the short syntax on standard error";
+constexpr std::string_view help_requests_help =
+    "as the first argument: the short syntax on standard error";
 
 void add_option_line(std::string& text, std::string_view spelling, std::string_view help,
                      size_t width) {
@@ -191,7 +246,8 @@ std::string usage_text(std::span<const OptionRow> rows) {
                        "Without -c the files are shown one by one in a full-screen viewer.\n"
                        "\n"
                        "Options:\n";
-    for (size_t i = 0; i < rows.size(); ++i) add_option_line(text, spellings[i], rows[i].help, width);
+    for (size_t i = 0; i < rows.size(); ++i)
+        add_option_line(text, spellings[i], rows[i].help, width);
     add_option_line(text, end_of_options, end_of_options_help, width);
     add_option_line(text, help_requests, help_requests_help, width);
     text += "\n"

@@ -35,13 +35,22 @@ TEST(Options, ClassicAndGnuForms) {
         {{"/MEM1234", "--help"}, Request::host, false, {}, {}, 0},
         {{"/m.mod", "/?"}, Request::files, false, {"/m.mod", "/?"}, {}, 0},
         // Options act wherever they stand; only the second character counts.
-        {{"-x", "a.mod", "-cfoo", "-y", "-s", "-sx"}, Request::files, true, {"a.mod"},
-         {"-x", "-y"}, 1},
+        {{"-x", "a.mod", "-cfoo", "-y", "-s", "-sx"},
+         Request::files,
+         true,
+         {"a.mod"},
+         {"-x", "-y"},
+         1},
         {{"-", "-c", "-c"}, Request::files, true, {}, {"-"}, 1},
         {{"--console", "-z", "b.xm"}, Request::files, true, {"b.xm"}, {"-z"}, 0},
         {{"--consol", "--colour=x"}, Request::files, false, {}, {"--consol", "--colour=x"}, 2},
         // "--" ends the options, so a file may be called -c.mod.
-        {{"--", "-c.mod", "--help", "--"}, Request::files, false, {"-c.mod", "--help", "--"}, {}, 0},
+        {{"--", "-c.mod", "--help", "--"},
+         Request::files,
+         false,
+         {"-c.mod", "--help", "--"},
+         {},
+         0},
         {{"a.mod", "--help", "-c"}, Request::help, false, {"a.mod"}, {}, 0},
         {{"-c", "--version", "--help"}, Request::version, true, {}, {}, 0},
         {{"--console=yes"}, Request::usage_error, false, {}, {}, 0},
@@ -70,7 +79,8 @@ std::optional<std::string> pick(CommandLine&, std::string_view value) {
 
 constexpr OptionRow value_rows[] = {
     {'j', "jobs", "N", "run N at once", pick},
-    {'c', "console", "", "console", [](CommandLine& line, std::string_view) {
+    {'c', "console", "", "console",
+     [](CommandLine& line, std::string_view) {
          line.console = true;
          return std::optional<std::string>();
      }},
@@ -91,7 +101,10 @@ TEST(Options, ValuesAndErrors) {
         {{"a", "--jobs"}, Request::usage_error, "", {"a"}, "option '--jobs' requires an argument"},
         {{"a", "-j"}, Request::usage_error, "", {"a"}, "option '-j' requires an argument"},
         {{"--jobs="}, Request::usage_error, "", {}, "empty value"},
-        {{"--console=1", "b"}, Request::usage_error, "", {},
+        {{"--console=1", "b"},
+         Request::usage_error,
+         "",
+         {},
          "option '--console' doesn't allow an argument"},
     };
     for (auto& c : cases) {
