@@ -82,7 +82,11 @@ TEST(JsonForm, MpegDetailsAndTag) {
     Bytes b(16000);
     b.u32be(0, 0xFFFB9064); // MPEG 1 Layer III, 128 kb/s, 44.1 kHz, joint stereo
     size_t t = b.size() - 128;
-    b.text(t, "TAG").text(t + 3, "Ann\xE9" "e").text(t + 33, "Artist").text(t + 93, "1999");
+    b.text(t, "TAG")
+        .text(t + 3, "Ann\xE9"
+                     "e")
+        .text(t + 33, "Artist")
+        .text(t + 93, "1999");
     b.u8(t + 126, 7).u8(t + 127, 17);
     json j = parsed(entry_of(b.data));
     EXPECT_EQ(j["kind_id"], "mpeg_audio");
@@ -117,25 +121,43 @@ TEST(JsonForm, ErrorObjectsCarryOnlyWhatIsKnown) {
         json expected;
     };
     const Case cases[] = {
-        {CatalogueError::not_found, PackedKind::none, "", "",
+        {CatalogueError::not_found,
+         PackedKind::none,
+         "",
+         "",
          {{"schema", 1}, {"given", "g*"}, {"error", "not_found"}}},
-        {CatalogueError::permission_denied, PackedKind::none, "", "g/a",
+        {CatalogueError::permission_denied,
+         PackedKind::none,
+         "",
+         "g/a",
          {{"schema", 1}, {"given", "g*"}, {"path", "g/a"}, {"error", "permission_denied"}}},
-        {CatalogueError::not_supported, PackedKind::none, "", "g/a",
+        {CatalogueError::not_supported,
+         PackedKind::none,
+         "",
+         "g/a",
          {{"schema", 1}, {"given", "g*"}, {"path", "g/a"}, {"error", "not_supported"}}},
-        {CatalogueError::packed, PackedKind::powerpacker, "", "g/a",
+        {CatalogueError::packed,
+         PackedKind::powerpacker,
+         "",
+         "g/a",
          {{"schema", 1},
           {"given", "g*"},
           {"path", "g/a"},
           {"error", "packed"},
           {"packer", "powerpacker"}}},
-        {CatalogueError::packed, PackedKind::music_module_compressor, "", "g/a",
+        {CatalogueError::packed,
+         PackedKind::music_module_compressor,
+         "",
+         "g/a",
          {{"schema", 1},
           {"given", "g*"},
           {"path", "g/a"},
           {"error", "packed"},
           {"packer", "music_module_compressor"}}},
-        {CatalogueError::io, PackedKind::none, "Input/output error", "g/a",
+        {CatalogueError::io,
+         PackedKind::none,
+         "Input/output error",
+         "g/a",
          {{"schema", 1},
           {"given", "g*"},
           {"path", "g/a"},
@@ -184,7 +206,9 @@ TEST(ListForm, TabsWhenPipedAlignedColumnsOnATerminal) {
 TEST(ListForm, PrintableTextKeepsUtf8AndDropsControls) {
     EXPECT_EQ(printable_text("caf\xC3\xA9 \xE2\x98\xBA"), "café ☺");
     EXPECT_EQ(printable_text("\x1B[2J\tline\n\x7F"), "?[2J?line??");
-    EXPECT_EQ(printable_text("C1 \xC2\x9B" "1m"), "C1 ?1m");
+    EXPECT_EQ(printable_text("C1 \xC2\x9B"
+                             "1m"),
+              "C1 ?1m");
     EXPECT_EQ(printable_text("bad \xFF\xC3"), "bad \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
