@@ -2,9 +2,11 @@
 // Nothing above platform/ calls the OS itself.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,21 @@ struct OpenError {
     std::string text;
 };
 
-enum class EntryType { missing, regular, other };
+enum class EntryType { missing, regular, directory, other };
+
+struct DirectoryEntry {
+    std::string name;
+    EntryType type = EntryType::other; // links followed
+    bool link = false;                 // the name is a symbolic link
+};
+
+// Which folder a path is, links followed: the same device and inode are
+// the same folder, whatever way it was reached.
+struct FolderIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const FolderIdentity&) const = default;
+};
 
 class FileSystem {
   public:
@@ -42,9 +58,13 @@ class FileSystem {
     virtual std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) = 0;
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;
-    // Names of the regular files in a directory ("" is the current one),
-    // in no particular order; false when it cannot be read.
-    virtual bool list_regular_files(const std::string& dir, std::vector<std::string>& names) = 0;
+    // The entries of a directory ("" is the current one) but "." and "..",
+    // in no particular order; false with the system's reason when it
+    // cannot be read.
+    virtual bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                                std::string& reason) = 0;
+    // Of a directory, links followed; none when it cannot be looked at.
+    virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
     // Removes a file; empty on success, else the system's reason.

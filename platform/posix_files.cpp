@@ -74,27 +74,57 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path, 
     return std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
 }
 
+namespace {
+
+EntryType type_of(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return EntryType::regular;
+    return S_ISDIR(st.st_mode) ? EntryType::directory : EntryType::other;
+}
+
+} // namespace
+
 EntryType PosixFileSystem::entry_type(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return EntryType::missing;
-    return S_ISREG(st.st_mode) ? EntryType::regular : EntryType::other;
+    return type_of(st);
 }
 
-bool PosixFileSystem::list_regular_files(const std::string& dir, std::vector<std::string>& names) {
+bool PosixFileSystem::list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                                     std::string& reason) {
     std::string where = dir.empty() ? "." : dir;
     DIR* d = ::opendir(where.c_str());
-    if (d == nullptr) return false;
+    if (d == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
     while (dirent* e = ::readdir(d)) {
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        DirectoryEntry entry{e->d_name, EntryType::other, e->d_type == DT_LNK};
+        if (e->d_type == DT_REG) {
+            entry.type = EntryType::regular;
+        } else if (e->d_type == DT_DIR) {
+            entry.type = EntryType::directory;
+        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            // The type of what a link names, or of an entry the file
+            // system did not type.
             struct stat st;
             std::string path = where + "/" + e->d_name;
-            regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            entry.type = ::stat(path.c_str(), &st) == 0 ? type_of(st) : EntryType::missing;
+            if (e->d_type == DT_UNKNOWN) {
+                struct stat own;
+                entry.link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+            }
         }
-        if (regular) names.emplace_back(e->d_name);
+        entries.push_back(std::move(entry));
     }
     ::closedir(d);
     return true;
+}
+
+std::optional<FolderIdentity> PosixFileSystem::folder_identity(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return std::nullopt;
+    return FolderIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 bool PosixFileSystem::matches(const std::string& pattern, const std::string& name) {

@@ -45,8 +45,12 @@ struct WatchedFiles final : FileSystem {
         return std::make_unique<Watched>(std::move(source), open_now);
     }
     EntryType entry_type(const std::string& path) override { return real.entry_type(path); }
-    bool list_regular_files(const std::string& dir, std::vector<std::string>& names) override {
-        return real.list_regular_files(dir, names);
+    bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                        std::string& reason) override {
+        return real.list_directory(dir, entries, reason);
+    }
+    std::optional<FolderIdentity> folder_identity(const std::string& dir) override {
+        return real.folder_identity(dir);
     }
     bool matches(const std::string& pattern, const std::string& name) override {
         return real.matches(pattern, name);

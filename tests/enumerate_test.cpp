@@ -123,8 +123,11 @@ struct FailingFiles : FileSystem {
         return nullptr;
     }
     EntryType entry_type(const std::string&) override { return EntryType::regular; }
-    bool list_regular_files(const std::string&, std::vector<std::string>&) override {
+    bool list_directory(const std::string&, std::vector<DirectoryEntry>&, std::string&) override {
         return false;
+    }
+    std::optional<FolderIdentity> folder_identity(const std::string&) override {
+        return std::nullopt;
     }
     bool matches(const std::string&, const std::string&) override { return false; }
     std::string remove_file(const std::string&) override { return {}; }
