@@ -94,8 +94,8 @@ MatchResult FileSearch::open_match(const Level& level, const std::string& name) 
     error_ = OpenError{};
     file_ = fs_.open_read(path_, error_);
     if (file_) return match_opened;
-    // Replaced by a directory or FIFO since the scan: not a match.
-    if (error_.number == 0 && error_.text.empty()) return match_none;
+    // Replaced by a directory, FIFO or device since the scan: not a match.
+    if (error_.not_regular) return match_none;
     return match_failed;
 }
 

@@ -54,8 +54,8 @@ int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer
         if (remove_file != nullptr) *remove_file = outcome.remove_file;
         return outcome.result;
     }
-    out.write(console_report_main(info));
-    if (locator.offset != 0) out.write(console_report_message(file.stream, locator, info));
+    write_console_report_main(info, out);
+    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out);
     out.write("\n");
     return examined_next;
 }

@@ -8,12 +8,14 @@
 #include "platform/terminal_screen.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a closed 1 or 2 would hand its number on.
+    sondrix::fill_closed_standard_streams();
     std::setlocale(LC_ALL, "");
     // A closed pipe shows up as EPIPE on the write, where it ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
     sondrix::Charset charset = sondrix::charset_of_locale();
-    sondrix::ConsoleStream out(1, charset);
-    sondrix::ConsoleStream err(2, charset, true);
+    sondrix::ConsoleStream out(1, charset, sondrix::StreamRole::report);
+    sondrix::ConsoleStream err(2, charset, sondrix::StreamRole::notices);
     sondrix::PosixFileSystem fs;
     // Without a terminal to draw on (cron, CI) every run is a console run.
     std::unique_ptr<sondrix::TerminalScreen> screen = sondrix::TerminalScreen::open(charset);

@@ -148,9 +148,9 @@ class Parser {
         }
         const OptionRow* row = find_long(rows_, name);
         if (row == nullptr) return unsupported(arg);
-        std::string spelling = "--" + std::string(name);
+        std::string spelling = std::string("--").append(name);
         if (row->value_name.empty() && attached) {
-            return fail("option '" + spelling + "' doesn't allow an argument");
+            return fail_option(spelling, "doesn't allow an argument");
         }
         take(*row, spelling, attached);
     }
@@ -173,7 +173,7 @@ class Parser {
             } else if (next_ < args_.size()) {
                 value = args_[next_++];
             } else {
-                return fail("option '" + spelling + "' requires an argument");
+                return fail_option(spelling, "requires an argument");
             }
         }
         if (std::optional<std::string> error = row.apply(line_, value)) {
@@ -184,6 +184,10 @@ class Parser {
     void unsupported(std::string_view arg) {
         line_.unsupported.emplace_back(arg);
         if (!line_.console) line_.unsupported_before_console = line_.unsupported.size();
+    }
+
+    void fail_option(std::string_view spelling, std::string_view problem) {
+        fail(std::string("option '").append(spelling).append("' ").append(problem));
     }
 
     void fail(std::string text) {
@@ -197,14 +201,20 @@ class Parser {
     CommandLine line_;
 };
 
+// "-c, --console", "    --help", "-j, --jobs=N"; appended piece by piece, as
+// g++ 12 -O3 misreads joins of temporaries.
 std::string spelling_of(const OptionRow& row) {
-    std::string text = row.short_name != '\0' ? std::string{'-', row.short_name} : "  ";
+    std::string text;
+    if (row.short_name != '\0') {
+        text.append(1, '-').append(1, row.short_name);
+    } else {
+        text.append(2, ' ');
+    }
     if (!row.long_name.empty()) {
-        text += row.short_name != '\0' ? ", --" : "  --";
-        text += row.long_name;
-        if (!row.value_name.empty()) text += "=" + std::string(row.value_name);
+        text.append(row.short_name != '\0' ? ", --" : "  --").append(row.long_name);
+        if (!row.value_name.empty()) text.append(1, '=').append(row.value_name);
     } else if (!row.value_name.empty()) {
-        text += " " + std::string(row.value_name);
+        text.append(1, ' ').append(row.value_name);
     }
     return text;
 }

@@ -11,48 +11,82 @@
 
 namespace sondrix {
 
-std::string console_report_main(const ModuleInfo& info) {
+namespace {
+
+// Collects what a report writes, fields and all, as one text.
+struct TextOutput final : OutputStream {
+    std::string text;
+    void write(std::string_view bytes) override { text += bytes; }
+    bool is_terminal() const override { return false; }
+    bool flush() override { return true; }
+};
+
+// A zero-terminated field of at most size bytes, padded as "%-*s" pads it.
+void write_padded(OutputStream& out, const char* field, size_t size, size_t width) {
+    static const std::string blanks(cell_width, ' ');
+    size_t length = strnlen(field, size);
+    out.write_field(std::string_view(field, length));
+    if (length < width) out.write(std::string_view(blanks).substr(0, width - length));
+}
+
+template <size_t N> void write_field(OutputStream& out, const char (&field)[N], size_t width = 0) {
+    write_padded(out, field, N, width);
+}
+
+} // namespace
+
+void write_console_report_main(const ModuleInfo& info, OutputStream& out) {
     const FormatDescriptor& d = info.current_descriptor;
-    std::string out = "\n";
-    out += rule(80);
-    append_format(out, "\n  Songname: %-41s Filesize: %" PRIu64 "kB", info.song_name,
-                  info.file_size >> 10);
-    append_format(out, "\n  Moduletype: %-29s Number of channels: %i", d.type_name,
-                  d.channel_count);
-    append_format(out, "\n  Filename: %-39s Songlength: %s", info.file_name, info.song_length_text);
-    out += "\n ";
-    out += rule(3);
+    out.write("\n" + rule(80) + "\n  Songname: ");
+    write_field(out, info.song_name, 41);
+    out.write(format_text(" Filesize: %" PRIu64 "kB\n  Moduletype: ", info.file_size >> 10));
+    write_field(out, d.type_name, 29);
+    out.write(format_text(" Number of channels: %i\n  Filename: ", d.channel_count));
+    write_field(out, info.file_name, 39);
+    out.write(" Songlength: ");
+    write_field(out, info.song_length_text);
+    std::string heading = "\n " + rule(3);
     if (d.reader_selector == no_reader) {
-        out += rule(75);
+        heading += rule(75);
     } else {
-        out += d.reader_selector == two_list_reader ? " Instrumentname  " : " Samplename ";
-        out += rule(d.reader_selector == two_list_reader ? 23 : 5 + 23);
-        out += " Samplename ";
-        out += rule(23);
+        heading += d.reader_selector == two_list_reader ? " Instrumentname  " : " Samplename ";
+        heading += rule(d.reader_selector == two_list_reader ? 23 : 5 + 23);
+        heading += " Samplename ";
+        heading += rule(23);
     }
+    out.write(heading);
     // "%-40.40s%.40s" per row, without a printf call for each of the many.
     constexpr size_t column = cell_width - 1;
     for (int row = 0; row < info.name_row_count && row < name_list_rows; ++row) {
         const NameRow& r = info.name_list[row];
-        size_t left = strnlen(r.left, column);
-        out += '\n';
-        out.append(r.left, left).append(column - left, ' ');
-        out.append(r.right, strnlen(r.right, column));
+        out.write("\n");
+        write_padded(out, r.left, column, column);
+        write_padded(out, r.right, column, 0);
     }
-    return out;
 }
 
-std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info) {
-    std::string out = "\n";
-    out += rule(3) + " Songmessage " + rule(62);
+void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,
+                                  OutputStream& out) {
+    out.write("\n" + rule(3) + " Songmessage " + rule(62));
     load_song_message(stream, locator, info.message);
     for (int i = 0; i < locator.line_count; ++i) {
         MessageLine line = message_line(info.message, locator, i);
-        out += '\n';
-        out.append(line.text, line.length);
+        out.write("\n");
+        out.write_field(std::string_view(line.text, line.length));
     }
     free_song_message(info.message);
-    return out;
+}
+
+std::string console_report_main(const ModuleInfo& info) {
+    TextOutput out;
+    write_console_report_main(info, out);
+    return out.text;
+}
+
+std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info) {
+    TextOutput out;
+    write_console_report_message(stream, locator, info, out);
+    return out.text;
 }
 
 std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column,

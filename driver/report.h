@@ -13,10 +13,16 @@ struct ModuleInfo;
 struct MessageLocator;
 class Reader;
 
-// Header, heading line and the name list rows.
-std::string console_report_main(const ModuleInfo& info);
+// Header, heading line and the name list rows, the file's own bytes
+// written as fields.
+void write_console_report_main(const ModuleInfo& info, OutputStream& out);
 
 // The song message heading and its lines; loads the message and frees it.
+void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,
+                                  OutputStream& out);
+
+// The same two as plain text, every byte as it is.
+std::string console_report_main(const ModuleInfo& info);
 std::string console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info);
 
 // The five rows of the quick-info panel that a host invocation draws into

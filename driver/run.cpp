@@ -33,7 +33,9 @@ struct Run {
 
     void message_line(const std::string& text) {
         if (console || !message_stream->is_terminal() || io.screen == nullptr) {
-            message_stream->write("\n" + text);
+            // A message line has no line end of its own: all of it is characters.
+            message_stream->write("\n");
+            message_stream->write_field(text);
         } else if (screen_saved) {
             io.screen->add_message_line(text);
         }

@@ -20,6 +20,10 @@ class OutputStream {
     virtual ~OutputStream() = default;
     // Bytes are CP437 text; the stream converts them for the terminal.
     virtual void write(std::string_view bytes) = 0;
+    // Bytes taken from a file or the file system (names, texts). On a
+    // terminal every one of them is a character, line ends and tabs too, so
+    // the lines come only from the program; elsewhere they are the bytes.
+    virtual void write_field(std::string_view bytes) { write(bytes); }
     virtual bool is_terminal() const = 0;
     // Sends what is buffered; false when the output could not be written.
     virtual bool flush() = 0;
@@ -33,6 +37,9 @@ class OutputStream {
 struct OpenError {
     int number = 0;
     std::string text;
+    // The name is there but is no regular file (a device, a FIFO, a
+    // directory put in its place): to the walk it is not a match.
+    bool not_regular = false;
 };
 
 enum class EntryType { missing, regular, directory, other };
@@ -54,7 +61,8 @@ struct FolderIdentity {
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
-    // Opens a regular file read-only; null with the reason otherwise.
+    // Opens a regular file read-only; null with the reason otherwise. Never
+    // blocks, and never opens anything but a regular file.
     virtual std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) = 0;
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;

@@ -31,7 +31,7 @@ cmake --build "$build" -j "${JOBS:-4}" >/dev/null
 set +e
 
 failed=0
-for target in fuzz_examine fuzz_song_message fuzz_name_list; do
+for target in fuzz_examine fuzz_song_message fuzz_name_list fuzz_archive; do
     bin="$build/fuzz/$target"
     [ -x "$bin" ] || { echo "run_briefly: $target not built, skipped"; continue; }
     dict=()

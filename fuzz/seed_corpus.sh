@@ -10,7 +10,7 @@ out="$here/corpus"
 # Seeds longer than this are cut: the fuzzer works on the first bytes anyway.
 max_seed=65536
 
-mkdir -p "$out/fuzz_examine" "$out/fuzz_song_message" "$out/fuzz_name_list"
+mkdir -p "$out/fuzz_examine" "$out/fuzz_song_message" "$out/fuzz_name_list" "$out/fuzz_archive"
 
 seed() { # seed TARGET NAME FILE
     head -c "$max_seed" "$3" >"$out/$1/$2"
@@ -82,4 +82,32 @@ l="$out/fuzz_name_list"
 { printf '\x00\x01\x02\x03\x00\x00\x00\x01\xff\xff\x00\x00\x00'; grouped 64 4; } >"$l/full-list"
 { printf '\x0a\x00\x00\x02\x00\x00\x00\x00\x00\x00'; grouped 10 1; } >"$l/one-sample-each"
 
-echo "seed_corpus: $n files for fuzz_examine, $(ls "$m" | wc -l) for fuzz_song_message, $(ls "$l" | wc -l) for fuzz_name_list"
+# Archive seeds, made with the packers that are installed: a few examples
+# per archive, a compressed stream of each kind, a ZIP in a ZIP and an
+# encrypted ZIP. The examination target gets them too.
+a="$out/fuzz_archive"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+few=(protracker.mod harbour.xm playlist.txt midnight.it)
+has() { command -v "$1" >/dev/null; }
+(
+    cd "$root/examples"
+    tar -cf "$work/few.tar" "${few[@]}"
+    has gzip && gzip -c "$work/few.tar" >"$work/few.tar.gz" && gzip -c harbour.xm >"$work/harbour.xm.gz"
+    has bzip2 && bzip2 -c harbour.xm >"$work/harbour.xm.bz2"
+    has xz && xz -c "$work/few.tar" >"$work/few.tar.xz" && xz -c lounge.s3m >"$work/lounge.s3m.xz"
+    has zstd && zstd -q -c midnight.it >"$work/midnight.it.zst"
+    if has zip; then
+        zip -q -X "$work/few.zip" "${few[@]}"
+        zip -q -X -P secret "$work/secret.zip" protracker.mod
+        zip -q -X -j "$work/nested.zip" "$work/few.zip" rainy.mtm
+    fi
+    has 7z && 7z a -bd -bso0 -bsp0 "$work/few.7z" "${few[@]}" >/dev/null
+    true
+)
+for f in "$work"/*; do
+    cp "$f" "$a/$(basename "$f")"
+    cp "$f" "$out/fuzz_examine/archive-$(basename "$f")"
+done
+
+echo "seed_corpus: $n files for fuzz_examine, $(ls "$m" | wc -l) for fuzz_song_message, $(ls "$l" | wc -l) for fuzz_name_list, $(ls "$a" | wc -l) for fuzz_archive"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -16,8 +17,67 @@ namespace {
 
 constexpr size_t flush_threshold = 64 * 1024;
 
-bool is_control(unsigned char c) {
-    return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || (c >= 0x80 && c < 0xA0);
+// The line structure of the program's own texts.
+bool is_layout(unsigned char c) {
+    return c == '\n' || c == '\t';
+}
+
+bool is_control(unsigned char c, Origin origin) {
+    if (origin == Origin::program && is_layout(c)) return false;
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+// Each code's UTF-8 form, worked out once rather than for every byte.
+struct Glyph {
+    char bytes[4];
+    uint8_t length;
+};
+using GlyphTable = std::array<Glyph, 256>;
+
+GlyphTable make_glyphs(Origin origin) {
+    GlyphTable table{};
+    for (size_t c = 0; c < table.size(); ++c) {
+        std::string s;
+        if (origin == Origin::program && is_layout(static_cast<unsigned char>(c)))
+            s = static_cast<char>(c);
+        else
+            append_utf8(s, cp437_to_unicode[c]);
+        std::memcpy(table[c].bytes, s.data(), s.size());
+        table[c].length = static_cast<uint8_t>(s.size());
+    }
+    return table;
+}
+
+const GlyphTable& glyphs_of(Origin origin) {
+    static const GlyphTable program = make_glyphs(Origin::program);
+    static const GlyphTable file = make_glyphs(Origin::file);
+    return origin == Origin::program ? program : file;
+}
+
+void append_converted(std::string& out, std::string_view bytes, Charset charset, bool terminal,
+                      Origin origin) {
+    // A file or pipe outside UTF-8 takes the bytes as they are.
+    if (charset == Charset::passthrough && !terminal) {
+        out.append(bytes);
+        return;
+    }
+    // Files and pipes keep the exact report: line ends and tabs as they are.
+    if (!terminal) origin = Origin::program;
+    if (charset == Charset::utf8) {
+        const GlyphTable& glyphs = glyphs_of(origin);
+        // Room for the 4 bytes copied for each, whatever its length.
+        size_t at = out.size();
+        out.resize(at + bytes.size() * sizeof(Glyph::bytes));
+        char* end = out.data() + at;
+        for (char ch : bytes) {
+            const Glyph& g = glyphs[static_cast<unsigned char>(ch)];
+            std::memcpy(end, g.bytes, sizeof g.bytes);
+            end += g.length;
+        }
+        out.resize(static_cast<size_t>(end - out.data()));
+        return;
+    }
+    for (char ch : bytes) out += is_control(static_cast<unsigned char>(ch), origin) ? '?' : ch;
 }
 
 } // namespace
@@ -28,64 +88,45 @@ Charset charset_of_locale() {
                                                                     : Charset::passthrough;
 }
 
-std::string convert_for_output(std::string_view bytes, Charset charset, bool terminal) {
-    // A file or pipe outside UTF-8 takes the bytes as they are.
-    if (charset == Charset::passthrough && !terminal) return std::string(bytes);
-    // Each code's UTF-8 form, worked out once rather than for every byte.
-    struct Glyph {
-        char bytes[4];
-        uint8_t length;
-    };
-    static const auto glyphs = [] {
-        std::array<Glyph, 256> table{};
-        for (size_t c = 0; c < table.size(); ++c) {
-            std::string s;
-            if (c == '\n' || c == '\t')
-                s = static_cast<char>(c);
-            else
-                append_utf8(s, cp437_to_unicode[c]);
-            std::memcpy(table[c].bytes, s.data(), s.size());
-            table[c].length = static_cast<uint8_t>(s.size());
+void fill_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one, as the lower ones are open.
+        int null = ::open("/dev/null", O_RDONLY | O_NOCTTY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
         }
-        return table;
-    }();
+    }
+}
+
+std::string convert_for_output(std::string_view bytes, Charset charset, bool terminal,
+                               Origin origin) {
     std::string out;
-    if (charset == Charset::utf8) {
-        // Room for the 4 bytes copied for each, whatever its length.
-        out.resize(bytes.size() * sizeof(Glyph::bytes));
-        char* end = out.data();
-        for (char ch : bytes) {
-            const Glyph& g = glyphs[static_cast<unsigned char>(ch)];
-            std::memcpy(end, g.bytes, sizeof g.bytes);
-            end += g.length;
-        }
-        out.resize(static_cast<size_t>(end - out.data()));
-        return out;
-    }
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        if (terminal && is_control(c)) {
-            out += '?';
-        } else {
-            out += ch;
-        }
-    }
+    append_converted(out, bytes, charset, terminal, origin);
     return out;
 }
 
-ConsoleStream::ConsoleStream(int fd, Charset charset, bool unbuffered)
-    : fd_(fd), charset_(charset), terminal_(isatty(fd) == 1), unbuffered_(unbuffered) {}
+ConsoleStream::ConsoleStream(int fd, Charset charset, StreamRole role)
+    : fd_(fd), charset_(charset), terminal_(isatty(fd) == 1), role_(role) {}
 
 ConsoleStream::~ConsoleStream() {
     flush();
 }
 
 void ConsoleStream::write(std::string_view bytes) {
+    take(bytes, Origin::program);
+}
+
+void ConsoleStream::write_field(std::string_view bytes) {
+    take(bytes, Origin::file);
+}
+
+void ConsoleStream::take(std::string_view bytes, Origin origin) {
     if (failed_) return;
-    buffer_ += convert_for_output(bytes, charset_, terminal_);
+    append_converted(buffer_, bytes, charset_, terminal_, origin);
     // A terminal sees each piece at once; files and pipes get big writes.
-    if (terminal_ || unbuffered_ || buffer_.size() >= flush_threshold) flush();
+    if (terminal_ || role_ == StreamRole::notices || buffer_.size() >= flush_threshold) flush();
 }
 
 bool ConsoleStream::flush() {
@@ -96,12 +137,13 @@ bool ConsoleStream::flush() {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EPIPE) {
+        } else if (n < 0 && errno == EPIPE && role_ == StreamRole::report) {
             // The reader has gone, as with `sondrix -c ... | head`: end
             // quietly, like any Unix filter.
             restore_terminal_now();
             std::_Exit(0);
         } else {
+            // Notices whose reader has gone just stop; the report goes on.
             failed_ = true;
             error_ = n < 0 ? std::strerror(errno) : "nothing written";
         }

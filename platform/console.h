@@ -11,27 +11,43 @@ namespace sondrix {
 
 enum class Charset { utf8, passthrough };
 
+// Where bytes come from: the program's own texts carry the line structure;
+// on a terminal every byte taken from a file is a character, even a line end.
+enum class Origin { program, file };
+
+// What a stream is for: the report, whose reader going away ends the run
+// quietly, or the notices, written at once, which only stop when theirs goes.
+enum class StreamRole { report, notices };
+
 // Reads the locale's codeset; call once after setlocale.
 Charset charset_of_locale();
 
+// Puts /dev/null onto any of the descriptors 0, 1 and 2 that is closed, so
+// that no file opened later (the terminal, say) takes its number. Opened
+// read-only: writes to a closed output fail and are reported as such.
+void fill_closed_standard_streams();
+
 // The conversion alone, for one chunk of text.
-std::string convert_for_output(std::string_view bytes, Charset charset, bool terminal);
+std::string convert_for_output(std::string_view bytes, Charset charset, bool terminal,
+                               Origin origin = Origin::program);
 
 class ConsoleStream final : public OutputStream {
   public:
-    // An unbuffered stream (standard error) writes every piece at once.
-    ConsoleStream(int fd, Charset charset, bool unbuffered = false);
+    ConsoleStream(int fd, Charset charset, StreamRole role);
     ~ConsoleStream() override;
     void write(std::string_view bytes) override;
+    void write_field(std::string_view bytes) override;
     bool is_terminal() const override { return terminal_; }
     bool flush() override;
     std::string error_text() const override { return error_; }
 
   private:
+    void take(std::string_view bytes, Origin origin);
+
     int fd_;
     Charset charset_;
     bool terminal_;
-    bool unbuffered_;
+    StreamRole role_;
     bool failed_ = false;
     std::string buffer_;
     std::string error_;

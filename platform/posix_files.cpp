@@ -58,8 +58,8 @@ OpenError error_of(int err) {
 } // namespace
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path, OpenError& error) {
-    // Non-blocking, so that a FIFO put in place of a file cannot stall us;
-    // such a name is then simply not a match.
+    // Non-blocking, so that a FIFO or device put in place of the file since
+    // the scan cannot stall us before fstat has told what it is.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = error_of(errno);
@@ -68,9 +68,12 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path, 
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = OpenError{};
+        error = OpenError{0, "not a regular file", true};
         return nullptr;
     }
+    // A regular file's reads may then wait as reads of files do.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
 }
 

@@ -231,8 +231,10 @@ void TerminalDevice::take_mouse(const InputEvent& e, Clock::time_point now) {
             for (int i = 0; i < wheel_lines; ++i) queue_key(e.button == 0 ? key::up : key::down);
         return;
     }
-    int x = (std::max(e.column, 1) - 1) * units_per_cell;
-    int y = (std::max(e.row, 1) - 1) * units_per_cell;
+    // Beyond the grid (a wide or tall window) there is nothing to click on.
+    if (e.column < 1 || e.row < 1 || e.column > grid_.columns() || e.row > grid_.rows()) return;
+    int x = (e.column - 1) * units_per_cell;
+    int y = (e.row - 1) * units_per_cell;
     uint16_t bits = 0;
     if (!e.motion && e.button == 0)
         bits = e.released ? mouse_button::left_released : mouse_button::left_pressed;
@@ -287,8 +289,9 @@ void TerminalDevice::read_input(int timeout_ms) {
             partial_since_ = now;
             take_events(now);
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            // The terminal has gone: end as a hangup does.
-            ::raise(SIGHUP);
+            // The terminal has gone: end as a hangup does, or poll() would
+            // report it again at once, for ever.
+            end_as_hang_up();
         }
     }
     if (decoder_.partial() && now - partial_since_ >= escape_wait) {

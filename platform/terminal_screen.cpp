@@ -64,7 +64,7 @@ void TerminalScreen::give_back() {
     std::string text;
     for (const std::string& line : message_lines_) {
         text += '\n';
-        text += convert_for_output(line, charset_, true);
+        text += convert_for_output(line, charset_, true, Origin::file);
     }
     message_lines_.clear();
     // The run ends its last line on standard output; when that is not the

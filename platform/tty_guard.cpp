@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@ namespace sondrix {
 namespace {
 
 constexpr size_t sequence_room = 512;
+// Those that end the process; SIGABRT comes from abort() and failed checks.
+constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 struct Guard {
     int fd = -1;
@@ -93,21 +96,33 @@ void guard_terminal(int fd, const termios& saved, const termios& active, const s
     guard.leave_length = copy_sequence(guard.leave, leave);
     guard.enter_length = copy_sequence(guard.enter, enter);
     taken = 1;
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(number, on_fatal_signal);
+    for (int number : fatal_signals) install(number, on_fatal_signal);
     install(SIGTSTP, on_stop);
     install(SIGWINCH, on_window_change);
 }
 
 void release_terminal() {
     taken = 0;
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH})
-        std::signal(number, SIG_DFL);
+    for (int number : fatal_signals) std::signal(number, SIG_DFL);
+    for (int number : {SIGTSTP, SIGWINCH}) std::signal(number, SIG_DFL);
 }
 
 void restore_terminal_now() {
     if (!taken) return;
     taken = 0;
     leave_terminal();
+}
+
+void end_as_hang_up() {
+    restore_terminal_now();
+    // Whatever the mask and disposition we were started with.
+    std::signal(SIGHUP, SIG_DFL);
+    sigset_t hang_up;
+    sigemptyset(&hang_up);
+    sigaddset(&hang_up, SIGHUP);
+    ::sigprocmask(SIG_UNBLOCK, &hang_up, nullptr);
+    ::raise(SIGHUP);
+    std::_Exit(128 + SIGHUP);
 }
 
 bool take_window_change() {

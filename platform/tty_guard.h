@@ -1,5 +1,5 @@
 // Puts the terminal right on every way out: signals that end the process
-// (SIGINT, SIGTERM, SIGHUP, SIGQUIT), a stop with Ctrl-Z, and exits that
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT), a stop with Ctrl-Z, and exits that
 // skip the normal end (the fatal exit, a closed output pipe).
 #pragma once
 
@@ -17,6 +17,10 @@ void guard_terminal(int fd, const termios& saved, const termios& active, const s
 void release_terminal();
 // Leaves the terminal at once if it is still taken; safe in a signal handler.
 void restore_terminal_now();
+
+// The terminal has gone (end of file or an error on reading it): ends the
+// process as SIGHUP does, even when SIGHUP is blocked or ignored.
+[[noreturn]] void end_as_hang_up();
 
 // Set by the handlers, taken by the input loop.
 bool take_window_change();

@@ -238,6 +238,36 @@ TEST(HostTerminal, ViewerInTheHostsColours) {
     EXPECT_NE(panel_row[1], panel_row[3]);
 }
 
+// A host in a terminal of 80 x 24: its viewer has the key bar on row 24,
+// the question about a packed module fits, and the panel is drawn as ever.
+TEST(HostTerminal, ViewerQuestionAndPanelOn80x24) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: skipped";
+    HostFiles files;
+    Tmux t("bash --norc --noprofile", 80, 24);
+    t.type("clear; " + host_command(files.mod, 1, 0, 0));
+    ASSERT_TRUE(t.wait_for([](const std::string& s) {
+        std::vector<std::string> rows = lines_of(s);
+        return rows.size() == 24 && rows[23].rfind("1About", 0) == 0 &&
+               rows[23].find("10Quit") != std::string::npos;
+    }));
+    EXPECT_NE(t.screen().find("host song"), std::string::npos);
+    t.keys("q");
+    ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
+
+    t.type("clear; " + host_command(files.packed, 0, 0, 0));
+    ASSERT_TRUE(t.wait_for_text("View as text?"));
+    t.keys("M-v");
+    ASSERT_TRUE(t.wait_for_text("host: exit code 2"));
+
+    t.type("clear; for i in 1 2 3 4 5 6 7 8 9; do echo host-line-$i; done; " +
+           host_command(files.mod, 1, 1, 20));
+    ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
+    std::vector<std::string> rows = lines_of(t.screen());
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(rows[4], "host-line-5            Songname: host song");
+    EXPECT_EQ(rows[7], "host-line-8          Songlength: 5 Patterns");
+}
+
 TEST(HostTerminal, PackedModuleAsksWhetherToShowItAsText) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: skipped";
     HostFiles files;

@@ -33,15 +33,38 @@ void drain(int out_fd, int err_fd, ProcessResult& r) {
     }
 }
 
-} // namespace
+// Gives the child's descriptor fd its end: the pipe's writing end, none,
+// or a pipe that nobody reads.
+void set_stream(int fd, StreamEnd end, int captured) {
+    if (end == StreamEnd::captured) {
+        dup2(captured, fd);
+    } else if (end == StreamEnd::closed) {
+        close(fd);
+    } else {
+        int unread[2];
+        if (pipe(unread) != 0) _exit(127);
+        close(unread[0]);
+        dup2(unread[1], fd);
+        close(unread[1]);
+    }
+}
 
 ProcessResult run_binary(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, const std::string& locale,
-                         const std::string& stdout_path);
+                         const std::string& stdout_path, StreamEnd out_end = StreamEnd::captured,
+                         StreamEnd err_end = StreamEnd::captured);
+
+} // namespace
 
 ProcessResult run_sondrix(const std::vector<std::string>& args, const std::string& dir,
                           const std::string& locale, const std::string& stdout_path) {
     return run_binary(SONDRIX_BINARY, args, dir, locale, stdout_path);
+}
+
+ProcessResult run_sondrix_with_streams(const std::vector<std::string>& args, const std::string& dir,
+                                       StreamEnd out, StreamEnd err,
+                                       const std::string& stdout_path) {
+    return run_binary(SONDRIX_BINARY, args, dir, "C", stdout_path, out, err);
 }
 
 ProcessResult run_program(const std::string& binary, const std::vector<std::string>& args,
@@ -49,9 +72,11 @@ ProcessResult run_program(const std::string& binary, const std::vector<std::stri
     return run_binary(binary, args, dir, locale, "");
 }
 
+namespace {
+
 ProcessResult run_binary(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, const std::string& locale,
-                         const std::string& stdout_path) {
+                         const std::string& stdout_path, StreamEnd out_end, StreamEnd err_end) {
     ProcessResult r;
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
@@ -61,14 +86,17 @@ ProcessResult run_binary(const std::string& program, const std::vector<std::stri
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         if (stdout_path.empty()) {
-            dup2(out_pipe[1], 1);
+            set_stream(1, out_end, out_pipe[1]);
         } else {
             int f = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(f, 1);
+            close(f);
         }
-        dup2(err_pipe[1], 2);
+        set_stream(2, err_end, err_pipe[1]);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        close(out_pipe[1]);
+        close(err_pipe[1]);
         setenv("LC_ALL", locale.c_str(), 1);
         // No terminal for the child: the run is a console run.
         setsid();
@@ -89,6 +117,8 @@ ProcessResult run_binary(const std::string& program, const std::vector<std::stri
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
+
+} // namespace
 
 TempDir::TempDir() {
     std::string base = std::filesystem::temp_directory_path() / "sondrix-test-XXXXXX";

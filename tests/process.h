@@ -17,6 +17,18 @@ struct ProcessResult {
 ProcessResult run_sondrix(const std::vector<std::string>& args, const std::string& dir = ".",
                           const std::string& locale = "C", const std::string& stdout_path = "");
 
+// What the child's standard output or error is.
+enum class StreamEnd {
+    captured,    // a pipe read into ProcessResult
+    closed,      // no descriptor at all
+    reader_gone, // a pipe whose reading end is already closed
+};
+
+// run_sondrix with standard output and error set up as given.
+ProcessResult run_sondrix_with_streams(const std::vector<std::string>& args, const std::string& dir,
+                                       StreamEnd out, StreamEnd err,
+                                       const std::string& stdout_path = "");
+
 // The same for another program of the build (the test host program).
 ProcessResult run_program(const std::string& binary, const std::vector<std::string>& args,
                           const std::string& dir = ".", const std::string& locale = "C");

@@ -34,6 +34,25 @@ TEST(Geometry, ModeThreeWithMoreThan25RowsReadsAsTallMode) {
     }
 }
 
+TEST(Geometry, GridHeightForTheTerminalAndTheSmallestThatFits) {
+    struct Case {
+        int terminal_rows;
+        bool tall;
+        Geometry grid;
+    } cases[] = {
+        {24, false, {3, 24, 80}}, {24, true, {3, 24, 80}},  {25, true, {3, 25, 80}},
+        {30, false, {3, 25, 80}}, {30, true, {64, 30, 80}}, {60, true, {64, 50, 80}},
+        {10, false, {3, 24, 80}}, // the notice is shown; the grid waits at 24 rows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid_for_terminal(c.terminal_rows, c.tall), c.grid)
+            << c.terminal_rows << (c.tall ? " tall" : "");
+    EXPECT_TRUE(fits_viewer(80, 24));
+    EXPECT_TRUE(fits_viewer(200, 60));
+    EXPECT_FALSE(fits_viewer(79, 24));
+    EXPECT_FALSE(fits_viewer(80, 23));
+}
+
 TEST(Geometry, ModeSetBlanksGridAndOnlyModeThreeTurnsBlinkingOn) {
     TextScreen s;
     s.fill(1, 1, 80, 25, 0x1F);

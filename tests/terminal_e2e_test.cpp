@@ -1,4 +1,4 @@
-// The real binary in a real terminal: a tmux pane of 80 x 25, keys sent
+// The real binary in a real terminal: a tmux pane of 80 x 25 (or 24), keys sent
 // with send-keys, the screen read back with capture-pane.
 #include <gtest/gtest.h>
 
@@ -16,49 +16,19 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/terminal_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/tmux_session.h"
 
 namespace sondrix::test {
 namespace {
 
-const std::string binary = SONDRIX_BINARY;
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A directory with a small ProTracker module in it, removed afterwards.
-struct WorkDir {
-    std::string path;
-    WorkDir() {
-        char name[] = "/tmp/sondrix-e2e-XXXXXX";
-        path = ::mkdtemp(name);
-        Bytes mod(1084 + 1024);
-        mod.text(0, "tmux song").text(20, "first sample").u8(950, 1).text(1080, "M.K.");
-        write("song.mod", mod);
-    }
-    void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-    bool has(const std::string& name) const { return std::ifstream(path + "/" + name).good(); }
-    ~WorkDir() { std::system(("rm -rf " + shell_quoted(path)).c_str()); }
-};
-
-#define SONDRIX_REQUIRE_TMUX()                                                                     \
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: terminal tests skipped"
-
 TEST(TerminalRun, ViewerOnAlternateScreenThenMessageLinesBelowCommandLine) {
     SONDRIX_REQUIRE_TMUX();
     WorkDir dir;
     Tmux t("bash --norc --noprofile");
     t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
-    t.type(shell_quoted(binary) + " song.mod missing.mod; echo status=$?; stty -g > after");
+    t.type(shell_quoted(binary) + " song.mod missing.mod; s=$?; stty -g > after; echo status=$s");
     // The labels follow one frame after the page.
     ASSERT_TRUE(t.wait_for_text("10Quit"));
     EXPECT_NE(t.screen().find("Moduletype: Protracker"), std::string::npos);
@@ -91,7 +61,8 @@ TEST(TerminalRun, SignalsGiveTheTerminalBack) {
     struct Case {
         int signal; // 0: Ctrl-C typed
         int status;
-    } cases[] = {{0, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    } cases[] = {{0, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGABRT, 134}};
+    t.type("ulimit -c 0"); // no core file from SIGABRT
     for (const Case& c : cases) {
         // Alone on its line: bash drops the rest of a line that Ctrl-C broke off.
         t.type("clear; " + shell_quoted(binary) + " song.mod");
@@ -106,7 +77,7 @@ TEST(TerminalRun, SignalsGiveTheTerminalBack) {
         }
         ASSERT_TRUE(
             t.wait_for([&](const std::string&) { return t.format("#{alternate_on}") == "0"; }));
-        t.type("echo status=$?; stty -g > after");
+        t.type("s=$?; stty -g > after; echo status=$s");
         ASSERT_TRUE(t.wait_for_text("status=" + std::to_string(c.status)));
         EXPECT_EQ(t.format("#{mouse_any_flag}"), "0") << c.status;
         EXPECT_EQ(read_text(dir.path + "/after"), read_text(dir.path + "/before")) << c.status;
@@ -156,25 +127,6 @@ TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
                                              "Sondrix doesn't support monochrome screens, sorry");
 }
 
-// An Impulse Tracker module of samples alone, 40 of them, and a song message.
-Bytes impulse_with_message() {
-    constexpr size_t samples = 40, table = 193, sample_header = 80;
-    const std::string message = "hello from the message\rsecond line";
-    Bytes b(192);
-    b.text(0, "IMPM").text(4, "message song");
-    b.u16le(32, 1).u16le(34, 0).u16le(36, samples).u16le(40, 0x0214).u16le(42, 0x0200);
-    b.u16le(44, 0x09).u16le(46, 1).fill(64, 64, 32).u8(192, 0); // special bit 0: a message
-    size_t at = table + 4 * samples;
-    for (size_t j = 0; j < samples; ++j, at += sample_header) {
-        b.u32le(table + 4 * j, static_cast<uint32_t>(at));
-        b.text(at, "IMPS").text(at + 20, "sample " + std::to_string(j + 1));
-        b.reserve(at + sample_header);
-    }
-    b.u16le(54, static_cast<uint16_t>(message.size())).u32le(56, static_cast<uint32_t>(at));
-    b.text(at, message);
-    return b;
-}
-
 TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
     SONDRIX_REQUIRE_TMUX();
     WorkDir dir;
@@ -186,7 +138,7 @@ TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
     Tmux t("bash --norc --noprofile");
     t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
     t.type(shell_quoted(binary) +
-           " missing.mod a.it gone.mod keep.mod song.mod; echo status=$?; stty -g > after");
+           " missing.mod a.it gone.mod keep.mod song.mod; s=$?; stty -g > after; echo status=$s");
     ASSERT_TRUE(t.wait_for_text("Filename: a.it"));
     auto row = [&](size_t r) { return lines_of(t.screen()).at(r - 1); };
     ASSERT_TRUE(t.wait_for_text("3Messag"));
@@ -240,6 +192,99 @@ TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
     auto status = std::find(rows.begin(), rows.end(), "status=0");
     ASSERT_NE(status, rows.begin());
     EXPECT_EQ(status[-1], "File not found missing.mod");
+}
+
+// The size most terminals open at: the same viewer, one list line shorter.
+TEST(TerminalRun, ViewerOn80x24) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    dir.write("a.it", impulse_with_message());
+    std::system(
+        ("cp " + shell_quoted(dir.path + "/song.mod") + " " + shell_quoted(dir.path + "/gone.mod"))
+            .c_str());
+    Tmux t("bash --norc --noprofile", 80, 24);
+    t.type("cd " + shell_quoted(dir.path) + " && stty -g > before");
+    t.type(shell_quoted(binary) +
+           " a.it song.mod gone.mod song.mod; s=$?; stty -g > after; echo status=$s");
+    auto row = [&](size_t r) { return lines_of(t.screen()).at(r - 1); };
+    auto key_bar_on_24 = [&](const std::string& s) {
+        std::vector<std::string> rows = lines_of(s);
+        return rows.size() == 24 && rows[23].rfind("1About  2", 0) == 0 &&
+               rows[23].find("10Quit") != std::string::npos;
+    };
+    ASSERT_TRUE(t.wait_for(key_bar_on_24));
+    EXPECT_EQ(row(1).find("Sondrix v1.11"), 20u);
+    EXPECT_NE(row(4).find("Filename: a.it"), std::string::npos);
+    EXPECT_EQ(row(6).rfind("  1  sample 1", 0), 0u) << row(6);
+    EXPECT_EQ(t.format("#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}"), "1 1 1");
+
+    // End: the last names on row 23, above the key bar.
+    t.keys("End");
+    ASSERT_TRUE(t.wait_for([&](const std::string&) { return row(6).rfind("  3  ", 0) == 0; }));
+    EXPECT_EQ(row(23).rfind(" 20  sample 20", 0), 0u) << row(23);
+    EXPECT_NE(row(23).find(" 40  sample 40"), std::string::npos) << row(23);
+    EXPECT_TRUE(key_bar_on_24(t.screen()));
+
+    // ? opens About, Esc closes it and the screen is as it was.
+    std::string page = t.screen();
+    t.keys("?");
+    ASSERT_TRUE(t.wait_for_text("Supports most moduleformats"));
+    EXPECT_TRUE(key_bar_on_24(t.screen()));
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for([&](const std::string& s) { return s == page; }));
+
+    t.keys("F3");
+    ASSERT_TRUE(t.wait_for_text("hello from the message"));
+    EXPECT_NE(row(5).find("Songmessage"), std::string::npos);
+    EXPECT_EQ(row(7).rfind("second line", 0), 0u);
+    ASSERT_TRUE(t.wait_for_text("3Instr.")); // the labels follow a frame later
+    EXPECT_NE(row(24).find("3Instr."), std::string::npos);
+
+    // A click on the key bar's Next (slot 9, columns 65 to 72).
+    t.click(68, 24);
+    ASSERT_TRUE(t.wait_for_text("Filename: song.mod"));
+
+    // Delete asked and confirmed; q quits, and the marked file goes.
+    t.keys("F9");
+    ASSERT_TRUE(t.wait_for_text("Filename: gone.mod"));
+    t.keys("F8");
+    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
+    t.keys("Tab");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    EXPECT_TRUE(key_bar_on_24(t.screen()));
+    t.keys("q");
+    ASSERT_TRUE(t.wait_for_text("status=0"));
+    EXPECT_FALSE(dir.has("gone.mod"));
+    EXPECT_TRUE(dir.has("song.mod"));
+    EXPECT_EQ(t.format("#{alternate_on} #{mouse_any_flag}"), "0 0");
+    EXPECT_EQ(read_text(dir.path + "/after"), read_text(dir.path + "/before"));
+    // Quit ends the run: the second song.mod is not shown.
+    EXPECT_EQ(t.screen().find("Moduletype:"), std::string::npos);
+}
+
+TEST(TerminalRun, NoticeBelow80x24AndTheNormalHeightFollowsTheWindow) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    Tmux t(shell_quoted(binary) + " " + shell_quoted(dir.path + "/song.mod"), 79, 24);
+    auto key_bar_on_row = [&](size_t row) {
+        return [row](const std::string& s) {
+            std::vector<std::string> rows = lines_of(s);
+            return rows.size() >= row && rows[row - 1].rfind("1About", 0) == 0;
+        };
+    };
+    ASSERT_TRUE(t.wait_for_text("at least 80 x 24 characters; this one is 79 x 24."));
+    EXPECT_EQ(t.screen().find("Moduletype:"), std::string::npos);
+    t.tmux("resize-window -x 80 -y 23");
+    ASSERT_TRUE(t.wait_for_text("this one is 80 x 23."));
+    t.tmux("resize-window -x 80 -y 24");
+    ASSERT_TRUE(t.wait_for(key_bar_on_row(24)));
+    EXPECT_NE(t.screen().find("Moduletype: Protracker"), std::string::npos);
+    t.tmux("resize-window -x 80 -y 25");
+    ASSERT_TRUE(t.wait_for(key_bar_on_row(25)));
+    t.tmux("resize-window -x 80 -y 24");
+    ASSERT_TRUE(t.wait_for(key_bar_on_row(24)));
+    t.keys("q");
 }
 
 // Short and Long on a real Fasttracker 2 module of the corpus.

@@ -65,6 +65,21 @@ class Tmux {
         tmux("send-keys -l " + shell_quoted(line));
         keys("Enter");
     }
+    // A left click at a 1-based cell, typed as the xterm SGR mouse reports
+    // of a press and a release (the pane must have asked for them).
+    void click(int column, int row) {
+        for (char end : {'M', 'm'}) {
+            std::string report =
+                "\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + end;
+            std::string hex;
+            char byte[4];
+            for (unsigned char c : report) {
+                std::snprintf(byte, sizeof byte, "%02x ", c);
+                hex += byte;
+            }
+            keys("-H " + hex);
+        }
+    }
     // Polls the screen until the test holds, for at most a few seconds.
     bool wait_for(const std::function<bool(const std::string&)>& test) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

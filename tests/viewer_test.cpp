@@ -3,6 +3,7 @@
 // mouse dragging, message boxes and the deleted mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -522,7 +523,8 @@ TEST(ViewerCommands, LeavingAndTheMarkPerFile) {
     } cases[] = {{key::esc, viewer_next},
                  {key::f9, viewer_next},
                  {key::f10, viewer_quit},
-                 {key::alt_x, viewer_quit}};
+                 {key::alt_x, viewer_quit},
+                 {key::quit_letter, viewer_quit}};
     for (const Case& c : cases) {
         File f = single_list(3);
         ScriptedDevice d;
@@ -590,6 +592,146 @@ TEST(ViewerCommands, FirstLineModeSwitchRaisesHostLevelAndSelectsFrame) {
         d.key(key::esc).key(key::alt_f9).key(key::alt_f9);
         show(d, f, &v);
         EXPECT_EQ(v.host_mode_level(), c.after) << c.level;
+    }
+}
+
+// A terminal of 24 rows: the same screen, the list area one line shorter.
+const std::string key_bar_end = "8Delete 9Next   10Quit  ";
+
+TEST(ViewerOn24Rows, ListAreaOfEighteenLinesAndKeyBarOnRow24) {
+    File f = single_list(30);
+    ScriptedDevice d(fewest_rows);
+    auto key_bar_on_24 = [](const TextScreen& s) {
+        ASSERT_EQ(s.rows(), 24);
+        EXPECT_EQ(text_at(s, 1, 24, 9), "1About  2");
+        EXPECT_EQ(text_at(s, 57, 24, 24), key_bar_end);
+        EXPECT_EQ(attr(s, 1, 24), 0x07);
+        EXPECT_EQ(attr(s, 2, 24), 0x30);
+        EXPECT_EQ(attr(s, 1, 23), 0x1F);
+    };
+    d.frames(1).check(key_bar_on_24).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 1, 6, 7), "left 0 ");
+        EXPECT_EQ(text_at(s, 1, 23, 7), "left 17");
+    });
+    d.key(key::end).check(key_bar_on_24).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 1, 6, 7), "left 12");
+        EXPECT_EQ(text_at(s, 1, 23, 7), "left 29");
+        EXPECT_EQ(text_at(s, 41, 23, 8), "right 29");
+    });
+    d.key(key::down).check(top_is("left 12")).key(key::up).check(top_is("left 11"));
+    // Held PgDn stops at the same last page.
+    d.then(Step{{}, {}, {}, {}, held::page_down, {}}).frames(5).check(top_is("left 12"));
+    d.then(Step{{}, {}, {}, {}, uint16_t(0), {}});
+    d.key(key::home).check(top_is("left 0 "));
+    // No tall mode on such a terminal: Alt-F9 redraws the same 24 rows.
+    d.key(key::alt_f9).frames(1).check(key_bar_on_24).check(top_is("left 0 "));
+    show(d, f);
+    EXPECT_EQ(d.line_mode_switches(), 1);
+}
+
+TEST(ViewerOn24Rows, SongMessageAndShortLong) {
+    File f = grouped(std::vector<int>(10, 3));
+    add_message(f, 100);
+    ScriptedDevice d(fewest_rows);
+    d.key(key::f3).frames(1).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 6, 5, 11), "Songmessage");
+        EXPECT_EQ(text_at(s, 17, 24, 7), "3Instr.");
+    });
+    d.key(key::end).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 1, 6, 8), "line 82 ");
+        EXPECT_EQ(text_at(s, 1, 23, 8), "line 99 ");
+        EXPECT_EQ(text_at(s, 1, 24, 9), "1About  2");
+    });
+    d.key(key::f3).frames(1).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 1, 6, 10), "  1  inst1");
+        EXPECT_EQ(text_at(s, 17, 24, 14), "3Messag 4     ");
+    });
+    // 30 lines Long, 10 Short: the top instrument of Long's last page stays on top.
+    d.key(key::end)
+        .check(top_is("  5  inst5"))
+        .key(key::f5)
+        .frames(1)
+        .check([](const TextScreen& s) {
+            EXPECT_EQ(text_at(s, 1, 6, 10), "  5  inst5");
+            EXPECT_EQ(text_at(s, 1, 11, 11), " 10  inst10");
+            EXPECT_EQ(row_text(s, 12), std::string(80, ' '));
+            EXPECT_EQ(text_at(s, 33, 24, 7), "5Long  ");
+        });
+    show(d, f);
+}
+
+TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
+    File f = single_list(30);
+    ScriptedDevice d(fewest_rows);
+    std::vector<uint8_t> before;
+    d.frames(2).check([&](const TextScreen& s) { before = s.bytes(); });
+    d.key(key::about_letter).check([&](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 15, 7, 1), "\xC9");
+        EXPECT_EQ(text_at(s, 36, 18, 6), "  OK  ");
+        EXPECT_EQ(text_at(s, 15, 20, 1), "\xC8");
+        EXPECT_EQ(attr(s, 16, 21), 0x07); // the shadow
+        EXPECT_EQ(attr(s, 16, 22), before[2 * (21 * 80 + 15) + 1]);
+        EXPECT_EQ(text_at(s, 57, 24, 24), key_bar_end);
+    });
+    // Letters mean nothing in a box: q leaves it open.
+    d.key(key::quit_letter).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 15, 7, 1), "\xC9");
+    });
+    d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
+    d.key(key::f8).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 28, 12, 6), "Delete");
+        EXPECT_EQ(attr(s, 21, 15), 0x07); // the shadow under it
+    });
+    d.key(key::tab).key(key::enter).check([&](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 13, 4, 14), "**  Deleted **");
+        // Below the panel every cell is as it was.
+        const size_t panel_bytes = 2 * 4 * 80;
+        EXPECT_TRUE(std::equal(s.bytes().begin() + panel_bytes, s.bytes().end(),
+                               before.begin() + panel_bytes));
+    });
+    EXPECT_TRUE(show(d, f).marked_deleted);
+}
+
+TEST(ViewerOn24Rows, KeyBarClicksAndDragAroundTheMiddle) {
+    struct Click {
+        const char* what;
+        int press_row, release_column, release_row;
+        bool message_shown;
+        int result;
+    } clicks[] = {
+        {"F3", 24, 23, 24, true, viewer_next},
+        {"released in the list", 24, 20, 23, false, viewer_next},
+        {"F10 quits", 24, 76, 24, false, viewer_quit},
+    };
+    for (const Click& c : clicks) {
+        File f = single_list(3);
+        add_message(f, 2);
+        ScriptedDevice d(fewest_rows);
+        const int press_column = c.release_column;
+        d.click(press_column, c.press_row, mouse_button::left_pressed)
+            .click(c.release_column, c.release_row, mouse_button::left_released)
+            .frames(1)
+            .check([&](const TextScreen& s) {
+                EXPECT_EQ(text_at(s, 6, 5, 11) == "Songmessage", c.message_shown) << c.what;
+            });
+        EXPECT_EQ(show(d, f).result, c.result) << c.what;
+    }
+    // The middle of 18 lines is row 15; the wait shrinks by three passes a row.
+    struct Drag {
+        int row;
+        int frames;
+        const char* top;
+    } drags[] = {
+        {17, 1, "left 1 "},  {17, 19, "left 1 "}, {17, 20, "left 2 "}, // every 19 passes
+        {14, 40, "left 0 "}, {16, 40, "left 0 "},                      // the middle rows
+        {23, 5, "left 5 "},                                            // every pass
+    };
+    for (const Drag& c : drags) {
+        File f = single_list(60);
+        ScriptedDevice d(fewest_rows);
+        d.click(10, c.row, mouse_button::left_pressed).frames(c.frames - 1).check(top_is(c.top));
+        d.click(10, c.row, mouse_button::left_released);
+        show(d, f);
     }
 }
 

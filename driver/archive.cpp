@@ -1,0 +1,336 @@
+#include "driver/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace sondrix {
+
+namespace {
+
+// Packed bytes handed to libarchive per read, and unpacked bytes asked of
+// it per step: large enough for few calls, small against the caps.
+constexpr size_t read_chunk = 64 << 10;
+constexpr size_t unpack_chunk = 64 << 10;
+// Headers in a row that libarchive could not read before giving up.
+constexpr int max_header_retries = 64;
+
+constexpr const char too_much_to_unpack[] = "too much to unpack, the rest is skipped";
+
+using Support = int (*)(struct archive*);
+
+const Support format_supports[] = {
+    archive_read_support_format_zip,  archive_read_support_format_lha,
+    archive_read_support_format_7zip, archive_read_support_format_rar,
+    archive_read_support_format_rar5, archive_read_support_format_tar,
+    archive_read_support_format_cpio, archive_read_support_format_iso9660,
+    // The one member of a compressed stream; taken alone it matches any
+    // file, so start() accepts it only under a compression filter.
+    archive_read_support_format_raw,
+};
+
+const Support filter_supports[] = {
+    archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
+    archive_read_support_filter_xz,   archive_read_support_filter_lzma,
+    archive_read_support_filter_zstd, archive_read_support_filter_lz4,
+    archive_read_support_filter_lzip, archive_read_support_filter_compress,
+};
+
+// The filters that libarchive runs itself. One it would run as an outside
+// program (when built without that library) answers ARCHIVE_WARN and is
+// left out: reading a file never starts a process.
+const std::vector<Support>& built_in_filters() {
+    static const std::vector<Support> filters = [] {
+        std::vector<Support> found;
+        for (Support support : filter_supports) {
+            struct archive* probe = archive_read_new();
+            if (probe != nullptr && support(probe) == ARCHIVE_OK) found.push_back(support);
+            archive_read_free(probe);
+        }
+        return found;
+    }();
+    return filters;
+}
+
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+std::string error_of(struct archive* a) {
+    const char* text = archive_error_string(a);
+    return shown_name(text != nullptr ? text : "unreadable");
+}
+
+std::string entry_path(struct archive_entry* entry) {
+    const char* path = archive_entry_pathname(entry);
+    if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+    return shown_name(path);
+}
+
+} // namespace
+
+std::string shown_name(const char* text) {
+    if (text == nullptr) return "?";
+    std::string out(text, strnlen(text, max_shown_name));
+    for (char& c : out) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return out;
+}
+
+std::string single_stream_member(const std::string& stream_name, int layers) {
+    std::string name = stream_name;
+    for (int i = 0; i < layers; ++i) {
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0) break;
+        name.resize(dot);
+    }
+    return name;
+}
+
+// A member as a ByteSource; it reads nothing once the archive has moved on.
+class Archive::MemberView final : public ByteSource {
+  public:
+    MemberView(Archive& archive, uint64_t generation, uint64_t size)
+        : archive_(archive), generation_(generation), size_(size) {}
+    uint64_t size() const override { return size_; }
+    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+        return archive_.read_member(generation_, offset, dst, n);
+    }
+
+  private:
+    Archive& archive_;
+    uint64_t generation_;
+    uint64_t size_;
+};
+
+Archive::Archive(ByteSource& source, UnpackPool& pool)
+    : source_(source), pool_(pool), read_buffer_(new uint8_t[read_chunk]) {}
+
+Archive::~Archive() {
+    pool_.held -= bytes_.size();
+    if (archive_ != nullptr) archive_read_free(archive_);
+}
+
+std::unique_ptr<Archive> Archive::open(ByteSource& source, const std::string& stream_name,
+                                       UnpackPool& pool) {
+    std::unique_ptr<Archive> archive(new Archive(source, pool));
+    if (!archive->start(stream_name)) return nullptr;
+    return archive;
+}
+
+bool Archive::start(const std::string& stream_name) {
+    archive_ = archive_read_new();
+    if (archive_ == nullptr) return false;
+    for (Support support : built_in_filters()) support(archive_);
+    for (Support support : format_supports) support(archive_);
+    archive_read_set_read_callback(archive_, read_callback);
+    archive_read_set_skip_callback(archive_, skip_callback);
+    archive_read_set_seek_callback(archive_, seek_callback);
+    archive_read_set_callback_data(archive_, this);
+    if (archive_read_open1(archive_) != ARCHIVE_OK) return false;
+
+    // The format is chosen with the first header.
+    pending_step_ = read_header();
+    header_pending_ = true;
+    int format = archive_format(archive_);
+    int filters = archive_filter_count(archive_); // "none" counts as one
+    if (format == 0) return false;
+    single_stream_ = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    if (single_stream_ && filters <= 1) return false;
+    int base = format & ARCHIVE_FORMAT_BASE_MASK;
+    skipping_unpacks_ = filters > 1 || base == ARCHIVE_FORMAT_7ZIP ||
+                        base == ARCHIVE_FORMAT_RAR || base == ARCHIVE_FORMAT_RAR_V5;
+    unpack_budget_ = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
+                                                ? UINT64_MAX
+                                                : source_.size() * unpack_ratio);
+    if (single_stream_) {
+        // libarchive calls it "data"; it is named after the stream.
+        path_ = single_stream_member(stream_name, filters - 1);
+    }
+    return true;
+}
+
+ArchiveStep Archive::read_header() {
+    for (;;) {
+        int status = archive_read_next_header(archive_, &entry_);
+        if (status == ARCHIVE_EOF) return ArchiveStep::end;
+        if (status == ARCHIVE_FATAL) {
+            fail(error_of(archive_));
+            return ArchiveStep::failed;
+        }
+        if (status == ARCHIVE_RETRY || status == ARCHIVE_FAILED) {
+            if (++retries_ > max_header_retries) {
+                fail(error_of(archive_));
+                return ArchiveStep::failed;
+            }
+            if (status == ARCHIVE_RETRY) continue;
+        } else {
+            retries_ = 0;
+        }
+        // Links, folders and devices have no bytes of their own to examine.
+        if (archive_entry_filetype(entry_) != AE_IFREG || archive_entry_hardlink(entry_) != nullptr)
+            continue;
+        ++generation_;
+        path_ = entry_path(entry_);
+        if (archive_entry_is_encrypted(entry_)) {
+            data_error_ = "encrypted";
+            return ArchiveStep::unreadable;
+        }
+        if (status == ARCHIVE_FAILED) {
+            data_error_ = error_of(archive_);
+            return ArchiveStep::unreadable;
+        }
+        size_known_ = archive_entry_size_is_set(entry_) && archive_entry_size(entry_) >= 0;
+        size_ = size_known_ ? static_cast<uint64_t>(archive_entry_size(entry_)) : 0;
+        return ArchiveStep::member;
+    }
+}
+
+void Archive::fail(const std::string& reason) {
+    if (error_.empty()) error_ = reason;
+}
+
+ArchiveStep Archive::next() {
+    if (header_pending_) {
+        header_pending_ = false;
+        return pending_step_;
+    }
+    release_member();
+    if (!error_.empty()) return ArchiveStep::failed;
+    return read_header();
+}
+
+void Archive::release_member() {
+    if (skipping_unpacks_ && !data_done_ && error_.empty()) pass_over_rest();
+    pool_.held -= bytes_.size();
+    std::vector<uint8_t>().swap(bytes_);
+    data_done_ = false;
+    cut_ = false;
+    data_error_.clear();
+    ++generation_;
+}
+
+// In a solid stream the next header lies behind this member's bytes, which
+// libarchive would unpack to get there: done here, within the budget.
+void Archive::pass_over_rest() {
+    std::vector<uint8_t> scratch(unpack_chunk);
+    for (;;) {
+        if (unpacked_ >= unpack_budget_) {
+            fail(too_much_to_unpack);
+            return;
+        }
+        size_t want = static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
+        la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
+        if (got <= 0) break;
+        unpacked_ += static_cast<uint64_t>(got);
+    }
+    data_done_ = true;
+}
+
+bool Archive::unpack_more(size_t want) {
+    uint64_t room = std::min(pool_.room(), unpack_budget_ - std::min(unpacked_, unpack_budget_));
+    if (room == 0) {
+        cut_ = true;
+        return false;
+    }
+    want = static_cast<size_t>(std::min<uint64_t>(want, room));
+    if (bytes_.capacity() == 0) {
+        // One allocation for the whole member: pages are only taken as filled.
+        uint64_t expected = size_known_ ? size_ : pool_.room();
+        bytes_.reserve(static_cast<size_t>(std::min(expected, pool_.room())));
+    }
+    size_t old = bytes_.size();
+    bytes_.resize(old + want);
+    la_ssize_t got = archive_read_data(archive_, bytes_.data() + old, want);
+    if (got < 0) {
+        data_error_ = error_of(archive_);
+        got = 0;
+    }
+    if (got == 0) data_done_ = true;
+    bytes_.resize(old + static_cast<size_t>(got));
+    pool_.held += static_cast<uint64_t>(got);
+    unpacked_ += static_cast<uint64_t>(got);
+    return got > 0;
+}
+
+void Archive::unpack_to(uint64_t end) {
+    while (bytes_.size() < end && !data_done_) {
+        if (!unpack_more(unpack_chunk)) break;
+    }
+}
+
+// A stream that does not tell its size is unpacked to its end: held as far
+// as the pool allows, counted past that within the budget.
+uint64_t Archive::measure_size() {
+    unpack_to(UINT64_MAX);
+    uint64_t size = bytes_.size();
+    if (!data_done_) {
+        std::vector<uint8_t> scratch(unpack_chunk);
+        while (unpacked_ < unpack_budget_) {
+            size_t want =
+                static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
+            la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
+            if (got <= 0) break;
+            size += static_cast<uint64_t>(got);
+            unpacked_ += static_cast<uint64_t>(got);
+        }
+        cut_ = true;
+        data_done_ = true;
+    }
+    return size;
+}
+
+std::unique_ptr<ByteSource> Archive::member_source() {
+    if (!size_known_) {
+        size_ = measure_size();
+        size_known_ = true;
+    }
+    return std::make_unique<MemberView>(*this, generation_, size_);
+}
+
+size_t Archive::read_member(uint64_t generation, uint64_t offset, void* dst, size_t n) {
+    if (generation != generation_ || offset >= size_) return 0;
+    uint64_t end = std::min(saturating_add(offset, n), size_);
+    unpack_to(end);
+    if (offset >= bytes_.size()) return 0;
+    size_t got = static_cast<size_t>(std::min<uint64_t>(end, bytes_.size()) - offset);
+    std::memcpy(dst, bytes_.data() + offset, got);
+    return got;
+}
+
+long Archive::read_callback(struct archive*, void* self, const void** buffer) {
+    auto& a = *static_cast<Archive*>(self);
+    size_t got = a.source_.read_at(a.position_, a.read_buffer_.get(), read_chunk);
+    a.position_ += got;
+    *buffer = a.read_buffer_.get();
+    return static_cast<long>(got);
+}
+
+int64_t Archive::skip_callback(struct archive*, void* self, int64_t request) {
+    auto& a = *static_cast<Archive*>(self);
+    uint64_t size = a.source_.size();
+    uint64_t left = size > a.position_ ? size - a.position_ : 0;
+    uint64_t n = request > 0 ? std::min(static_cast<uint64_t>(request), left) : 0;
+    a.position_ += n;
+    return static_cast<int64_t>(n);
+}
+
+int64_t Archive::seek_callback(struct archive*, void* self, int64_t offset, int whence) {
+    auto& a = *static_cast<Archive*>(self);
+    auto size = static_cast<int64_t>(std::min<uint64_t>(a.source_.size(), INT64_MAX));
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(a.position_)
+                                        : size;
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return ARCHIVE_FATAL;
+    a.position_ = static_cast<uint64_t>(std::min(target, size));
+    return static_cast<int64_t>(a.position_);
+}
+
+} // namespace sondrix

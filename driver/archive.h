@@ -1,0 +1,122 @@
+// Archives (ZIP, LHA, 7-Zip, RAR, TAR, CPIO, ISO) and compressed single
+// streams (gzip, bzip2, xz, zstd, ...), read with libarchive through a
+// ByteSource: no OS calls, nothing is ever written anywhere. A member is
+// unpacked into memory only as far as it is read, within fixed limits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/byte_source.h"
+
+struct archive;
+struct archive_entry;
+
+namespace sondrix {
+
+// Unpacked member bytes held at once, for a member and the members of the
+// archives around it together. Bytes a reader asks for beyond it read as
+// missing, as at the end of a cut file.
+inline constexpr uint64_t member_memory_cap = 16 << 20;
+// Bytes one archive may unpack, read or passed over in a solid stream: the
+// larger of the floor and the ratio times its packed size. Ordinary
+// archives stay far below it; a decompression bomb stops there.
+inline constexpr uint64_t unpack_floor = 64 << 20;
+inline constexpr uint64_t unpack_ratio = 64;
+
+// The member bytes held in memory over a run; nested archives share it.
+struct UnpackPool {
+    uint64_t cap = member_memory_cap;
+    uint64_t held = 0;
+    uint64_t room() const { return held < cap ? cap - held : 0; }
+};
+
+enum class ArchiveStep {
+    member,     // a regular file: member_path() and member_source()
+    unreadable, // a member that cannot be read (encrypted, say): member_error()
+    failed,     // the archive cannot be read on: error_text()
+    end,
+};
+
+class Archive {
+  public:
+    // Null when the source is neither an archive nor a compressed stream.
+    // stream_name names the single member of a compressed stream, without
+    // its suffixes.
+    static std::unique_ptr<Archive> open(ByteSource& source, const std::string& stream_name,
+                                         UnpackPool& pool);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Moves on to the next regular-file member, or tells why there is none.
+    ArchiveStep next();
+
+    // The member's path, safe to show: no control bytes.
+    const std::string& member_path() const { return path_; }
+    // The member's bytes, readable until next() is called. Its size is the
+    // unpacked size; unknown sizes are measured by unpacking.
+    std::unique_ptr<ByteSource> member_source();
+    // After the member was read: a read wanted bytes beyond the limits.
+    bool member_cut() const { return cut_; }
+    // Why an unreadable member cannot be read; after a member was read,
+    // why its data stopped early; else empty.
+    const std::string& member_error() const { return data_error_; }
+    // Why next() answered failed.
+    const std::string& error_text() const { return error_; }
+
+  private:
+    class MemberView;
+    Archive(ByteSource& source, UnpackPool& pool);
+    bool start(const std::string& stream_name);
+    ArchiveStep read_header();
+    void release_member();
+    void pass_over_rest();
+    bool unpack_more(size_t want);
+    void unpack_to(uint64_t end);
+    uint64_t measure_size();
+    size_t read_member(uint64_t generation, uint64_t offset, void* dst, size_t n);
+    void fail(const std::string& reason);
+
+    static long read_callback(struct archive*, void* self, const void** buffer);
+    static int64_t skip_callback(struct archive*, void* self, int64_t request);
+    static int64_t seek_callback(struct archive*, void* self, int64_t offset, int whence);
+
+    ByteSource& source_;
+    UnpackPool& pool_;
+    struct archive* archive_ = nullptr;
+    struct archive_entry* entry_ = nullptr;
+    uint64_t position_ = 0; // in the packed source
+    std::unique_ptr<uint8_t[]> read_buffer_;
+    bool single_stream_ = false;
+    bool skipping_unpacks_ = false; // a solid stream: passing over costs unpacking
+    bool header_pending_ = false;   // the first header, read by start()
+    ArchiveStep pending_step_ = ArchiveStep::end;
+    std::string error_;
+    uint64_t unpack_budget_ = 0;
+    uint64_t unpacked_ = 0;
+    int retries_ = 0;
+
+    // The current member.
+    uint64_t generation_ = 0;
+    std::string path_;
+    bool size_known_ = false;
+    uint64_t size_ = 0;
+    std::vector<uint8_t> bytes_;
+    bool data_done_ = false;
+    bool cut_ = false;
+    std::string data_error_;
+};
+
+// Text from an archive (member paths, libarchive's messages) made safe to
+// show: control bytes become '?', and it is cut to max_shown_name bytes.
+inline constexpr size_t max_shown_name = 255;
+std::string shown_name(const char* text);
+
+// The name of the one member of a compressed stream: the stream's name
+// without one suffix per compression layer.
+std::string single_stream_member(const std::string& stream_name, int layers);
+
+} // namespace sondrix

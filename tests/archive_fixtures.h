@@ -1,0 +1,41 @@
+// Archives built in the test with libarchive's writer, and the few that it
+// cannot write (LHA, a ZIP bomb) built byte by byte.
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sondrix::test {
+
+struct PackedMember {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+enum class PackFormat { zip, seven_zip, tar, cpio, iso9660, raw };
+enum class PackFilter { none, gzip, bzip2, xz, zstd };
+
+struct PackRequest {
+    PackFormat format = PackFormat::zip;
+    std::vector<PackFilter> filters; // applied in order
+    const char* passphrase = nullptr; // ZIP only: encrypts every member
+};
+
+// The archive's bytes; empty when libarchive refused (the test then fails).
+std::vector<uint8_t> pack(const PackRequest& request, const std::vector<PackedMember>& members);
+
+// An LHA archive of stored (-lh0-) members with level 0 headers.
+std::vector<uint8_t> pack_lha(const std::vector<PackedMember>& members);
+
+// A ZIP of one deflated member of size bytes of value fill, built without
+// deflating them all: the same full-flushed block repeated. size a multiple
+// of 1 MiB, below 4 GiB.
+std::vector<uint8_t> zip_of_filler(const std::string& path, uint64_t size, uint8_t fill = 0);
+// A gzip stream of the same kind. (A stream of zeros reads as an empty TAR.)
+std::vector<uint8_t> gzip_of_filler(uint64_t size, uint8_t fill);
+
+} // namespace sondrix::test
