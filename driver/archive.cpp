@@ -24,10 +24,14 @@ constexpr const char too_much_to_unpack[] = "too much to unpack, the rest is ski
 using Support = int (*)(struct archive*);
 
 const Support format_supports[] = {
-    archive_read_support_format_zip,  archive_read_support_format_lha,
-    archive_read_support_format_7zip, archive_read_support_format_rar,
-    archive_read_support_format_rar5, archive_read_support_format_tar,
-    archive_read_support_format_cpio, archive_read_support_format_iso9660,
+    archive_read_support_format_zip,
+    archive_read_support_format_lha,
+    archive_read_support_format_7zip,
+    archive_read_support_format_rar,
+    archive_read_support_format_rar5,
+    archive_read_support_format_tar,
+    archive_read_support_format_cpio,
+    archive_read_support_format_iso9660,
     // The one member of a compressed stream; taken alone it matches any
     // file, so start() accepts it only under a compression filter.
     archive_read_support_format_raw,
@@ -144,8 +148,8 @@ bool Archive::start(const std::string& stream_name) {
     single_stream_ = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
     if (single_stream_ && filters <= 1) return false;
     int base = format & ARCHIVE_FORMAT_BASE_MASK;
-    skipping_unpacks_ = filters > 1 || base == ARCHIVE_FORMAT_7ZIP ||
-                        base == ARCHIVE_FORMAT_RAR || base == ARCHIVE_FORMAT_RAR_V5;
+    skipping_unpacks_ = filters > 1 || base == ARCHIVE_FORMAT_7ZIP || base == ARCHIVE_FORMAT_RAR ||
+                        base == ARCHIVE_FORMAT_RAR_V5;
     unpack_budget_ = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
                                                 ? UINT64_MAX
                                                 : source_.size() * unpack_ratio);
@@ -225,7 +229,8 @@ void Archive::pass_over_rest() {
             fail(too_much_to_unpack);
             return;
         }
-        size_t want = static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
+        size_t want =
+            static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
         la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
         if (got <= 0) break;
         unpacked_ += static_cast<uint64_t>(got);

@@ -24,6 +24,10 @@ class OutputStream {
     // terminal every one of them is a character, line ends and tabs too, so
     // the lines come only from the program; elsewhere they are the bytes.
     virtual void write_field(std::string_view bytes) { write(bytes); }
+    // UTF-8 text the program made (JSON, the list): as it is for files,
+    // pipes and UTF-8 terminals; a terminal in another locale sees '?' for
+    // each character beyond ASCII, and no terminal ever a control.
+    virtual void write_utf8(std::string_view text) { write(text); }
     virtual bool is_terminal() const = 0;
     // Sends what is buffered; false when the output could not be written.
     virtual bool flush() = 0;

@@ -171,8 +171,8 @@ std::vector<uint8_t> zip_of_filler(const std::string& path, uint64_t size, uint8
     z.u16le(directory + 28, name_length).text(directory + 46, path);
     const size_t end = z.size();
     z.u32le(end, 0x06054B50).u16le(end + 8, 1).u16le(end + 10, 1);
-    z.u32le(end + 12, static_cast<uint32_t>(end - directory)).u32le(end + 16,
-                                                                     static_cast<uint32_t>(directory));
+    z.u32le(end + 12, static_cast<uint32_t>(end - directory))
+        .u32le(end + 16, static_cast<uint32_t>(directory));
     z.u16le(end + 20, 0);
     return z.data;
 }

@@ -21,7 +21,7 @@ enum class PackFilter { none, gzip, bzip2, xz, zstd };
 
 struct PackRequest {
     PackFormat format = PackFormat::zip;
-    std::vector<PackFilter> filters; // applied in order
+    std::vector<PackFilter> filters;  // applied in order
     const char* passphrase = nullptr; // ZIP only: encrypts every member
 };
 

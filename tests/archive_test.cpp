@@ -110,8 +110,10 @@ TEST(Archive, LhaMembersAndACorruptHeader) {
         const char* label;
         size_t at;
         uint8_t value;
-    } breaks[] = {{"header size", 0, 0xFF}, {"checksum", 1, 0x00},
-                  {"packed size", 10, 0xFF}, {"level", 20, 0x07}};
+    } breaks[] = {{"header size", 0, 0xFF},
+                  {"checksum", 1, 0x00},
+                  {"packed size", 10, 0xFF},
+                  {"level", 20, 0x07}};
     for (auto& b : breaks) {
         SCOPED_TRACE(b.label);
         std::vector<uint8_t> broken = lha;
@@ -154,7 +156,7 @@ TEST(Archive, FilesThatAreNoArchives) {
     Bytes random(5000);
     for (size_t i = 0; i < random.size(); ++i) random.u8(i, static_cast<uint8_t>(i * 7919 >> 3));
     std::vector<std::vector<uint8_t>> files = {
-        {}, example("playlist.txt"), example("protracker.mod"), example("stream.mp3"),
+        {},          example("playlist.txt"),     example("protracker.mod"), example("stream.mp3"),
         random.data, std::vector<uint8_t>(100, 0)};
     for (size_t i = 0; i < files.size(); ++i) {
         std::vector<Seen> seen = walk(files[i]);
@@ -215,9 +217,9 @@ TEST(Archive, StreamOfUnknownSizeIsMeasuredWithinTheBudget) {
         uint64_t unpacked;
         bool counted_whole;
     } cases[] = {
-        {8 << 20, true},      // held whole
-        {32 << 20, true},     // beyond the cap: counted
-        {1ull << 30, false},  // a bomb: counted up to the budget
+        {8 << 20, true},     // held whole
+        {32 << 20, true},    // beyond the cap: counted
+        {1ull << 30, false}, // a bomb: counted up to the budget
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.unpacked);
@@ -260,9 +262,8 @@ TEST(Archive, EveryCutOfAnArchiveEndsCleanly) {
                               {PackFormat::raw, {PackFilter::xz}}};
     for (auto& request : requests) {
         std::vector<uint8_t> whole =
-            pack(request, request.format == PackFormat::raw
-                              ? std::vector<PackedMember>{members[0]}
-                              : members);
+            pack(request, request.format == PackFormat::raw ? std::vector<PackedMember>{members[0]}
+                                                            : members);
         for (size_t length = 0; length < whole.size(); length += 1 + length / 16) {
             std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(length));
             std::vector<Seen> seen = walk(cut);

@@ -22,7 +22,8 @@ Walked walk(const std::string& root, const std::string& pattern, WalkRules rules
     FileSearch search(fs, rules);
     Walked w;
     auto take = [&](MatchResult m) {
-        for (std::string& n : search.take_notices()) w.notices.push_back(n.replace(n.find(root), root.size(), "T"));
+        for (std::string& n : search.take_notices())
+            w.notices.push_back(n.replace(n.find(root), root.size(), "T"));
         if (m != match_none) w.paths.push_back(search.path().substr(root.size() + 1));
         return m;
     };
@@ -38,8 +39,10 @@ struct Tree {
     TempDir dir;
     std::string t;
     Tree() : t(dir.path()) {
-        for (const char* d : {"/m", "/m/sub", "/m/.dot", "/loop", "/z"}) mkdir((t + d).c_str(), 0755);
-        for (const char* f : {"a.mod", "b.mod", ".hidden.mod", "m/c.mod", "m/.dot/x.mod", "m/sub/d.mod"})
+        for (const char* d : {"/m", "/m/sub", "/m/.dot", "/loop", "/z"})
+            mkdir((t + d).c_str(), 0755);
+        for (const char* f :
+             {"a.mod", "b.mod", ".hidden.mod", "m/c.mod", "m/.dot/x.mod", "m/sub/d.mod"})
             dir.file(f, {'x'});
         EXPECT_EQ(symlink("a.mod", (t + "/file-link.mod").c_str()), 0);
         EXPECT_EQ(symlink("m", (t + "/link-to-m").c_str()), 0);
@@ -68,9 +71,10 @@ TEST(Walk, FilesFirstThenFoldersInByteOrder) {
 TEST(Walk, FollowedLinksWalkEachFolderOnceAndReportTheRest) {
     Tree tree;
     Walked w = walk(tree.t, tree.t, {.recursive = true, .follow_links = true});
-    EXPECT_EQ(w.paths, (Paths{"a.mod", "b.mod", "file-link.mod", "link-to-m/c.mod",
-                              "link-to-m/sub/d.mod"}));
-    EXPECT_EQ(w.notices, (Paths{"Folder T/loop/back : walked already", "Folder T/m : walked already"}));
+    EXPECT_EQ(w.paths,
+              (Paths{"a.mod", "b.mod", "file-link.mod", "link-to-m/c.mod", "link-to-m/sub/d.mod"}));
+    EXPECT_EQ(w.notices,
+              (Paths{"Folder T/loop/back : walked already", "Folder T/m : walked already"}));
 }
 
 TEST(Walk, UnreadableFoldersAreNoticesAndTheWalkGoesOn) {
