@@ -10,7 +10,11 @@ WERROR ?= ON
 # The full-screen viewer on a terminal; `make run RUN_FLAGS=-c` for the report.
 RUN_FLAGS ?=
 
-.PHONY: all build run test test-plain test-asan test-release examples bench fuzz format clean
+# Where `make install` puts Sondrix; DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
+
+.PHONY: all build run test test-plain test-asan test-release release install uninstall deb doc \
+	examples bench fuzz format clean
 
 all: build
 
@@ -33,10 +37,30 @@ test-asan:
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # What a packager builds (-O3); CI runs it besides `make test`.
-test-release:
+test-release: release
+	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSONDRIX_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
-	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Release build: the program, sondrix-preview, the manual page, the
+# documents and the bash completion.
+install: release
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
+# Removes what the last `make install` wrote (its install_manifest.txt).
+uninstall:
+	cmake --build $(RELEASE_BUILD) --target uninstall
+
+# sondrix_<version>_<arch>.deb here, made by CPack from the Release build.
+deb: release
+	cd $(RELEASE_BUILD) && cpack -G DEB >/dev/null
+	cp $(RELEASE_BUILD)/sondrix_*.deb .
+
+# doc/sondrix.txt, the manual page as plain text.
+doc:
+	groff -ww -man -Tascii -P-cbou doc/sondrix.1 > doc/sondrix.txt
 
 examples: build
 	./$(BUILD)/tools/make_examples examples

@@ -1,6 +1,6 @@
 #include "driver/archive_walk.h"
 
-#include "driver/text.h"
+#include "formats/text.h"
 
 namespace sondrix {
 

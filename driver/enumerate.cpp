@@ -93,7 +93,7 @@ MatchResult FileSearch::open_match(const Level& level, const std::string& name) 
     path_ = level.prefix + name;
     error_ = OpenError{};
     file_ = fs_.open_read(path_, error_);
-    if (file_) return match_opened;
+    if (file_.source) return match_opened;
     // Replaced by a directory, FIFO or device since the scan: not a match.
     if (error_.not_regular) return match_none;
     return match_failed;
@@ -102,7 +102,7 @@ MatchResult FileSearch::open_match(const Level& level, const std::string& name) 
 void FileSearch::end_search() {
     levels_.clear();
     walked_.clear();
-    file_.reset();
+    file_ = {};
 }
 
 } // namespace sondrix

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/system.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 
@@ -36,7 +36,7 @@ class FileSearch {
     // read and loops, one notice each, in the order met.
     std::vector<std::string> take_notices() { return std::move(notices_); }
 
-    std::unique_ptr<ByteSource> take_file() { return std::move(file_); }
+    OpenedFile take_file() { return std::move(file_); }
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
     const OpenError& error() const { return error_; }
@@ -65,7 +65,7 @@ class FileSearch {
     std::string name_;
     std::string path_;
     OpenError error_;
-    std::unique_ptr<ByteSource> file_;
+    OpenedFile file_;
 };
 
 // Everything up to and including the last '/'.

@@ -1,24 +1,10 @@
 #include "driver/examine.h"
 
-#include "driver/report.h"
-#include "driver/system.h"
 #include "formats/detect.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
 
 namespace sondrix {
-
-int unidentified_result(const Identification& found) {
-    switch (found.packed) {
-    case PackedKind::powerpacker:
-        return examined_powerpacker;
-    case PackedKind::music_module_compressor:
-        return examined_mmc;
-    case PackedKind::none:
-        break;
-    }
-    return examined_unknown;
-}
 
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
     locator = MessageLocator{};
@@ -42,22 +28,22 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
     return found;
 }
 
-int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer,
-                 bool* remove_file) {
-    if (remove_file != nullptr) *remove_file = false;
-    MessageLocator locator;
-    Identification found = identify_file(file, info, locator);
-    if (!found.kind) return unidentified_result(found);
-    if (viewer != nullptr) {
-        ViewerOutcome outcome = viewer->show(file.stream, *found.kind, locator, info);
+FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info) {
+    FileOutcome outcome;
+    set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
+    {
+        OpenFile open(std::move(file.source));
+        MessageLocator locator;
+        outcome.found = identify_file(open, info, locator);
+        if (outcome.found.kind)
+            outcome.answer = show.show(open, *outcome.found.kind, locator, info);
         free_song_message(info.message);
-        if (remove_file != nullptr) *remove_file = outcome.remove_file;
-        return outcome.result;
+    } // closed here, before it is removed
+    if (outcome.answer.marked_deleted && file.removal) {
+        std::string reason = file.removal->remove();
+        if (!reason.empty()) outcome.removal_failure = std::move(reason);
     }
-    write_console_report_main(info, out);
-    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out);
-    out.write("\n");
-    return examined_next;
+    return outcome;
 }
 
 } // namespace sondrix

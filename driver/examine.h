@@ -1,43 +1,22 @@
-// Everything done with one open file: identify it, let its handler and
-// name reader fill the record, then report it or show it.
+// Everything done with one file: identify it, let its handler and name
+// reader fill the record, show it, release it and, when the user confirmed
+// Delete, remove it. The run and the host invocation both go this way.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "driver/ports.h"
 #include "formats/byte_source.h"
 #include "formats/detect.h"
 #include "formats/message.h"
 #include "formats/reader.h"
+#include "viewer/viewer.h" // ViewerAnswer
 
 namespace sondrix {
 
 struct ModuleInfo;
-class OutputStream;
-
-enum ExaminationResult {
-    examined_mmc = -2, // packed with Music Module Compressor
-    examined_powerpacker = -1,
-    examined_next = 0,
-    examined_quit = 1,
-    examined_unknown = 2,
-};
-
-// What the user asked for when leaving a file in the viewer.
-struct ViewerOutcome {
-    int result = examined_next; // examined_next or examined_quit
-    // Confirmed Delete, not taken back: the run removes the file once it
-    // is closed.
-    bool remove_file = false;
-};
-
-// The full-screen side of an examination; absent in console mode.
-class FileViewer {
-  public:
-    virtual ~FileViewer() = default;
-    // Shows the file until the user asks for the next one or to quit.
-    virtual ViewerOutcome show(Reader& stream, Kind kind, MessageLocator& locator,
-                               ModuleInfo& info) = 0;
-};
 
 // One file being examined: its source and the two readers over it (the
 // plain handle of detection and the name readers, the stream of the
@@ -53,12 +32,37 @@ struct OpenFile {
 // Steps up to the name reader. For a file of a kind the record is filled.
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
 
-// The result for a file of no kind: a packed module or an unknown file.
-int unidentified_result(const Identification& found);
+// A file on its way in: its bytes, the name the user sees, and how to
+// remove it (none for what cannot be removed on its own, such as a member
+// of an archive).
+struct IncomingFile {
+    std::unique_ptr<ByteSource> source;
+    std::string name;
+    std::unique_ptr<FileRemoval> removal;
+};
 
-// The whole examination: the console report goes to out when viewer is null.
-// remove_file, when given, tells whether the viewer's user confirmed Delete.
-int examine_file(OpenFile& file, ModuleInfo& info, OutputStream& out, FileViewer* viewer,
-                 bool* remove_file = nullptr);
+// How an identified file is shown: the console report, the viewer, the
+// host's quick-info panel. The user's answer comes back.
+class FileShow {
+  public:
+    virtual ~FileShow() = default;
+    virtual ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
+                              ModuleInfo& info) = 0;
+};
+
+// What happened to one file.
+struct FileOutcome {
+    Identification found;
+    // Next or Quit, and whether Delete was confirmed; a file not shown
+    // counts as Next.
+    ViewerAnswer answer;
+    // The system's reason when the confirmed removal failed.
+    std::optional<std::string> removal_failure;
+};
+
+// The sequence: the record's file name is set from file.name, only a
+// recognised music file is shown, and a file is removed only once it is
+// closed.
+FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info);
 
 } // namespace sondrix

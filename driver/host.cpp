@@ -1,11 +1,14 @@
 #include "driver/host.h"
 
 #include <cstring>
+#include <optional>
 
 #include "driver/examine.h"
+#include "driver/full_screen.h"
 #include "driver/report.h"
-#include "driver/text.h"
 #include "formats/module_info.h"
+#include "formats/text.h"
+#include "viewer/viewer.h"
 
 namespace sondrix {
 
@@ -25,6 +28,43 @@ std::string name_of(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The host's way of showing its one file: the terminal in the host's
+// colours, then the quick-info panel or the viewer. Without a terminal
+// nothing is shown.
+class HostShow final : public FileShow {
+  public:
+    HostShow(FullScreen* screen, OutputStream& err, const HostRequest& request)
+        : screen_(screen), request_(request) {
+        if (screen != nullptr) viewer_.emplace(*screen, err);
+    }
+
+    // Once, before anything is drawn.
+    void begin() {
+        if (begun_ || screen_ == nullptr) return;
+        screen_->host.begin(request_.colour_set, !request_.quick_info);
+        begun_ = true;
+    }
+
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
+                      ModuleInfo& info) override {
+        if (screen_ == nullptr) return {};
+        begin();
+        if (!request_.quick_info) {
+            viewer_->take_terminal();
+            return viewer_->show(file, kind, locator, info);
+        }
+        uint8_t text_colour = screen_->terminal.device().screen().colour(colour_host_text);
+        screen_->terminal.draw_in_place(quick_info_panel(info, request_.panel_column, text_colour));
+        return {};
+    }
+
+  private:
+    FullScreen* screen_;
+    const HostRequest& request_;
+    std::optional<ViewerShow> viewer_;
+    bool begun_ = false;
+};
 
 int finish_host(RunServices& io, int result) {
     io.err.flush();
@@ -74,56 +114,37 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
                                  failure.c_str()));
         return finish_host(io, host_cannot_open);
     }
-    set_cell(info.file_name, sizeof info.file_name, name_of(request.path).c_str());
     OpenError error;
-    std::unique_ptr<ByteSource> source = io.fs.open_read(request.path, error);
-    if (!source) return finish_host(io, host_cannot_open);
+    OpenedFile opened = io.fs.open_read(request.path, error);
+    if (!opened.source) return finish_host(io, host_cannot_open);
 
-    auto file = std::make_unique<OpenFile>(std::move(source));
-    MessageLocator locator;
-    Identification found = identify_file(*file, info, locator);
-    int result = found.kind ? examined_next : unidentified_result(found);
+    HostShow show(io.screen, io.err, request);
+    FileOutcome outcome = examine_file(
+        {std::move(opened.source), name_of(request.path), std::move(opened.removal)}, show, info);
     // Whatever is to be shown (the file, its panel, the question about a
     // packed module) needs the terminal.
-    if (result != examined_unknown && io.screen == nullptr) {
+    const Identification& found = outcome.found;
+    if ((found.kind || found.packed_module()) && io.screen == nullptr) {
         io.err.write("sondrix: no terminal to show the file on\n");
         return finish_host(io, host_cannot_open);
     }
-    if (io.screen != nullptr) io.screen->begin_host(request.colour_set, !request.quick_info);
-    bool remove_file = false;
-    if (found.kind && request.quick_info) {
-        io.screen->draw_in_place(
-            quick_info_panel(info, request.panel_column, io.screen->host_text_attribute()));
-    } else if (found.kind) {
-        ViewerOutcome outcome = io.screen->viewer().show(file->stream, *found.kind, locator, info);
-        free_song_message(info.message);
-        result = outcome.result;
-        remove_file = outcome.remove_file;
-    }
-
-    switch (result) {
-    case examined_mmc:
-    case examined_powerpacker:
-        result = io.screen->ask_view_packed(result == examined_mmc) ? host_show_as_text : host_done;
-        break;
-    case examined_quit:
-        result = host_done;
-        break;
-    default:
-        break;
+    int result = host_done;
+    if (found.packed_module()) {
+        show.begin();
+        bool view =
+            io.screen->terminal.take_over() &&
+            io.screen->host.ask_view_packed(found.packed == PackedKind::music_module_compressor);
+        result = view ? host_show_as_text : host_done;
+    } else if (!found.kind) {
+        result = host_show_as_text;
     }
     if (io.screen != nullptr) {
-        io.screen->end_host();
-        io.screen->end_of_run();
+        io.screen->host.end();
+        io.screen->terminal.give_back();
     }
-    // A file the user confirmed to delete goes once it is closed.
-    file.reset();
-    if (remove_file) {
-        std::string reason = io.fs.remove_file(request.path);
-        if (!reason.empty())
-            io.err.write(format_text("sondrix: cannot delete %s: %s\n", request.path.c_str(),
-                                     reason.c_str()));
-    }
+    if (outcome.removal_failure)
+        io.err.write(format_text("sondrix: cannot delete %s: %s\n", request.path.c_str(),
+                                 outcome.removal_failure->c_str()));
     return finish_host(io, result);
 }
 

@@ -2,8 +2,8 @@
 // question about a packed module, and what is put back for the host.
 #pragma once
 
-#include "screen/device.h"
 #include "screen/font.h"
+#include "screen/ports.h"
 #include "viewer/viewer.h"
 
 namespace sondrix {

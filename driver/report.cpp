@@ -5,9 +5,9 @@
 
 #include "driver/run.h"
 
-#include "driver/text.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
+#include "formats/text.h"
 
 namespace sondrix {
 
@@ -103,6 +103,14 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
         {column + 12, 7, format_text("%i", d.channel_count), host_text_attribute & 0x0F},
         {column, 8, "Songlength: " + text(info.song_length_text, sizeof info.song_length_text), -1},
     };
+}
+
+ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
+                                 ModuleInfo& info) {
+    write_console_report_main(info, out_);
+    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);
+    out_.write("\n");
+    return {};
 }
 
 } // namespace sondrix

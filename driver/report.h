@@ -5,13 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "driver/system.h"
+#include "driver/examine.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 
 struct ModuleInfo;
 struct MessageLocator;
 class Reader;
+
+// Console mode's way of showing a file: its report on the output stream.
+class ConsoleReport final : public FileShow {
+  public:
+    explicit ConsoleReport(OutputStream& out) : out_(out) {}
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
+                      ModuleInfo& info) override;
+
+  private:
+    OutputStream& out_;
+};
 
 // Header, heading line and the name list rows, the file's own bytes
 // written as fields.

@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "driver/enumerate.h"
 #include "driver/examine.h"
+#include "driver/full_screen.h"
 #include "driver/host.h"
-#include "driver/text.h"
+#include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
+#include "formats/text.h"
 
 namespace sondrix {
 
@@ -26,6 +29,7 @@ struct Run {
     bool console = false;
     OutputStream* message_stream;
     bool screen_saved = false;
+    std::optional<ViewerShow> viewer;
     bool quit = false;
     ModuleInfo info;
 
@@ -37,7 +41,7 @@ struct Run {
             message_stream->write("\n");
             message_stream->write_field(text);
         } else if (screen_saved) {
-            io.screen->add_message_line(text);
+            io.screen->terminal.add_message_line(text);
         }
     }
 
@@ -64,47 +68,37 @@ struct Run {
         }
     }
 
-    void act_on(int result) {
-        switch (result) {
-        case examined_mmc:
+    // The notices about a file that was not shown, and a failed removal.
+    void act_on(const FileOutcome& outcome) {
+        if (outcome.removal_failure)
+            message_line(format_text("Error deleting %-12s : %s", info.file_name,
+                                     outcome.removal_failure->c_str()));
+        const Identification& found = outcome.found;
+        if (found.packed == PackedKind::music_module_compressor) {
             info.file_name[29] = '\0';
             message_line(format_text("%-12s has been compressed with Music Module Compressor",
                                      info.file_name));
             message_line("Decompress it before using Sondrix");
-            break;
-        case examined_powerpacker:
+        } else if (found.packed == PackedKind::powerpacker) {
             message_line(format_text("%-12s has been crunched with PowerPacker", info.file_name));
             message_line("Decrunch it before using Sondrix");
-            break;
-        case examined_quit:
-            quit = true;
-            break;
-        case examined_unknown:
+        } else if (!found.kind) {
             message_line(
                 format_text("Error loading %-12s : Fileformat not supported", info.file_name));
-            break;
-        default:
-            break;
         }
+        if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
 
     void examine(FileSearch& search) {
-        bool remove = false;
-        int result;
-        {
-            OpenFile file(search.take_file());
-            FileViewer* viewer = console ? nullptr : &io.screen->viewer();
-            result = examine_file(file, info, io.out, viewer, &remove);
-        } // closed here, before it is removed
-        if (remove) remove_file(search.path());
-        act_on(result);
-    }
-
-    // The one file the user confirmed to delete, and nothing else.
-    void remove_file(const std::string& path) {
-        std::string reason = io.fs.remove_file(path);
-        if (!reason.empty())
-            message_line(format_text("Error deleting %-12s : %s", info.file_name, reason.c_str()));
+        OpenedFile opened = search.take_file();
+        IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
+        ConsoleReport report(io.out);
+        if (console) {
+            act_on(examine_file(std::move(file), report, info));
+            return;
+        }
+        viewer->take_terminal();
+        act_on(examine_file(std::move(file), *viewer, info));
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
@@ -145,7 +139,7 @@ struct Run {
 
     int finish() {
         if (!console) {
-            io.screen->end_of_run();
+            io.screen->terminal.give_back();
         } else {
             io.out.write("\n");
             io.out.write(rule(80));
@@ -167,7 +161,7 @@ Run* fatal_run = nullptr;
 void fatal_exit(int code) {
     if (fatal_run != nullptr) {
         // The terminal first, so that the notice lands on the user's screen.
-        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->shut_down();
+        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->terminal.give_back();
         fatal_run->io.out.write("\nNot enough memory");
         fatal_run->io.out.flush();
         fatal_run->io.err.flush();
@@ -189,7 +183,7 @@ int run(int argc, const char* const* argv, RunServices& io) {
         io.err.flush();
         return exit_syntax;
     }
-    if (io.screen != nullptr && io.screen->video_mode() == 7) {
+    if (io.screen != nullptr && io.screen->terminal.monochrome()) {
         io.err.write("\nSondrix doesn't support monochrome screens, sorry");
         io.err.flush();
         return exit_ok;
@@ -203,7 +197,10 @@ int run(int argc, const char* const* argv, RunServices& io) {
     r.scan_options(argc, argv);
     // Without a terminal there is nothing to view on: report as with -c.
     if (io.screen == nullptr && !r.console) r.set_console_mode();
-    if (!r.console && io.screen->has_ega_vga()) r.screen_saved = io.screen->save_screen();
+    if (!r.console) {
+        r.screen_saved = io.screen->terminal.take_over();
+        r.viewer.emplace(*io.screen, io.err);
+    }
 
     FileSearch search(io.fs);
     for (int i = 1; i < argc && !r.quit; ++i) {

@@ -121,7 +121,7 @@ size_t expand_runs(uint8_t* dst, size_t dst_size, const uint8_t* src, size_t src
     return out;
 }
 
-int load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message) {
+MessageLoad load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message) {
     free_song_message(message);
     loc.line_count = 0;
     if (loc.line_width == 0) loc.line_width = 1; // a width of 0 would never end a line
@@ -132,7 +132,7 @@ int load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message)
     try {
         text.assign(size, '\0');
     } catch (const std::bad_alloc&) {
-        return 8;
+        return MessageLoad::out_of_memory;
     }
     stream.seek(loc.offset);
     // A message cut off by the end of the file ends where its bytes end,
@@ -141,7 +141,7 @@ int load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message)
         length = static_cast<uint32_t>(stream.read(text.data(), length));
     } else if (!read_packed(stream, loc, length, text.data(), length)) {
         free_song_message(message);
-        return 8;
+        return MessageLoad::out_of_memory;
     }
     text[length] = '\0';
     message.line_start[0] = 0;
@@ -149,11 +149,12 @@ int load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message)
         split_fixed(loc, length, text, message);
     else
         split_at_line_ends(loc, length, text, message);
-    loc.state |= 1;
-    return 0;
+    message.loaded = true;
+    return MessageLoad::loaded;
 }
 
 void free_song_message(SongMessage& message) {
+    message.loaded = false;
     std::vector<char>().swap(message.text);
     std::memset(message.line_start, 0, sizeof message.line_start);
 }

@@ -15,7 +15,6 @@ struct MessageLocator {
     uint32_t offset = 0;      // file offset of the stored text; 0: no message
     uint32_t packed_size = 0; // stored bytes when packed
     uint8_t packed = 0;       // nonzero: run-length coded with marker 255
-    uint8_t state = 0;        // bit 0: text loaded
     int16_t line_end = 13;    // -1: fixed-width lines
     uint8_t blank_char = 0x20;
     uint8_t line_width = 80;
@@ -26,13 +25,16 @@ constexpr int max_message_lines = 200;
 constexpr uint32_t max_message_length = 65535;
 
 struct SongMessage {
+    bool loaded = false;
     std::vector<char> text;
     // Start of each line in text, plus the position just past the last.
     uint32_t line_start[max_message_lines + 1] = {};
 };
 
-// Loads and splits the message; returns 0, or 8 when storage is refused.
-int load_song_message(Reader& stream, MessageLocator& locator, SongMessage& message);
+enum class MessageLoad { loaded, out_of_memory };
+
+// Loads and splits the message.
+MessageLoad load_song_message(Reader& stream, MessageLocator& locator, SongMessage& message);
 void free_song_message(SongMessage& message);
 
 // Expands marker/value/count runs from src into dst[0..dst_size); returns

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySource source(data + locator_size, size - locator_size);
     Reader stream(source);
     static SongMessage* message = new SongMessage;
-    if (load_song_message(stream, loc, *message) == 0) {
+    if (load_song_message(stream, loc, *message) == MessageLoad::loaded) {
         size_t total = 0;
         for (int i = 0; i < loc.line_count; ++i) {
             MessageLine line = message_line(*message, loc, i);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/system.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 

@@ -2,7 +2,7 @@
 // it with prctl(PR_SET_PTRACER, ...) before it starts Sondrix.
 #pragma once
 
-#include "driver/system.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 

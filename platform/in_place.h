@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/system.h"
+#include "driver/ports.h"
 
 namespace sondrix {
 

@@ -55,26 +55,40 @@ OpenError error_of(int err) {
     }
 }
 
+// Removal by the name the file was opened under.
+class PathRemoval final : public FileRemoval {
+  public:
+    explicit PathRemoval(std::string path) : path_(std::move(path)) {}
+    std::string remove() override {
+        if (::unlink(path_.c_str()) == 0) return {};
+        return std::strerror(errno);
+    }
+
+  private:
+    std::string path_;
+};
+
 } // namespace
 
-std::unique_ptr<ByteSource> PosixFileSystem::open_read(const std::string& path, OpenError& error) {
+OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error) {
     // Non-blocking, so that a FIFO or device put in place of the file since
     // the scan cannot stall us before fstat has told what it is.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = error_of(errno);
-        return nullptr;
+        return {};
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = OpenError{0, "not a regular file", true};
-        return nullptr;
+        return {};
     }
     // A regular file's reads may then wait as reads of files do.
     int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
+    return {std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size)),
+            std::make_unique<PathRemoval>(path)};
 }
 
 namespace {
@@ -132,11 +146,6 @@ std::optional<FolderIdentity> PosixFileSystem::folder_identity(const std::string
 
 bool PosixFileSystem::matches(const std::string& pattern, const std::string& name) {
     return ::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
-}
-
-std::string PosixFileSystem::remove_file(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) return {};
-    return std::strerror(errno);
 }
 
 } // namespace sondrix

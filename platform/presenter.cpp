@@ -5,8 +5,8 @@
 #include <curses.h>
 #include <unistd.h>
 
-#include "driver/text.h"
 #include "formats/charset.h"
+#include "formats/text.h"
 #include "platform/pc_colours.h"
 #include "platform/terminfo.h"
 

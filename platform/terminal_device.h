@@ -10,7 +10,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/presenter.h"
-#include "screen/device.h"
+#include "screen/ports.h"
 
 namespace sondrix {
 

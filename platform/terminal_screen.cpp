@@ -28,33 +28,19 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(Charset charset) {
 
 TerminalScreen::TerminalScreen(int fd, TerminalInfo info, Charset charset)
     : fd_(fd), monochrome_(info.colours < fewest_colours), charset_(charset),
-      device_(fd, std::move(info), charset == Charset::utf8), viewer_(device_),
-      host_(device_, viewer_.viewer(), font_) {}
+      device_(fd, std::move(info), charset == Charset::utf8) {}
 
 TerminalScreen::~TerminalScreen() {
     give_back();
     ::close(fd_);
 }
 
-int TerminalScreen::video_mode() {
-    return monochrome_ ? video_mode_mono : device_.screen().read_geometry().video_mode;
-}
-
-bool TerminalScreen::save_screen() {
+bool TerminalScreen::take_over() {
     return device_.enter();
 }
 
 void TerminalScreen::add_message_line(std::string_view text) {
     message_lines_.emplace_back(text);
-}
-
-FileViewer& TerminalScreen::viewer() {
-    if (!device_.enter() && !warned_) {
-        const char notice[] = "\nsondrix: cannot take over the terminal; no file can be shown";
-        write_all(2, notice, sizeof notice - 1);
-        warned_ = true;
-    }
-    return viewer_;
 }
 
 void TerminalScreen::give_back() {
@@ -74,35 +60,9 @@ void TerminalScreen::give_back() {
     write_all(fd_, text.data(), text.size());
 }
 
-void TerminalScreen::end_of_run() {
-    give_back();
-}
-
-void TerminalScreen::shut_down() {
-    give_back();
-}
-
-void TerminalScreen::begin_host(int colour_set, bool for_viewer) {
-    host_.begin(colour_set, for_viewer);
-}
-
-void TerminalScreen::end_host() {
-    host_.end();
-}
-
-uint8_t TerminalScreen::host_text_attribute() {
-    return device_.screen().colour(colour_host_text);
-}
-
-bool TerminalScreen::draw_in_place(const std::vector<PanelText>& texts) {
+void TerminalScreen::draw_in_place(const std::vector<PanelText>& texts) {
     std::string sequence = in_place_sequence(texts, charset_ == Charset::utf8);
     write_all(fd_, sequence.data(), sequence.size());
-    return true;
-}
-
-bool TerminalScreen::ask_view_packed(bool music_module_compressor) {
-    if (!device_.enter()) return false;
-    return host_.ask_view_packed(music_module_compressor);
 }
 
 } // namespace sondrix

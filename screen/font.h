@@ -6,16 +6,9 @@
 #include <array>
 #include <cstdint>
 
-namespace sondrix {
+#include "screen/ports.h"
 
-class Font {
-  public:
-    virtual ~Font() = default;
-    // Scan lines per character, at most 32.
-    virtual int character_height() const = 0;
-    virtual uint8_t scan_line(uint8_t code, int line) const = 0;
-    virtual void set_scan_line(uint8_t code, int line, uint8_t bits) = 0;
-};
+namespace sondrix {
 
 // 33 codes in 11 groups of three: box-drawing characters and the two
 // vertical arrows.

@@ -8,7 +8,6 @@ namespace sondrix {
 
 inline constexpr int video_mode_colour = 3; // colour text at the normal height
 inline constexpr int video_mode_tall = 64;  // the same with more than 25 rows
-inline constexpr int video_mode_mono = 7;   // monochrome text, which the run refuses
 inline constexpr int standard_columns = 80;
 inline constexpr int standard_rows = 25;
 // The layout's least: every box and the key bar still fit.

@@ -2,13 +2,15 @@
 // closed, a failed removal becomes a message line, nothing else is removed.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sys/stat.h>
 
-#include "driver/examine.h"
+#include "driver/full_screen.h"
 #include "driver/run.h"
 #include "platform/posix_files.h"
+#include "platform/terminal_font.h"
+#include "screen/keys.h"
 #include "tests/process.h"
+#include "tests/scripted_device.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -39,10 +41,24 @@ struct WatchedFiles final : FileSystem {
             return inner->read_at(offset, dst, n);
         }
     };
-    std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) override {
-        auto source = real.open_read(path, error);
-        if (!source) return nullptr;
-        return std::make_unique<Watched>(std::move(source), open_now);
+    struct WatchedRemoval final : FileRemoval {
+        WatchedFiles& files;
+        std::string path;
+        std::unique_ptr<FileRemoval> inner;
+        WatchedRemoval(WatchedFiles& f, std::string p, std::unique_ptr<FileRemoval> r)
+            : files(f), path(std::move(p)), inner(std::move(r)) {}
+        std::string remove() override {
+            files.open_at_removal = std::max(files.open_at_removal, files.open_now);
+            if (path == files.refuse) return "Permission denied";
+            files.removed.push_back(path);
+            return inner->remove();
+        }
+    };
+    OpenedFile open_read(const std::string& path, OpenError& error) override {
+        OpenedFile file = real.open_read(path, error);
+        if (!file.source) return file;
+        return {std::make_unique<Watched>(std::move(file.source), open_now),
+                std::make_unique<WatchedRemoval>(*this, path, std::move(file.removal))};
     }
     EntryType entry_type(const std::string& path) override { return real.entry_type(path); }
     bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
@@ -55,31 +71,18 @@ struct WatchedFiles final : FileSystem {
     bool matches(const std::string& pattern, const std::string& name) override {
         return real.matches(pattern, name);
     }
-    std::string remove_file(const std::string& path) override {
-        open_at_removal = std::max(open_at_removal, open_now);
-        if (path == refuse) return "Permission denied";
-        removed.push_back(path);
-        return real.remove_file(path);
-    }
 };
 
-struct MarkingViewer final : FileViewer {
-    std::set<std::string> mark;
-    ViewerOutcome show(Reader&, Kind, MessageLocator&, ModuleInfo& info) override {
-        return ViewerOutcome{examined_next, mark.count(info.file_name) != 0};
-    }
-};
-
-struct FakeScreen final : Screen {
-    MarkingViewer v;
+// A terminal whose user presses the keys of a script.
+struct ScriptedTerminal final : Terminal {
+    ScriptedDevice d;
     std::vector<std::string> lines;
-    int video_mode() override { return 3; }
-    bool has_ega_vga() override { return true; }
-    bool save_screen() override { return true; }
+    bool monochrome() const override { return false; }
+    ScreenDevice& device() override { return d; }
+    bool take_over() override { return true; }
     void add_message_line(std::string_view text) override { lines.emplace_back(text); }
-    FileViewer& viewer() override { return v; }
-    void end_of_run() override {}
-    void shut_down() override {}
+    void give_back() override {}
+    void draw_in_place(const std::vector<PanelText>&) override {}
 };
 
 bool exists(const std::string& path) {
@@ -95,8 +98,18 @@ TEST(DeleteRun, MarkedFilesGoAfterClosingAndFailuresAreReported) {
     Capture out, err;
     WatchedFiles fs;
     fs.refuse = dir.path() + "/c.mod";
-    FakeScreen screen;
-    screen.v.mark = {"b.mod", "c.mod"};
+    // a.mod left as it is; b.mod and c.mod: Delete, confirmed with Alt-D.
+    ScriptedTerminal terminal;
+    terminal.d.key(key::esc)
+        .key(key::f8)
+        .key(key::alt_d)
+        .key(key::esc)
+        .key(key::f8)
+        .key(key::alt_d);
+    Viewer viewer(terminal.d, banner);
+    TerminalFont font;
+    HostDisplay host(terminal.d, viewer, font);
+    FullScreen screen{terminal, viewer, host};
     RunServices io{out, err, fs, &screen};
     const std::string pattern = dir.path() + "/*.mod";
     const char* argv[] = {"sondrix", pattern.c_str()};
@@ -107,7 +120,7 @@ TEST(DeleteRun, MarkedFilesGoAfterClosingAndFailuresAreReported) {
     EXPECT_TRUE(exists(dir.path() + "/a.mod"));
     EXPECT_FALSE(exists(dir.path() + "/b.mod"));
     EXPECT_TRUE(exists(dir.path() + "/c.mod"));
-    EXPECT_EQ(screen.lines,
+    EXPECT_EQ(terminal.lines,
               std::vector<std::string>{"Error deleting c.mod        : Permission denied"});
 }
 

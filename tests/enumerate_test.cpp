@@ -115,12 +115,12 @@ struct CapturedStream : OutputStream {
 
 // Files that exist but fail to open, each with its own reason.
 struct FailingFiles : FileSystem {
-    std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) override {
+    OpenedFile open_read(const std::string& path, OpenError& error) override {
         if (path == "eacces-file-with-a-long-name") error = {5, {}};
         if (path == "emfile") error = {4, {}};
         if (path == "gone") error = {2, {}};
         if (path == "eio") error = {0, "Input/output error"};
-        return nullptr;
+        return {};
     }
     EntryType entry_type(const std::string&) override { return EntryType::regular; }
     bool list_directory(const std::string&, std::vector<DirectoryEntry>&, std::string&) override {
@@ -130,7 +130,6 @@ struct FailingFiles : FileSystem {
         return std::nullopt;
     }
     bool matches(const std::string&, const std::string&) override { return false; }
-    std::string remove_file(const std::string&) override { return {}; }
 };
 
 TEST(Enumerate, OpenFailuresByReason) {

@@ -200,14 +200,19 @@ std::string host_command(const std::string& path, int colour_set, int quick, int
            " " + std::to_string(column);
 }
 
+// The host's screen after the panel was drawn over nine lines of its own.
+std::vector<std::string> host_screen_with_panel(Tmux& t, const HostFiles& files) {
+    t.type("clear; for i in 1 2 3 4 5 6 7 8 9; do echo host-line-$i; done; " +
+           host_command(files.mod, 1, 1, 20));
+    if (!t.wait_for_text("host: exit code 0")) return {};
+    return lines_of(t.screen());
+}
+
 TEST(HostTerminal, QuickInfoPanelIsDrawnIntoTheHostsScreen) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: skipped";
     HostFiles files;
     Tmux t("bash --norc --noprofile");
-    t.type("clear; for i in 1 2 3 4 5 6 7 8 9; do echo host-line-$i; done; " +
-           host_command(files.mod, 1, 1, 20));
-    ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
-    std::vector<std::string> rows = lines_of(t.screen());
+    std::vector<std::string> rows = host_screen_with_panel(t, files);
     ASSERT_GE(rows.size(), 9u);
     // The host's own text stays left of the panel, which starts at column 22.
     EXPECT_EQ(rows[3], "host-line-4          Sondrix v1.11 (c) 2026 Sondrix authors");
@@ -259,10 +264,7 @@ TEST(HostTerminal, ViewerQuestionAndPanelOn80x24) {
     t.keys("M-v");
     ASSERT_TRUE(t.wait_for_text("host: exit code 2"));
 
-    t.type("clear; for i in 1 2 3 4 5 6 7 8 9; do echo host-line-$i; done; " +
-           host_command(files.mod, 1, 1, 20));
-    ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
-    std::vector<std::string> rows = lines_of(t.screen());
+    std::vector<std::string> rows = host_screen_with_panel(t, files);
     ASSERT_GE(rows.size(), 9u);
     EXPECT_EQ(rows[4], "host-line-5            Songname: host song");
     EXPECT_EQ(rows[7], "host-line-8          Songlength: 5 Patterns");

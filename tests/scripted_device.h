@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "screen/device.h"
 #include "screen/keys.h"
+#include "screen/ports.h"
 
 namespace sondrix::test {
 

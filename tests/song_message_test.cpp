@@ -17,8 +17,8 @@ std::vector<std::string> lines_of(const std::string& stored, MessageLocator loc)
     loc.offset = at;
     if (loc.length == 0 && loc.packed == 0) loc.length = static_cast<uint32_t>(stored.size());
     SongMessage message;
-    EXPECT_EQ(load_song_message(r, loc, message), 0);
-    EXPECT_EQ(loc.state & 1, 1);
+    EXPECT_EQ(load_song_message(r, loc, message), MessageLoad::loaded);
+    EXPECT_TRUE(message.loaded);
     std::vector<std::string> out;
     for (int i = 0; i < loc.line_count; ++i) {
         MessageLine line = message_line(message, loc, i);

@@ -125,12 +125,12 @@ TEST(PosixFiles, OnlyRegularFilesAreOpenedAndTheyReadBlocking) {
     PosixFileSystem fs;
     for (const std::string& path : {fifo, device, folder}) {
         OpenError error;
-        EXPECT_EQ(fs.open_read(path, error), nullptr) << path;
+        EXPECT_EQ(fs.open_read(path, error).source, nullptr) << path;
         EXPECT_TRUE(error.not_regular) << path;
     }
     OpenError error;
-    std::unique_ptr<ByteSource> file = fs.open_read(song, error);
-    ASSERT_NE(file, nullptr);
+    OpenedFile file = fs.open_read(song, error);
+    ASSERT_NE(file.source, nullptr);
     std::string flags = open_flags_of(song);
     ASSERT_FALSE(flags.empty());
     EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_NONBLOCK, 0u) << flags;

@@ -84,16 +84,18 @@ TEST(TerminalRun, SignalsGiveTheTerminalBack) {
     }
 }
 
+// The screen shows the key bar on this row.
+std::function<bool(const std::string&)> key_bar_on_row(size_t row) {
+    return [row](const std::string& s) {
+        std::vector<std::string> rows = lines_of(s);
+        return rows.size() >= row && rows[row - 1].rfind("1About", 0) == 0;
+    };
+}
+
 TEST(TerminalRun, TallModeFollowsWindowAndSmallWindowGetsNotice) {
     SONDRIX_REQUIRE_TMUX();
     WorkDir dir;
     Tmux t(shell_quoted(binary) + " " + shell_quoted(dir.path + "/song.mod"), 80, 30);
-    auto key_bar_on_row = [&](size_t row) {
-        return [row](const std::string& s) {
-            std::vector<std::string> rows = lines_of(s);
-            return rows.size() >= row && rows[row - 1].rfind("1About", 0) == 0;
-        };
-    };
     // More than 25 rows: the tall mode takes the window's height.
     ASSERT_TRUE(t.wait_for(key_bar_on_row(30)));
     t.tmux("resize-window -x 70 -y 20");
@@ -125,6 +127,14 @@ TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
     ASSERT_TRUE(t.wait_for_text("mono=0"));
     EXPECT_EQ(read_text(dir.path + "/mono"), "Sondrix v1.11 (c) 2026 Sondrix authors\n"
                                              "Sondrix doesn't support monochrome screens, sorry");
+}
+
+// F8, the box answered with the keys, and the mark shown.
+bool delete_marked(Tmux& t, std::initializer_list<const char*> answer) {
+    t.keys("F8");
+    if (!t.wait_for_text("Do you wish to delete")) return false;
+    for (const char* k : answer) t.keys(k);
+    return t.wait_for_text("**  Deleted **");
 }
 
 TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
@@ -163,21 +173,14 @@ TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
     // Delete confirmed, then Next: the file is gone.
     t.keys("F9");
     ASSERT_TRUE(t.wait_for_text("Filename: gone.mod"));
-    t.keys("F8");
-    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
-    t.keys("Tab");
-    t.keys("Enter");
-    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    ASSERT_TRUE(delete_marked(t, {"Tab", "Enter"}));
     EXPECT_TRUE(dir.has("gone.mod"));
     t.keys("F9");
     ASSERT_TRUE(t.wait_for_text("Filename: keep.mod"));
     EXPECT_FALSE(dir.has("gone.mod"));
 
     // Delete, then UnDel: the file stays.
-    t.keys("F8");
-    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
-    t.keys("M-d");
-    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    ASSERT_TRUE(delete_marked(t, {"M-d"}));
     t.keys("M-F8");
     ASSERT_TRUE(t.wait_for_text("Filename: keep.mod"));
     t.keys("F10"); // quits: song.mod is not shown
@@ -207,12 +210,10 @@ TEST(TerminalRun, ViewerOn80x24) {
     t.type(shell_quoted(binary) +
            " a.it song.mod gone.mod song.mod; s=$?; stty -g > after; echo status=$s");
     auto row = [&](size_t r) { return lines_of(t.screen()).at(r - 1); };
-    auto key_bar_on_24 = [&](const std::string& s) {
-        std::vector<std::string> rows = lines_of(s);
-        return rows.size() == 24 && rows[23].rfind("1About  2", 0) == 0 &&
-               rows[23].find("10Quit") != std::string::npos;
-    };
-    ASSERT_TRUE(t.wait_for(key_bar_on_24));
+    auto key_bar_on_24 = key_bar_on_row(24);
+    ASSERT_TRUE(t.wait_for_text("10Quit"));
+    ASSERT_TRUE(key_bar_on_24(t.screen()));
+    EXPECT_EQ(lines_of(t.screen()).size(), 24u);
     EXPECT_EQ(row(1).find("Sondrix v1.11"), 20u);
     EXPECT_NE(row(4).find("Filename: a.it"), std::string::npos);
     EXPECT_EQ(row(6).rfind("  1  sample 1", 0), 0u) << row(6);
@@ -247,11 +248,7 @@ TEST(TerminalRun, ViewerOn80x24) {
     // Delete asked and confirmed; q quits, and the marked file goes.
     t.keys("F9");
     ASSERT_TRUE(t.wait_for_text("Filename: gone.mod"));
-    t.keys("F8");
-    ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
-    t.keys("Tab");
-    t.keys("Enter");
-    ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+    ASSERT_TRUE(delete_marked(t, {"Tab", "Enter"}));
     EXPECT_TRUE(key_bar_on_24(t.screen()));
     t.keys("q");
     ASSERT_TRUE(t.wait_for_text("status=0"));
@@ -267,12 +264,6 @@ TEST(TerminalRun, NoticeBelow80x24AndTheNormalHeightFollowsTheWindow) {
     SONDRIX_REQUIRE_TMUX();
     WorkDir dir;
     Tmux t(shell_quoted(binary) + " " + shell_quoted(dir.path + "/song.mod"), 79, 24);
-    auto key_bar_on_row = [&](size_t row) {
-        return [row](const std::string& s) {
-            std::vector<std::string> rows = lines_of(s);
-            return rows.size() >= row && rows[row - 1].rfind("1About", 0) == 0;
-        };
-    };
     ASSERT_TRUE(t.wait_for_text("at least 80 x 24 characters; this one is 79 x 24."));
     EXPECT_EQ(t.screen().find("Moduletype:"), std::string::npos);
     t.tmux("resize-window -x 80 -y 23");

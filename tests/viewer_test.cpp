@@ -302,15 +302,15 @@ TEST(ViewerKeyBar, ClicksGiveFunctionKeys) {
         uint8_t shift;
         bool message_shown;
         int rows;
-        int result;
+        ViewerResult result;
     } cases[] = {
-        {"F3", 20, 23, bar, 0, true, 25, viewer_next},
-        {"other slot", 20, 25, bar, 0, false, 25, viewer_next},
-        {"Ctrl cancels", 20, 20, bar, shift::ctrl, false, 25, viewer_next},
-        {"Shift cancels", 20, 20, bar, shift::left_shift, false, 25, viewer_next},
-        {"Alt-F9 switches", 66, 70, bar, shift::alt, false, 50, viewer_next},
-        {"F10 quits", 75, 80, bar, 0, false, 25, viewer_quit},
-        {"Alt-F3 is nothing", 20, 20, bar, shift::alt, false, 25, viewer_next},
+        {"F3", 20, 23, bar, 0, true, 25, ViewerResult::next},
+        {"other slot", 20, 25, bar, 0, false, 25, ViewerResult::next},
+        {"Ctrl cancels", 20, 20, bar, shift::ctrl, false, 25, ViewerResult::next},
+        {"Shift cancels", 20, 20, bar, shift::left_shift, false, 25, ViewerResult::next},
+        {"Alt-F9 switches", 66, 70, bar, shift::alt, false, 50, ViewerResult::next},
+        {"F10 quits", 75, 80, bar, 0, false, 25, ViewerResult::quit},
+        {"Alt-F3 is nothing", 20, 20, bar, shift::alt, false, 25, ViewerResult::next},
     };
     for (const Case& c : cases) {
         File f = single_list(3);
@@ -349,17 +349,27 @@ TEST(ViewerKeyBar, DragReleasedOverEarlierSlotAndAltUnDel) {
 
 TEST(ViewerDrag, CountdownByDistanceFromMiddle) {
     struct Case {
+        int terminal_rows;
         int row;
         int frames;
         const char* top;
     } cases[] = {
-        {17, 1, "left 1 "},  {17, 20, "left 1 "}, {17, 21, "left 2 "}, // every 20 passes
-        {14, 40, "left 0 "}, {16, 40, "left 0 "},                      // the middle rows
-        {24, 5, "left 5 "},                                            // every pass
+        {50, 17, 1, "left 1 "},
+        {50, 17, 20, "left 1 "},
+        {50, 17, 21, "left 2 "}, // every 20 passes
+        {50, 14, 40, "left 0 "},
+        {50, 16, 40, "left 0 "}, // the middle rows
+        {50, 24, 5, "left 5 "},  // every pass
+        // On 24 rows the middle is row 15 too, and the waits are a pass shorter.
+        {24, 17, 19, "left 1 "},
+        {24, 17, 20, "left 2 "},
+        {24, 14, 40, "left 0 "},
+        {24, 16, 40, "left 0 "},
+        {24, 23, 5, "left 5 "},
     };
     for (const Case& c : cases) {
         File f = single_list(60);
-        ScriptedDevice d;
+        ScriptedDevice d(c.terminal_rows);
         d.click(10, c.row, mouse_button::left_pressed).frames(c.frames - 1).check(top_is(c.top));
         // While a drag makes a key every pass the keyboard waits: release.
         d.click(10, c.row, mouse_button::left_released);
@@ -519,12 +529,12 @@ TEST(DeleteMark, LongestNameHiddenAndShownAgain) {
 TEST(ViewerCommands, LeavingAndTheMarkPerFile) {
     struct Case {
         uint16_t key;
-        int result;
-    } cases[] = {{key::esc, viewer_next},
-                 {key::f9, viewer_next},
-                 {key::f10, viewer_quit},
-                 {key::alt_x, viewer_quit},
-                 {key::quit_letter, viewer_quit}};
+        ViewerResult result;
+    } cases[] = {{key::esc, ViewerResult::next},
+                 {key::f9, ViewerResult::next},
+                 {key::f10, ViewerResult::quit},
+                 {key::alt_x, ViewerResult::quit},
+                 {key::quit_letter, ViewerResult::quit}};
     for (const Case& c : cases) {
         File f = single_list(3);
         ScriptedDevice d;
@@ -692,16 +702,16 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
     EXPECT_TRUE(show(d, f).marked_deleted);
 }
 
-TEST(ViewerOn24Rows, KeyBarClicksAndDragAroundTheMiddle) {
+TEST(ViewerOn24Rows, KeyBarClicksOnRow24) {
     struct Click {
         const char* what;
         int press_row, release_column, release_row;
         bool message_shown;
-        int result;
+        ViewerResult result;
     } clicks[] = {
-        {"F3", 24, 23, 24, true, viewer_next},
-        {"released in the list", 24, 20, 23, false, viewer_next},
-        {"F10 quits", 24, 76, 24, false, viewer_quit},
+        {"F3", 24, 23, 24, true, ViewerResult::next},
+        {"released in the list", 24, 20, 23, false, ViewerResult::next},
+        {"F10 quits", 24, 76, 24, false, ViewerResult::quit},
     };
     for (const Click& c : clicks) {
         File f = single_list(3);
@@ -715,23 +725,6 @@ TEST(ViewerOn24Rows, KeyBarClicksAndDragAroundTheMiddle) {
                 EXPECT_EQ(text_at(s, 6, 5, 11) == "Songmessage", c.message_shown) << c.what;
             });
         EXPECT_EQ(show(d, f).result, c.result) << c.what;
-    }
-    // The middle of 18 lines is row 15; the wait shrinks by three passes a row.
-    struct Drag {
-        int row;
-        int frames;
-        const char* top;
-    } drags[] = {
-        {17, 1, "left 1 "},  {17, 19, "left 1 "}, {17, 20, "left 2 "}, // every 19 passes
-        {14, 40, "left 0 "}, {16, 40, "left 0 "},                      // the middle rows
-        {23, 5, "left 5 "},                                            // every pass
-    };
-    for (const Drag& c : drags) {
-        File f = single_list(60);
-        ScriptedDevice d(fewest_rows);
-        d.click(10, c.row, mouse_button::left_pressed).frames(c.frames - 1).check(top_is(c.top));
-        d.click(10, c.row, mouse_button::left_released);
-        show(d, f);
     }
 }
 

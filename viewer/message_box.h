@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/device.h"
+#include "screen/ports.h"
 
 namespace sondrix {
 

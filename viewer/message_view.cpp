@@ -17,7 +17,7 @@ void draw_message(TextScreen& s, const ModuleInfo& info, const MessageLocator& l
                   ListView& view, int top) {
     const int visible = visible_lines(s);
     s.clear_list_text(visible * s.columns());
-    const bool loaded = (locator.state & 1) != 0;
+    const bool loaded = info.message.loaded;
     const int lines = std::min<int>(info.name_row_count, loaded ? locator.line_count : 0);
     for (int d = 0; d < visible; ++d) {
         int line = top + d;

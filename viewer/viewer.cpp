@@ -70,7 +70,7 @@ class FileSession {
     bool dragging_ = false;
     int drag_countdown_ = 0;
     bool marked_deleted_ = false;
-    int result_ = viewer_next;
+    ViewerResult result_ = ViewerResult::next;
 };
 
 void FileSession::draw_page() {
@@ -133,14 +133,15 @@ void FileSession::switch_message_view() {
         if (locator_.offset == 0) return;
         saved_row_count_ = info_.name_row_count;
         draw_message_heading(s_);
-        if ((locator_.state & 1) == 0 && load_song_message(stream_, locator_, info_.message) == 8) {
+        if (!info_.message.loaded &&
+            load_song_message(stream_, locator_, info_.message) == MessageLoad::out_of_memory) {
             s_.clear_list_text(visible_lines(s_) * s_.columns());
             s_.set_write_position(2, list_first_row);
             s_.write_text("Sondrix internal error: Out of memory");
         }
-        info_.name_row_count = static_cast<int16_t>((locator_.state & 1) ? locator_.line_count : 0);
+        info_.name_row_count = static_cast<int16_t>(info_.message.loaded ? locator_.line_count : 0);
         message_view_ = true;
-        if (locator_.state & 1) draw_current(0);
+        if (info_.message.loaded) draw_current(0);
         set_label(v_.labels_, 3, 1);
         set_label(v_.labels_, 5, -1);
     } else {
@@ -213,12 +214,12 @@ bool FileSession::dispatch(uint16_t code) {
     switch (code) {
     case key::esc:
     case key::f9:
-        result_ = viewer_next;
+        result_ = ViewerResult::next;
         return true;
     case key::f10:
     case key::alt_x:
     case key::quit_letter:
-        result_ = viewer_quit;
+        result_ = ViewerResult::quit;
         return true;
     case key::f1:
     case key::about_letter:
@@ -329,10 +330,7 @@ ViewerAnswer FileSession::run() {
         follow_shift_keys();
     }
     mouse_.hide();
-    if (locator_.state & 1) {
-        free_song_message(info_.message);
-        locator_.state = static_cast<uint8_t>(locator_.state & ~1);
-    }
+    if (info_.message.loaded) free_song_message(info_.message);
     if (message_view_) info_.name_row_count = static_cast<int16_t>(saved_row_count_);
     return ViewerAnswer{result_, marked_deleted_};
 }

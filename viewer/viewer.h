@@ -8,15 +8,16 @@
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
-#include "screen/device.h"
+#include "screen/ports.h"
 #include "viewer/layout.h"
 
 namespace sondrix {
 
-enum ViewerResult { viewer_next = 0, viewer_quit = 1 };
+// How the user left a file: on to the next one, or out of the run.
+enum class ViewerResult { next, quit };
 
 struct ViewerAnswer {
-    int result = viewer_next;
+    ViewerResult result = ViewerResult::next;
     // The user confirmed Delete and did not take it back before leaving.
     bool marked_deleted = false;
 };

@@ -1,6 +1,5 @@
-// What the viewer and the message box use beyond the grid: the line-mode
-// switch, the display frame, the keyboard and the mouse. The platform
-// supplies it over a real terminal; tests can supply their own.
+// What the screen layer needs from a device, supplied by the platform over
+// a real terminal; tests supply their own.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,8 @@
 
 namespace sondrix {
 
+// What the viewer and the message box use beyond the grid: the line-mode
+// switch, the display frame, the keyboard and the mouse.
 class ScreenDevice {
   public:
     virtual ~ScreenDevice() = default;
@@ -38,6 +39,16 @@ class ScreenDevice {
     virtual uint8_t shift_state() = 0;
     // held::page_down and held::page_up while those keys are held.
     virtual uint16_t held_keys() = 0;
+};
+
+// The character font as a host invocation sees it (see font.h).
+class Font {
+  public:
+    virtual ~Font() = default;
+    // Scan lines per character, at most 32.
+    virtual int character_height() const = 0;
+    virtual uint8_t scan_line(uint8_t code, int line) const = 0;
+    virtual void set_scan_line(uint8_t code, int line, uint8_t bits) = 0;
 };
 
 } // namespace sondrix

@@ -1,4 +1,4 @@
-#include "driver/text.h"
+#include "formats/text.h"
 
 #include <cstdarg>
 #include <cstdio>

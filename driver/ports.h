@@ -1,5 +1,5 @@
-// What the driver needs from the operating system, supplied by platform/.
-// Nothing above platform/ calls the OS itself.
+// What the driver needs from the operating system, supplied by platform/
+// and put together in main.cpp. Nothing above platform/ calls the OS itself.
 #pragma once
 
 #include <compare>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/byte_source.h"
+#include "screen/ports.h"
 
 namespace sondrix {
 
@@ -62,12 +63,26 @@ struct FolderIdentity {
     auto operator<=>(const FolderIdentity&) const = default;
 };
 
+// How a file that was opened is removed later, once it is closed: whatever
+// names the file is taken when it is opened.
+class FileRemoval {
+  public:
+    virtual ~FileRemoval() = default;
+    // Empty on success, else the system's reason.
+    virtual std::string remove() = 0;
+};
+
+struct OpenedFile {
+    std::unique_ptr<ByteSource> source; // null when the open failed
+    std::unique_ptr<FileRemoval> removal;
+};
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
-    // Opens a regular file read-only; null with the reason otherwise. Never
-    // blocks, and never opens anything but a regular file.
-    virtual std::unique_ptr<ByteSource> open_read(const std::string& path, OpenError& error) = 0;
+    // Opens a regular file read-only; no source, with the reason, otherwise.
+    // Never blocks, and never opens anything but a regular file.
+    virtual OpenedFile open_read(const std::string& path, OpenError& error) = 0;
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;
     // The entries of a directory ("" is the current one) but "." and "..",
@@ -79,8 +94,6 @@ class FileSystem {
     virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
-    // Removes a file; empty on success, else the system's reason.
-    virtual std::string remove_file(const std::string& path) = 0;
 };
 
 // The memory of the program that started this one (host invocation).
@@ -100,6 +113,26 @@ struct PanelText {
     int row = 1;
     std::string text; // CP437
     int foreground = -1;
+};
+
+// The terminal the viewer draws on.
+class Terminal {
+  public:
+    virtual ~Terminal() = default;
+    // A terminal without colours, which the run refuses.
+    virtual bool monochrome() const = 0;
+    // The grid, keys and mouse of the viewer and its boxes.
+    virtual ScreenDevice& device() = 0;
+    // Takes the terminal over, keeping the user's screen so that message
+    // lines can be added below the command line; false when it cannot.
+    virtual bool take_over() = 0;
+    virtual void add_message_line(std::string_view text) = 0;
+    // Gives the user's screen back with the message lines on it; also the
+    // last words before the fatal exit.
+    virtual void give_back() = 0;
+    // Draws onto the terminal as it stands: no screen of its own, nothing
+    // cleared.
+    virtual void draw_in_place(const std::vector<PanelText>& texts) = 0;
 };
 
 } // namespace sondrix

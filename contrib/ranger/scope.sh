@@ -1,0 +1,16 @@
+#!/bin/sh
+# ranger: previews of music files by Sondrix. Copy the case into
+# handle_extension of your scope.sh (ranger --copy-config=scope), or use this
+# file as ~/.config/ranger/scope.sh as it is.
+# ranger runs: scope.sh PATH WIDTH HEIGHT IMAGE_CACHE_PATH PREVIEW_IMAGES
+# and reads the exit code: 0 show the output, 1 no preview of ours.
+FILE_PATH=$1 PV_WIDTH=$2 PV_HEIGHT=$3
+FILE_EXTENSION_LOWER=$(printf '%s' "${FILE_PATH##*.}" | tr '[:upper:]' '[:lower:]')
+
+case $FILE_EXTENSION_LOWER in
+669|ams|dmf|far|it|m15|mdl|med|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|nst|okt|okta|pac|plm|ptm|s3m|sb2|stk|stm|stx|ult|uni|wav|wow|xm|xt)
+    # The report follows the pane's size, so it is made again on a resize.
+    sondrix-preview "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
+    ;;
+esac
+exit 1

@@ -1,0 +1,17 @@
+#include "driver/full_screen.h"
+
+namespace sondrix {
+
+void ViewerShow::take_terminal() {
+    if (!screen_.terminal.take_over() && !take_over_failed_) {
+        err_.write("\nsondrix: cannot take over the terminal; no file can be shown");
+        take_over_failed_ = true;
+    }
+}
+
+ViewerAnswer ViewerShow::show(OpenFile& file, Kind kind, MessageLocator& locator,
+                              ModuleInfo& info) {
+    return screen_.viewer.show(file.stream, kind, locator, info);
+}
+
+} // namespace sondrix

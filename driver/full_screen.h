@@ -1,0 +1,35 @@
+// The full-screen side of a run, present when there is a terminal to draw
+// on: the terminal, the viewer of every file and the host's display, put
+// together in main.cpp. Without it every run behaves as a console run.
+#pragma once
+
+#include "driver/examine.h"
+#include "driver/host_display.h"
+#include "driver/ports.h"
+#include "viewer/viewer.h"
+
+namespace sondrix {
+
+struct FullScreen {
+    Terminal& terminal;
+    Viewer& viewer;
+    HostDisplay& host;
+};
+
+// The viewer as a way of showing a file.
+class ViewerShow final : public FileShow {
+  public:
+    ViewerShow(FullScreen& screen, OutputStream& err) : screen_(screen), err_(err) {}
+    // The viewer needs the terminal for every file; a terminal that cannot
+    // be taken over is told of once.
+    void take_terminal();
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
+                      ModuleInfo& info) override;
+
+  private:
+    FullScreen& screen_;
+    OutputStream& err_;
+    bool take_over_failed_ = false;
+};
+
+} // namespace sondrix
