@@ -35,8 +35,8 @@ std::vector<std::string> outcome_notices(const FileOutcome& outcome, ModuleInfo&
     const Identification& found = outcome.found;
     if (found.packed == PackedKind::music_module_compressor) {
         info.file_name[29] = '\0';
-        lines.push_back(format_text("%-12s has been compressed with Music Module Compressor",
-                                    info.file_name));
+        lines.push_back(
+            format_text("%-12s has been compressed with Music Module Compressor", info.file_name));
         lines.push_back("Decompress it before using Sondrix");
     } else if (found.packed == PackedKind::powerpacker) {
         lines.push_back(format_text("%-12s has been crunched with PowerPacker", info.file_name));

@@ -28,8 +28,8 @@ struct BatchFile {
 
 // What one file, or one notice of the walk, gives.
 struct BatchResult {
-    RecordedOutput report;             // the report form's text
-    std::vector<std::string> notices;  // message lines, in order
+    RecordedOutput report;               // the report form's text
+    std::vector<std::string> notices;    // message lines, in order
     std::optional<CatalogueEntry> entry; // the JSON and list forms' data
 };
 

@@ -1,14 +1,21 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 
+#include "driver/batch.h"
 #include "driver/enumerate.h"
 #include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/host.h"
+#include "driver/json_form.h"
+#include "driver/list_form.h"
+#include "driver/options.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
@@ -32,6 +39,11 @@ struct Run {
     std::optional<ViewerShow> viewer;
     bool quit = false;
     ModuleInfo info;
+    OutputForm form = OutputForm::report;
+    bool hash = false;
+    // The runs that write rather than show take every file through it.
+    std::optional<BatchPool> batch;
+    std::optional<ListForm> list;
 
     explicit Run(RunServices& services) : io(services), message_stream(&services.out) {}
 
@@ -49,52 +61,83 @@ struct Run {
         set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
     }
 
-    void report_open_failure(const OpenError& error) {
+    // A notice of the walk, in its turn among the files' output.
+    void notice(std::string text) {
+        if (!batch) return message_line(text);
+        BatchResult r;
+        r.notices.push_back(std::move(text));
+        batch->submit_ready(std::move(r));
+    }
+
+    // An error object of the JSON and list forms, in its turn.
+    void error_entry_of(CatalogueEntry entry, const std::string& given, const std::string& path) {
+        entry.given = given;
+        entry.path = path;
+        BatchResult r;
+        r.entry = std::move(entry);
+        batch->submit_ready(std::move(r));
+    }
+
+    void report_open_failure(FileSearch& search, const std::string& pattern) {
+        const OpenError& error = search.error();
+        if (form != OutputForm::report) {
+            CatalogueEntry e = error_entry(open_error_of(error));
+            if (e.error == CatalogueError::io)
+                e.error_text = error.number == 4 ? "Too many open files" : error.text;
+            return error_entry_of(std::move(e), pattern, search.path());
+        }
         const char* name = info.file_name;
         switch (error.number) {
         case 2:
-            message_line(format_text("Error opening %-12s : No such file or directory", name));
+            notice(format_text("Error opening %-12s : No such file or directory", name));
             break;
         case 4:
-            message_line(format_text("Error opening %-12s : Too many open files", name));
+            notice(format_text("Error opening %-12s : Too many open files", name));
             break;
         case 5:
-            message_line(format_text("Error opening %-12s : Permission denied", name));
+            notice(format_text("Error opening %-12s : Permission denied", name));
             break;
         default:
             // Any other failure is still a failure the user must see.
-            message_line(format_text("Error opening %-12s : %s", name, error.text.c_str()));
+            notice(format_text("Error opening %-12s : %s", name, error.text.c_str()));
             break;
+        }
+    }
+
+    void report_not_found(const std::string& pattern) {
+        if (form != OutputForm::report)
+            return error_entry_of(error_entry(CatalogueError::not_found), pattern, "");
+        notice("File not found " + pattern.substr(0, 65));
+    }
+
+    void take_walk_notices(FileSearch& search) {
+        for (std::string& text : search.take_notices()) notice(std::move(text));
+    }
+
+    void deliver(BatchResult& r) {
+        r.report.replay(io.out);
+        for (const std::string& text : r.notices) message_line(text);
+        if (!r.entry) return;
+        if (form == OutputForm::json) {
+            std::string line;
+            append_json_line(line, *r.entry);
+            io.out.write_utf8(line);
+        } else {
+            io.out.write_utf8(list->add(*r.entry));
         }
     }
 
     // The notices about a file that was not shown, and a failed removal.
     void act_on(const FileOutcome& outcome) {
-        if (outcome.removal_failure)
-            message_line(format_text("Error deleting %-12s : %s", info.file_name,
-                                     outcome.removal_failure->c_str()));
-        const Identification& found = outcome.found;
-        if (found.packed == PackedKind::music_module_compressor) {
-            info.file_name[29] = '\0';
-            message_line(format_text("%-12s has been compressed with Music Module Compressor",
-                                     info.file_name));
-            message_line("Decompress it before using Sondrix");
-        } else if (found.packed == PackedKind::powerpacker) {
-            message_line(format_text("%-12s has been crunched with PowerPacker", info.file_name));
-            message_line("Decrunch it before using Sondrix");
-        } else if (!found.kind) {
-            message_line(
-                format_text("Error loading %-12s : Fileformat not supported", info.file_name));
-        }
+        for (const std::string& text : outcome_notices(outcome, info)) message_line(text);
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
 
-    void examine(FileSearch& search) {
+    void examine(FileSearch& search, const std::string& pattern) {
         OpenedFile opened = search.take_file();
         IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
-        ConsoleReport report(io.out);
-        if (console) {
-            act_on(examine_file(std::move(file), report, info));
+        if (batch) {
+            batch->submit(BatchFile{std::move(file), pattern, search.path()});
             return;
         }
         viewer->take_terminal();
@@ -103,41 +146,73 @@ struct Run {
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
         MatchResult match = search.find_first(pattern);
+        take_walk_notices(search);
         if (match == match_none) {
-            message_line("File not found " + pattern.substr(0, 65));
+            report_not_found(pattern);
         } else {
             set_file_name(search.name(), match == match_failed ? 25 : 39);
-            if (match == match_failed) report_open_failure(search.error());
+            if (match == match_failed) report_open_failure(search, pattern);
         }
         while (match != match_none && !quit) {
-            if (match == match_opened) examine(search);
+            if (match == match_opened) examine(search, pattern);
             if (quit) break;
             match = search.find_next();
+            take_walk_notices(search);
             if (match != match_none) set_file_name(search.name(), 39);
-            if (match == match_failed) report_open_failure(search.error());
+            if (match == match_failed) report_open_failure(search, pattern);
         }
         search.end_search();
     }
 
-    void scan_options(int argc, const char* const* argv) {
-        for (int i = 1; i < argc; ++i) {
-            const char* arg = argv[i];
-            if (arg[0] != '-') continue;
-            if (arg[1] == 'c') {
-                if (!console) set_console_mode();
-            } else if (arg[1] != 's') {
-                message_stream->write(format_text("\nUnsupported option %s", arg));
-            }
+    // The notices go where the scan of the arguments put them: before the
+    // first -c to standard output, after it to standard error.
+    void take_options(const CommandLine& line) {
+        for (size_t i = 0; i < line.unsupported.size(); ++i) {
+            if (line.console && i == line.unsupported_before_console && !console)
+                set_console_mode();
+            message_stream->write(
+                format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
+        if (line.console && !console) set_console_mode();
     }
 
     void set_console_mode() {
         message_stream = &io.err;
         console = true;
-        io.out.write(format_text("\nGenerated by: %s\n", banner));
+        if (form == OutputForm::report) io.out.write(format_text("\nGenerated by: %s\n", banner));
     }
 
+    // The runs that write: the pool, and the list's columns.
+    void start_batch(const CommandLine& line) {
+        unsigned jobs = line.jobs.value_or(default_jobs(line));
+        size_t window = std::min<size_t>(size_t{4} * jobs, max_files_in_flight);
+        BatchChoice choice{form, hash, io.out.is_terminal()};
+        batch.emplace(
+            jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
+            [this](BatchResult& r) { deliver(r); });
+        if (form == OutputForm::list) list.emplace(io.out.is_terminal(), hash);
+    }
+
+    // Every processor for a collection; one for a single named file, which
+    // threads would only slow.
+    static unsigned default_jobs(const CommandLine& line) {
+        bool one_file =
+            line.patterns.size() == 1 && !line.recursive && !has_wildcard(line.patterns.front());
+        if (one_file) return 1;
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
+    // Open files waiting for a worker, so few that no limit on open files
+    // is ever near.
+    static constexpr size_t max_files_in_flight = 256;
+
     int finish() {
+        if (batch) {
+            batch->finish();
+            batch.reset();
+        }
+        if (list) io.out.write_utf8(list->finish());
+        if (form != OutputForm::report) return flush_catalogue();
         if (!console) {
             io.screen->terminal.give_back();
         } else {
@@ -149,6 +224,17 @@ struct Run {
         io.err.flush();
         if (!written) {
             io.err.write("\nsondrix: cannot write the report: " + io.out.error_text() + "\n");
+            io.err.flush();
+            return exit_write_error;
+        }
+        return exit_ok;
+    }
+
+    int flush_catalogue() {
+        bool written = io.out.flush();
+        io.err.flush();
+        if (!written) {
+            io.err.write("\nsondrix: cannot write the catalogue: " + io.out.error_text() + "\n");
             io.err.flush();
             return exit_write_error;
         }
@@ -176,8 +262,17 @@ bool is_help_request(const char* arg) {
 } // namespace
 
 int run(int argc, const char* const* argv, RunServices& io) {
+    std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
+    CommandLine line = parse_command_line(args.subspan(1));
+    if (line.request == Request::usage_error) {
+        io.err.write(format_text("sondrix: %s\nTry 'sondrix --help' for more information.\n",
+                                 line.usage_error.c_str()));
+        io.err.flush();
+        return exit_syntax;
+    }
     bool host = argc > 1 && std::strncmp(argv[1], "/MEM", 4) == 0;
-    if (!host) io.err.write(banner);
+    // Scripts reading JSON or the list get no banner.
+    if (!host && line.form == OutputForm::report) io.err.write(banner);
     if (argc < 2 || is_help_request(argv[1])) {
         io.err.write(syntax_text);
         io.err.flush();
@@ -194,18 +289,25 @@ int run(int argc, const char* const* argv, RunServices& io) {
     set_fatal_handler(fatal_exit);
     if (host) return run_host(argv[1], io, r.info);
 
-    r.scan_options(argc, argv);
+    r.form = line.form;
+    r.hash = line.hash;
+    // The catalogue forms write no report and show nothing: console runs
+    // whose notices all go to standard error.
+    if (r.form != OutputForm::report) r.set_console_mode();
+    r.take_options(line);
     // Without a terminal there is nothing to view on: report as with -c.
     if (io.screen == nullptr && !r.console) r.set_console_mode();
     if (!r.console) {
         r.screen_saved = io.screen->terminal.take_over();
         r.viewer.emplace(*io.screen, io.err);
+    } else {
+        r.start_batch(line);
     }
 
-    FileSearch search(io.fs);
-    for (int i = 1; i < argc && !r.quit; ++i) {
-        if (argv[i][0] == '-') continue;
-        r.walk_pattern(search, argv[i]);
+    FileSearch search(io.fs, WalkRules{line.recursive, line.follow_links});
+    for (const std::string& pattern : line.patterns) {
+        if (r.quit) break;
+        r.walk_pattern(search, pattern);
     }
     int code = r.finish();
     fatal_run = nullptr;
