@@ -16,6 +16,8 @@
 int main(int argc, char** argv) {
     // Before anything is opened: a closed 1 or 2 would hand its number on.
     sondrix::fill_closed_standard_streams();
+    // The host, if one started us, as it is now.
+    sondrix::ParentMemory host_memory;
     std::setlocale(LC_ALL, "");
     // A closed pipe shows up as EPIPE on the write, where it ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
@@ -23,7 +25,6 @@ int main(int argc, char** argv) {
     sondrix::ConsoleStream out(1, charset, sondrix::StreamRole::report);
     sondrix::ConsoleStream err(2, charset, sondrix::StreamRole::notices);
     sondrix::PosixFileSystem fs;
-    sondrix::ParentMemory host_memory;
     sondrix::RunServices services{out, err, fs, nullptr, &host_memory};
 
     // Without a terminal to draw on (cron, CI) every run is a console run.

@@ -1,5 +1,6 @@
 // The examination alone, on files held in memory: detection, handler, name
-// reader and console report, one benchmark per kind.
+// reader and console report, one benchmark per kind; and the playing time
+// (pattern decoding and song walk) of each kind that has one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "driver/examine.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
+#include "formats/playing_time.h"
 
 using namespace sondrix;
 
@@ -90,6 +92,28 @@ void examine(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The playing time alone: pattern decoding and the song walk, on a file
+// whose handler has already run.
+void playing_time(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+    auto info = std::make_unique<ModuleInfo>();
+    OpenFile file(std::make_unique<ViewSource>(bytes));
+    MessageLocator locator;
+    Identification found = identify_file(file, *info, locator);
+    for (auto _ : state) {
+        PlayingTime time = find_playing_time(*found.kind, file.stream, *info);
+        benchmark::DoNotOptimize(time);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+bool has_playing_time(const std::vector<uint8_t>& bytes) {
+    auto info = std::make_unique<ModuleInfo>();
+    OpenFile file(std::make_unique<ViewSource>(bytes));
+    MessageLocator locator;
+    Identification found = identify_file(file, *info, locator);
+    return found.kind && find_playing_time(*found.kind, file.stream, *info).available();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +121,9 @@ int main(int argc, char** argv) {
     for (const auto& [kind, bytes] : files) {
         benchmark::RegisterBenchmark(("examine/" + kind).c_str(),
                                      [&bytes](benchmark::State& s) { examine(s, bytes); });
+        if (has_playing_time(bytes))
+            benchmark::RegisterBenchmark(("playing_time/" + kind).c_str(),
+                                         [&bytes](benchmark::State& s) { playing_time(s, bytes); });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,15 +7,20 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace sondrix {
 
+// A worker's exception (storage refused, say) is thrown again on the
+// caller's thread when that item's turn comes.
+//
 // Item: what is given; it may be ready already (its result needs no work).
 // Worker: one per thread, keeping what a thread reuses from item to item;
 // Result Worker::operator()(Item&).
@@ -30,8 +35,14 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             inline_worker_ = make_worker();
             return;
         }
-        for (unsigned i = 0; i < threads; ++i)
-            threads_.emplace_back([this, w = make_worker()]() mutable { work(*w); });
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                threads_.emplace_back([this, w = make_worker()]() mutable { work(*w); });
+            } catch (const std::system_error&) {
+                break; // no room for more (an address-space limit): those started do it
+            }
+        }
+        if (threads_.empty()) inline_worker_ = make_worker();
     }
 
     ~OrderedPool() {
@@ -55,7 +66,7 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             return;
         }
         std::unique_lock lock(mutex_);
-        slots_.push_back(Slot{std::move(item), std::nullopt, false});
+        slots_.push_back(Slot{std::move(item), std::nullopt, {}, false});
         work_ready_.notify_one();
         hand_back(lock, window_);
     }
@@ -67,7 +78,7 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             return;
         }
         std::unique_lock lock(mutex_);
-        slots_.push_back(Slot{std::nullopt, std::move(result), false});
+        slots_.push_back(Slot{std::nullopt, std::move(result), {}, false});
         hand_back(lock, window_);
     }
 
@@ -82,14 +93,22 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
     struct Slot {
         std::optional<Item> item; // none once taken, or for a ready result
         std::optional<Result> result;
+        std::exception_ptr failure;
         bool taken;
+
+        bool done() const { return result || failure; }
     };
 
     // Delivers the done results at the front; then waits until fewer than
     // limit slots are out.
     void hand_back(std::unique_lock<std::mutex>& lock, size_t limit) {
         for (;;) {
-            while (!slots_.empty() && slots_.front().result) {
+            while (!slots_.empty() && slots_.front().done()) {
+                if (std::exception_ptr failure = slots_.front().failure) {
+                    slots_.pop_front();
+                    ++front_index_;
+                    std::rethrow_exception(failure);
+                }
                 Result r = std::move(*slots_.front().result);
                 slots_.pop_front();
                 ++front_index_;
@@ -122,10 +141,18 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             Item item = std::move(*slot->item);
             slot->item.reset();
             lock.unlock();
-            Result r = worker(item);
+            std::optional<Result> r;
+            std::exception_ptr failure;
+            try {
+                r = worker(item);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             lock.lock();
             // Slots before this one may have been handed back meanwhile.
-            slots_[index - front_index_].result = std::move(r);
+            Slot& done = slots_[index - front_index_];
+            done.result = std::move(r);
+            done.failure = failure;
             result_ready_.notify_all();
         }
     }

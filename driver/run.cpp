@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,19 @@ constexpr const char syntax_text[] =
     "Wildcards and multiple filenames are supported\t      \n"
     "Options:\t      \n"
     "  -c : Output to standard output\n";
+
+// Standard output sent; exit_write_error, with the reason, when it failed.
+int flush_output(RunServices& io, const char* what) {
+    bool written = io.out.flush();
+    io.err.flush();
+    if (!written) {
+        io.err.write(
+            format_text("\nsondrix: cannot write %s: %s\n", what, io.out.error_text().c_str()));
+        io.err.flush();
+        return exit_write_error;
+    }
+    return exit_ok;
+}
 
 struct Run {
     RunServices& io;
@@ -212,7 +226,7 @@ struct Run {
             batch.reset();
         }
         if (list) io.out.write_utf8(list->finish());
-        if (form != OutputForm::report) return flush_catalogue();
+        if (form != OutputForm::report) return flush_output(io, "the catalogue");
         if (!console) {
             io.screen->terminal.give_back();
         } else {
@@ -220,60 +234,40 @@ struct Run {
             io.out.write(rule(80));
         }
         io.out.write("\n");
-        bool written = io.out.flush();
-        io.err.flush();
-        if (!written) {
-            io.err.write("\nsondrix: cannot write the report: " + io.out.error_text() + "\n");
-            io.err.flush();
-            return exit_write_error;
-        }
-        return exit_ok;
-    }
-
-    int flush_catalogue() {
-        bool written = io.out.flush();
-        io.err.flush();
-        if (!written) {
-            io.err.write("\nsondrix: cannot write the catalogue: " + io.out.error_text() + "\n");
-            io.err.flush();
-            return exit_write_error;
-        }
-        return exit_ok;
+        return flush_output(io, "the report");
     }
 };
 
-Run* fatal_run = nullptr;
-
-void fatal_exit(int code) {
-    if (fatal_run != nullptr) {
-        // The terminal first, so that the notice lands on the user's screen.
-        if (fatal_run->io.screen != nullptr) fatal_run->io.screen->terminal.give_back();
-        fatal_run->io.out.write("\nNot enough memory");
-        fatal_run->io.out.flush();
-        fatal_run->io.err.flush();
-    }
-    std::_Exit(code);
-}
-
-bool is_help_request(const char* arg) {
-    return (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'h' || arg[1] == '?');
-}
-
-} // namespace
-
-int run(int argc, const char* const* argv, RunServices& io) {
-    std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
-    CommandLine line = parse_command_line(args.subspan(1));
-    if (line.request == Request::usage_error) {
+// --help, --version and a long option used wrongly are answered before the
+// banner, as GNU tools answer them.
+std::optional<int> answer_request(const CommandLine& line, RunServices& io) {
+    switch (line.request) {
+    case Request::help:
+        io.out.write(usage_text());
+        return flush_output(io, "the help");
+    case Request::version:
+        io.out.write(format_text("sondrix %s\nCopyright %s\n"
+                                 "Identifies music files and shows what they contain.\n",
+                                 program_version, copyright));
+        return flush_output(io, "the version");
+    case Request::usage_error:
         io.err.write(format_text("sondrix: %s\nTry 'sondrix --help' for more information.\n",
                                  line.usage_error.c_str()));
         io.err.flush();
         return exit_syntax;
+    default:
+        return std::nullopt;
     }
-    bool host = argc > 1 && std::strncmp(argv[1], "/MEM", 4) == 0;
+}
+
+int run_unguarded(int argc, const char* const* argv, RunServices& io) {
+    std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
+    CommandLine line = parse_command_line(args.subspan(1));
+    if (std::optional<int> code = answer_request(line, io)) return *code;
+    bool host = line.request == Request::host;
     // Scripts reading JSON or the list get no banner.
     if (!host && line.form == OutputForm::report) io.err.write(banner);
-    if (argc < 2 || is_help_request(argv[1])) {
+    if (line.request == Request::syntax) {
         io.err.write(syntax_text);
         io.err.flush();
         return exit_syntax;
@@ -285,8 +279,6 @@ int run(int argc, const char* const* argv, RunServices& io) {
     }
 
     Run r(io);
-    fatal_run = &r;
-    set_fatal_handler(fatal_exit);
     if (host) return run_host(argv[1], io, r.info);
 
     r.form = line.form;
@@ -309,9 +301,23 @@ int run(int argc, const char* const* argv, RunServices& io) {
         if (r.quit) break;
         r.walk_pattern(search, pattern);
     }
-    int code = r.finish();
-    fatal_run = nullptr;
-    return code;
+    return r.finish();
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, RunServices& io) {
+    // Storage refused anywhere ends the run here, its memory given back.
+    try {
+        return run_unguarded(argc, argv, io);
+    } catch (const std::bad_alloc&) {
+        // The terminal first, so that the notice lands on the user's screen.
+        if (io.screen != nullptr) io.screen->terminal.give_back();
+        io.out.write("\nNot enough memory");
+        io.out.flush();
+        io.err.flush();
+        return exit_no_memory;
+    }
 }
 
 } // namespace sondrix

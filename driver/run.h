@@ -14,6 +14,11 @@ struct FullScreen;
 
 inline constexpr const char banner[] = "Sondrix v1.11 (c) 2026 Sondrix authors";
 static_assert(sizeof banner - 1 == 38, "the viewer centres a 38-character banner");
+// The banner's parts, for --version.
+inline constexpr const char program_version[] = "1.11";
+inline constexpr const char copyright[] = "(c) 2026 Sondrix authors";
+static_assert(std::string_view(banner).substr(9, 4) == program_version &&
+              std::string_view(banner).ends_with(copyright));
 
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_syntax = 1;

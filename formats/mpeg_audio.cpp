@@ -179,14 +179,19 @@ void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
     // Wide enough for any file size times 8, so the time is never cut.
     __extension__ using Wide = unsigned __int128;
     Wide seconds = Wide{info.file_size} * 8 / bits_per_second;
+    format_duration(static_cast<uint64_t>(seconds / 60), static_cast<unsigned>(seconds % 60), info);
+}
+
+void format_duration(uint64_t minutes, unsigned seconds, ModuleInfo& info) {
     char* text = info.song_length_text;
-    // The digits after the point are the seconds left over, 00 to 59.
-    if (seconds > 60)
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes",
-                      static_cast<uint64_t>(seconds / 60), static_cast<unsigned>(seconds % 60));
+    // Up to a minute in seconds; beyond, the digits after the point are
+    // the seconds left over, 00 to 59.
+    if (minutes == 0 || (minutes == 1 && seconds == 0))
+        std::snprintf(text, sizeof info.song_length_text, "%u Seconds",
+                      static_cast<unsigned>(minutes * 60 + seconds));
     else
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 " Seconds",
-                      static_cast<uint64_t>(seconds));
+        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes", minutes,
+                      seconds);
 }
 
 void read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {

@@ -31,5 +31,8 @@ void show_mpeg_stream(Reader& stream, uint64_t audio_start, int start_row, Modul
 // song_length_text for the whole file played at the given bit rate; left
 // empty for a bit rate of 0.
 void format_playing_time(uint64_t bits_per_second, ModuleInfo& info);
+// song_length_text for a time of minutes and seconds (0 to 59): "59 Seconds",
+// "3.41 Minutes".
+void format_duration(uint64_t minutes, unsigned seconds, ModuleInfo& info);
 
 } // namespace sondrix

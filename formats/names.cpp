@@ -15,8 +15,6 @@ namespace sondrix {
 
 namespace {
 
-FatalHandler fatal_handler = nullptr;
-
 // One name as read: the bytes that the file had for it. What is shown is
 // the part before the first zero byte.
 using Name = std::string;
@@ -168,35 +166,16 @@ size_t read_big_endian(void* dst, size_t item_size, size_t count, Reader& stream
 }
 
 void alloc_offset_table(std::vector<uint32_t>& table, uint32_t count) {
-    try {
-        table.assign(std::min<uint32_t>(count & 0xFFFF, max_table_bytes / 4), 0);
-    } catch (const std::bad_alloc&) {
-        out_of_memory();
-    }
+    table.assign(std::min<uint32_t>(count & 0xFFFF, max_table_bytes / 4), 0);
 }
 
 void alloc_byte_table(std::vector<uint8_t>& table, uint32_t count) {
-    try {
-        table.assign(std::min<uint32_t>(count & 0xFFFF, max_table_bytes), 0);
-    } catch (const std::bad_alloc&) {
-        out_of_memory();
-    }
+    table.assign(std::min<uint32_t>(count & 0xFFFF, max_table_bytes), 0);
 }
 
 void report_unsupported_version(ModuleInfo& info) {
     info.current_descriptor.name_count = 0;
     set_cell(info.name_list[0].left, cell_width, "Unsupported module version");
-}
-
-void set_fatal_handler(FatalHandler handler) {
-    fatal_handler = handler;
-}
-
-void out_of_memory() {
-    if (fatal_handler != nullptr) fatal_handler(8);
-    std::fputs("\nNot enough memory", stdout);
-    std::fflush(stdout);
-    std::_Exit(8);
 }
 
 } // namespace sondrix

@@ -19,7 +19,7 @@ void read_two_lists(Reader& file, ModuleInfo& info);
 size_t read_big_endian(void* dst, size_t item_size, size_t count, Reader& stream);
 
 // Handler tables. A table holds at most 65535 bytes; a count of 0 gives an
-// empty table. Storage refused ends the program with code 8.
+// empty table. Storage refused throws std::bad_alloc, which ends the run.
 void alloc_offset_table(std::vector<uint32_t>& table, uint32_t count);
 void alloc_byte_table(std::vector<uint8_t>& table, uint32_t count);
 constexpr uint32_t max_table_bytes = 65535;
@@ -35,11 +35,5 @@ template <typename T> void set_entry(std::vector<T>& table, size_t i, T v) {
 }
 
 void report_unsupported_version(ModuleInfo& info);
-
-// Ends the process after "\nNot enough memory" on standard output. The
-// driver installs the real exit; until then the default one is used.
-using FatalHandler = void (*)(int code);
-void set_fatal_handler(FatalHandler handler);
-[[noreturn]] void out_of_memory();
 
 } // namespace sondrix

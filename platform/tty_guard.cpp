@@ -19,6 +19,9 @@ constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 struct Guard {
     int fd = -1;
+    // Standard error is a terminal, where the banner's line is still open
+    // under the full screen.
+    bool banner_line_open = false;
     termios saved{};
     termios active{};
     char leave[sequence_room] = {};
@@ -47,7 +50,11 @@ void install(int number, void (*handler)(int)) {
 
 void on_fatal_signal(int number) {
     int saved_errno = errno;
-    restore_terminal_now();
+    if (taken) {
+        restore_terminal_now();
+        // So that the shell's "Terminated" starts a line of its own.
+        if (guard.banner_line_open) write_all(guard.fd, "\n", 1);
+    }
     std::signal(number, SIG_DFL);
     ::raise(number);
     errno = saved_errno;
@@ -91,6 +98,7 @@ void guard_terminal(int fd, const termios& saved, const termios& active, const s
                     const std::string& enter) {
     taken = 0;
     guard.fd = fd;
+    guard.banner_line_open = ::isatty(2) == 1;
     guard.saved = saved;
     guard.active = active;
     guard.leave_length = copy_sequence(guard.leave, leave);

@@ -71,8 +71,8 @@ TEST(CatalogueRun, CorpusObjectsParseAndValidateAgainstTheSchema) {
     std::string script = dir.path() + "/validate.py";
     std::ofstream(script) << validate_script;
     ProcessResult check = run_program(
-        "/usr/bin/python3", {script, std::string(SONDRIX_SOURCE_DIR) + "/schema/catalogue-1.json",
-                             out_path});
+        "/usr/bin/python3",
+        {script, std::string(SONDRIX_SOURCE_DIR) + "/schema/catalogue-1.json", out_path});
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
 
@@ -134,7 +134,8 @@ TEST(CatalogueRun, ErrorsAreObjectsAndFoldersAreWalked) {
                                           "\npacked.mod   has been crunched with PowerPacker"
                                           "\nDecrunch it before using Sondrix"));
     // Without -r a folder is still not a file.
-    EXPECT_EQ(run_sondrix({"-c", "sub"}, dir.path()).err, banner + std::string("\nFile not found sub"));
+    EXPECT_EQ(run_sondrix({"-c", "sub"}, dir.path()).err,
+              banner + std::string("\nFile not found sub"));
 }
 
 TEST(CatalogueRun, HashInEveryForm) {

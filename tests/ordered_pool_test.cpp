@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,28 @@ TEST(OrderedPool, ResultsInTheOrderGivenWithinTheWindow) {
         if (threads == 1) {
             for (std::thread::id id : threads_seen) EXPECT_EQ(id, std::this_thread::get_id());
         }
+    }
+}
+
+struct Refuser {
+    int operator()(Item& item) {
+        if (item.number == 5) throw std::bad_alloc();
+        return item.number;
+    }
+};
+
+TEST(OrderedPool, AWorkersExceptionIsThrownInItsTurn) {
+    for (unsigned threads : {1u, 4u}) {
+        std::vector<int> delivered;
+        auto submit_all = [&] {
+            OrderedPool<Item, int, Refuser> pool(
+                threads, 3, [] { return std::make_unique<Refuser>(); },
+                [&](int& n) { delivered.push_back(n); });
+            for (int i = 0; i < 20; ++i) pool.submit(Item{i});
+            pool.finish();
+        };
+        EXPECT_THROW(submit_all(), std::bad_alloc) << threads << " threads";
+        EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4})) << threads << " threads";
     }
 }
 

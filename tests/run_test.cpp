@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/options.h"
 #include "driver/run.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
@@ -57,6 +58,43 @@ TEST(Run, OptionsAndTheMessageStream) {
     EXPECT_EQ(r.out.rfind("\nUnsupported option -x" + generated, 0), 0u) << r.out;
     EXPECT_EQ(r.err, banner + std::string("\nUnsupported option -y"));
     EXPECT_EQ(r.out.size() - r.out.rfind(rule80 + "\n"), 81u);
+}
+
+TEST(Run, GnuOptions) {
+    TempDir dir;
+    dir.file("-c.mod", small_mod());
+    std::string version = "sondrix 1.11\nCopyright (c) 2026 Sondrix authors\n"
+                          "Identifies music files and shows what they contain.\n";
+    std::string usage = usage_text();
+    std::string wrong = "sondrix: option '--console' doesn't allow an argument\n"
+                        "Try 'sondrix --help' for more information.\n";
+    struct {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"x.mod", "-c", "--help"}, 0, usage, ""},
+        {{"--version", "--help"}, 0, version, ""},
+        {{"--console=yes", "-c.mod"}, 1, "", wrong},
+        {{"-h", "--version"}, 1, "", banner + syntax},
+    };
+    for (auto& c : cases) {
+        ProcessResult r = run_sondrix(c.args, dir.path());
+        std::string context = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << context;
+        EXPECT_EQ(r.out, c.out) << context;
+        EXPECT_EQ(r.err, c.err) << context;
+    }
+    // After "--" a name beginning with a dash is a file; --console is -c.
+    ProcessResult r = run_sondrix({"--console", "-z", "--", "-c.mod"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind(generated + "\n" + rule80 + "\n  Songname: tiny song", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, banner + std::string("\nUnsupported option -z"));
+    ProcessResult full = run_sondrix({"--help"}, dir.path(), "C", "/dev/full");
+    EXPECT_EQ(full.exit_code, exit_write_error);
+    EXPECT_NE(full.err.find("cannot write the help: No space left on device"), std::string::npos);
 }
 
 TEST(Run, ConsoleReportByteForByte) {

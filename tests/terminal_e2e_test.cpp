@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "driver/run.h"
 #include "tests/terminal_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/tmux_session.h"
@@ -81,6 +82,11 @@ TEST(TerminalRun, SignalsGiveTheTerminalBack) {
         ASSERT_TRUE(t.wait_for_text("status=" + std::to_string(c.status)));
         EXPECT_EQ(t.format("#{mouse_any_flag}"), "0") << c.status;
         EXPECT_EQ(read_text(dir.path + "/after"), read_text(dir.path + "/before")) << c.status;
+        // The banner's line is ended before the shell says what ended the run.
+        for (const std::string& r : lines_of(t.screen()))
+            if (r.rfind("Sondrix v1.11", 0) == 0) {
+                EXPECT_EQ(r, banner) << c.status;
+            }
     }
 }
 

@@ -1,0 +1,156 @@
+// The patterns of FastTracker 2 (version 0x0104, where they follow the
+// header): each a header (its length, packing type, row count, packed
+// size) and the packed cells. A cell whose first byte has bit 7 set holds
+// only the fields bits 0-4 name (note, instrument, volume, effect,
+// parameter); otherwise that byte is the note and all four others follow.
+#include <algorithm>
+
+#include "formats/song_decoders.h"
+
+namespace sondrix {
+
+namespace {
+
+constexpr uint64_t version_offset = 58;
+constexpr uint16_t patterns_first_version = 0x0104;
+constexpr uint64_t header_size_base = 60; // the header size counts from here
+// From the header: song length, restart, channels, patterns, instruments,
+// flags, speed, tempo, then the order table.
+constexpr size_t order_table_entries = 256;
+constexpr uint64_t pattern_rows_field = 5;
+constexpr uint64_t pattern_size_field = 7;
+constexpr uint16_t max_rows = 256;
+
+constexpr uint8_t packed_cell = 0x80;
+constexpr uint8_t has_note = 0x01;
+constexpr uint8_t has_instrument = 0x02;
+constexpr uint8_t has_volume = 0x04;
+constexpr uint8_t has_effect = 0x08;
+constexpr uint8_t has_param = 0x10;
+constexpr size_t full_cell_rest = 4;
+
+constexpr uint8_t effect_jump = 0xB;
+constexpr uint8_t effect_break = 0xD;
+constexpr uint8_t effect_extended = 0xE;
+constexpr uint8_t effect_speed = 0xF;
+constexpr uint8_t extended_loop = 0x6;
+constexpr uint8_t extended_delay = 0xE;
+constexpr uint8_t first_tempo = 32; // F20..FFF set the tempo
+
+struct Header {
+    uint16_t song_length = 0;
+    uint16_t restart = 0;
+    uint16_t channels = 0;
+    uint16_t patterns = 0;
+    uint16_t instruments = 0;
+    uint16_t flags = 0;
+    uint16_t speed = 0;
+    uint16_t tempo = 0;
+};
+
+void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
+    switch (effect) {
+    case effect_jump:
+        p.add(row, channel, Timing::position_jump, param);
+        break;
+    case effect_break:
+        p.add(row, channel, Timing::pattern_break, decimal_row(param));
+        break;
+    case effect_extended:
+        if ((param >> 4) == extended_loop)
+            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
+                  param & 0x0F);
+        else if ((param >> 4) == extended_delay)
+            p.add(row, channel, Timing::row_delay, param & 0x0F);
+        break;
+    case effect_speed:
+        if (param == 0)
+            p.add(row, channel, Timing::song_stop, 0);
+        else
+            p.add(row, channel, param < first_tempo ? Timing::set_speed : Timing::set_tempo, param);
+        break;
+    default:
+        break;
+    }
+}
+
+// Returns the rows read whole.
+uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
+    for (uint16_t row = 0; row < p.rows; ++row) {
+        for (uint16_t channel = 0; channel < channels; ++channel) {
+            uint8_t first;
+            if (!data.next(first)) return row;
+            uint8_t fields = (first & packed_cell) != 0
+                                 ? first
+                                 : uint8_t(has_instrument | has_volume | has_effect | has_param);
+            if ((first & packed_cell) != 0 && (fields & has_note) != 0 && !data.skip(1)) return row;
+            if ((fields & has_instrument) != 0 && !data.skip(1)) return row;
+            if ((fields & has_volume) != 0 && !data.skip(1)) return row;
+            uint8_t effect = 0;
+            uint8_t param = 0;
+            if ((fields & has_effect) != 0 && !data.next(effect)) return row;
+            if ((fields & has_param) != 0 && !data.next(param)) return row;
+            add_effect(p, row, channel, effect, param);
+        }
+    }
+    return p.rows;
+}
+
+} // namespace
+
+std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
+    Song song;
+    song.loop_row_carries_over = true;
+    uint16_t version = 0;
+    uint32_t header_size = 0;
+    Header h;
+    stream.seek(version_offset);
+    if (stream.u16le(version) && version != patterns_first_version) return std::nullopt;
+    if (!stream.u32le(header_size) || !stream.u16le(h.song_length) || !stream.u16le(h.restart) ||
+        !stream.u16le(h.channels) || !stream.u16le(h.patterns) || !stream.u16le(h.instruments) ||
+        !stream.u16le(h.flags) || !stream.u16le(h.speed) || !stream.u16le(h.tempo)) {
+        song.cut = true;
+        return song;
+    }
+    if (h.speed != 0) song.speed = static_cast<uint8_t>(std::min<uint16_t>(h.speed, 255));
+    if (h.tempo != 0) song.tempo = static_cast<uint8_t>(std::min<uint16_t>(h.tempo, 255));
+
+    uint8_t table[order_table_entries];
+    size_t length = std::min<size_t>(h.song_length, order_table_entries);
+    if (stream.read(table, length) != length) song.cut = true;
+    // An order naming a pattern the file does not have plays nothing.
+    for (size_t i = 0; i < length; ++i)
+        song.orders.push_back(
+            {table[i] < h.patterns ? OrderType::play : OrderType::skip, table[i]});
+    if (h.restart != 0 && h.restart < length) song.restart = h.restart;
+
+    // Patterns lie one after the other: each header is needed to find the
+    // next, played or not.
+    std::vector<bool> played = played_patterns(song, h.patterns);
+    song.patterns.resize(h.patterns);
+    uint64_t at = header_size_base + header_size;
+    for (uint16_t n = 0; n < h.patterns; ++n) {
+        uint32_t length_of_header = 0;
+        uint16_t rows = 0;
+        uint16_t packed_size = 0;
+        stream.seek(at);
+        bool read = stream.u32le(length_of_header) && stream.seek(at + pattern_rows_field) &&
+                    stream.u16le(rows) && stream.seek(at + pattern_size_field) &&
+                    stream.u16le(packed_size);
+        if (!read) {
+            if (std::find(played.begin() + n, played.end(), true) != played.end()) song.cut = true;
+            break;
+        }
+        Pattern& p = song.patterns[n];
+        p.rows = std::clamp<uint16_t>(rows, 1, max_rows);
+        uint64_t data_at = at + length_of_header;
+        if (played[n]) {
+            PackedData data(stream, data_at, packed_size);
+            finish_pattern(p, read_cells(data, p, h.channels), data, song);
+        }
+        at = data_at + packed_size;
+    }
+    return song;
+}
+
+} // namespace sondrix

@@ -1,0 +1,114 @@
+// The patterns of Impulse Tracker: the order list at 192, then the
+// instrument, sample and pattern pointers (32 bits each). A pattern holds
+// its packed length, its row count, 4 reserved bytes and the packed rows:
+// a channel byte (0 ends the row, bit 7: a new mask follows), then the
+// fields the channel's mask names; its high four bits repeat the channel's
+// last note, instrument, volume or command.
+#include <algorithm>
+#include <array>
+
+#include "formats/song_decoders.h"
+
+namespace sondrix {
+
+namespace {
+
+constexpr uint64_t counts_offset = 32;        // orders, instruments, samples, patterns
+constexpr uint64_t initial_speed_offset = 50; // then the initial tempo
+constexpr uint64_t order_list_offset = 192;
+constexpr uint64_t pattern_header_size = 8; // length, rows, reserved
+constexpr uint16_t max_rows = 256;
+
+constexpr uint8_t channel_bits = 0x3F;
+constexpr uint8_t new_mask = 0x80;
+constexpr uint8_t mask_note = 0x01;
+constexpr uint8_t mask_instrument = 0x02;
+constexpr uint8_t mask_volume = 0x04;
+constexpr uint8_t mask_command = 0x08;
+constexpr uint8_t mask_last_command = 0x80;
+constexpr uint8_t slowest_tempo = 32; // below: the default
+
+struct Command {
+    uint8_t command = 0;
+    uint8_t param = 0;
+};
+
+Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
+    Pattern p;
+    uint16_t length = 0;
+    uint16_t rows = 0;
+    stream.seek(at);
+    if (!stream.u16le(length) || !stream.u16le(rows)) {
+        song.cut = true;
+        return p;
+    }
+    p.rows = std::clamp<uint16_t>(rows, 1, max_rows);
+    PackedData data(stream, at + pattern_header_size, length);
+    std::array<uint8_t, max_channels> masks{};
+    std::array<Command, max_channels> last{};
+    LetterMemory memory;
+    uint8_t what;
+    uint16_t row = 0;
+    while (row < p.rows && data.next(what)) {
+        if (what == 0) {
+            ++row;
+            continue;
+        }
+        size_t channel = (what - 1) & channel_bits;
+        if ((what & new_mask) != 0 && !data.next(masks[channel])) break;
+        uint8_t mask = masks[channel];
+        if ((mask & mask_note) != 0 && !data.skip(1)) break;
+        if ((mask & mask_instrument) != 0 && !data.skip(1)) break;
+        if ((mask & mask_volume) != 0 && !data.skip(1)) break;
+        if ((mask & mask_command) != 0 &&
+            (!data.next(last[channel].command) || !data.next(last[channel].param)))
+            break;
+        if ((mask & (mask_command | mask_last_command)) != 0)
+            add_letter_effect(p, row, channel, last[channel].command, last[channel].param,
+                              LetterDialect::impulse_tracker, memory);
+    }
+    finish_pattern(p, row, data, song);
+    return p;
+}
+
+} // namespace
+
+std::optional<Song> decode_impulse_tracker_song(Reader& stream) {
+    Song song;
+    song.loop_start_follows_end = true;
+    uint16_t orders = 0;
+    uint16_t instruments = 0;
+    uint16_t samples = 0;
+    uint16_t patterns = 0;
+    stream.seek(counts_offset);
+    if (!stream.u16le(orders) || !stream.u16le(instruments) || !stream.u16le(samples) ||
+        !stream.u16le(patterns)) {
+        song.cut = true;
+        return song;
+    }
+    uint8_t speed = 0;
+    uint8_t tempo = 0;
+    stream.seek(initial_speed_offset);
+    if (stream.u8(speed)) song.speed = speed;
+    if (stream.u8(tempo) && tempo >= slowest_tempo) song.tempo = tempo;
+
+    stream.seek(order_list_offset);
+    read_marked_orders(stream, orders, song);
+
+    // A pointer of 0: the pattern is 64 empty rows.
+    uint64_t pointers = order_list_offset + orders + (uint64_t(instruments) + samples) * 4;
+    song.patterns.resize(patterns);
+    std::vector<bool> played = played_patterns(song, patterns);
+    for (uint16_t n = 0; n < patterns; ++n) {
+        if (!played[n]) continue;
+        uint32_t pointer = 0;
+        stream.seek(pointers + uint64_t(n) * 4);
+        if (!stream.u32le(pointer))
+            song.cut = true;
+        else if (pointer != 0)
+            song.patterns[n] = read_pattern(stream, pointer, song);
+    }
+    return song;
+}
+
+} // namespace sondrix

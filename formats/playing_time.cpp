@@ -1,0 +1,47 @@
+#include "formats/playing_time.h"
+
+#include <cmath>
+
+#include "formats/module_info.h"
+#include "formats/mpeg_audio.h"
+#include "formats/song_decoders.h"
+
+namespace sondrix {
+
+namespace {
+
+std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& info) {
+    uint8_t channels = info.current_descriptor.channel_count;
+    switch (kind) {
+    case Kind::protracker:
+    case Kind::fasttracker_taketracker:
+    case Kind::startrekker:
+    case Kind::octalyser:
+        return decode_protracker_song(stream, AmigaLayout::samples_31, channels);
+    case Kind::soundtracker:
+        return decode_protracker_song(stream, AmigaLayout::samples_15, channels);
+    case Kind::scream_tracker_3:
+        return decode_scream_tracker_3_song(stream);
+    case Kind::fasttracker_2:
+        return decode_fasttracker_2_song(stream);
+    case Kind::impulse_tracker:
+        return decode_impulse_tracker_song(stream);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info) {
+    std::optional<Song> song = decode_song(kind, stream, info);
+    return song ? walk_song(*song) : PlayingTime{};
+}
+
+void show_playing_time(const PlayingTime& time, ModuleInfo& info) {
+    if (!time.available()) return;
+    auto seconds = static_cast<uint64_t>(std::llround(time.seconds));
+    format_duration(seconds / 60, static_cast<unsigned>(seconds % 60), info);
+}
+
+} // namespace sondrix

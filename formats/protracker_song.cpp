@@ -1,0 +1,160 @@
+// The patterns of the Amiga modules: after the 128-entry order list (and
+// the tag of the 31-sample files), 64 rows of one 4-byte cell per channel,
+// the effect in the low nibble of byte 2 and its parameter in byte 3.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "formats/song_decoders.h"
+
+namespace sondrix {
+
+namespace {
+
+struct Layout {
+    uint64_t song_length; // then the restart byte, then the order list
+    uint64_t patterns;    // the first pattern's offset
+};
+constexpr Layout layout_31{950, 1084};
+constexpr Layout layout_15{470, 600};
+constexpr size_t order_entries = 128;
+constexpr uint64_t tag_offset = 1080;
+constexpr size_t cell_size = 4;
+constexpr uint8_t protracker_restart = 127; // written by ProTracker: no restart
+
+// The 15-sample files keep a timer value in the restart byte; 120 is the
+// standard 125 BPM, others set the timer (CIA) rate.
+constexpr uint8_t standard_timer = 120;
+constexpr double timer_bpm_factor = 709379.0 * 125.0 / 50.0 / 122.0;
+constexpr int timer_limit = 240;
+
+double soundtracker_tempo(uint8_t timer) {
+    if (timer == standard_timer || timer == 0 || timer >= timer_limit) return default_tempo;
+    return timer_bpm_factor / (timer_limit - timer);
+}
+
+// Startrekker's 8-channel files keep each pattern as two 4-channel halves
+// one after the other, and number their orders in steps of two.
+constexpr char flt8_tag[] = "FLT8";
+constexpr size_t half_channels = 4;
+
+constexpr uint8_t effect_jump = 0xB;
+constexpr uint8_t effect_break = 0xD;
+constexpr uint8_t effect_extended = 0xE;
+constexpr uint8_t effect_speed = 0xF;
+constexpr uint8_t extended_loop = 0x6;
+constexpr uint8_t extended_delay = 0xE;
+constexpr uint8_t first_tempo = 32; // F20..FFF set the tempo
+
+void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+                AmigaLayout layout) {
+    switch (effect) {
+    case effect_jump:
+        p.add(row, channel, Timing::position_jump, param);
+        break;
+    case effect_break:
+        p.add(row, channel, Timing::pattern_break, decimal_row(param));
+        break;
+    case effect_extended:
+        if ((param >> 4) == extended_loop)
+            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
+                  param & 0x0F);
+        else if ((param >> 4) == extended_delay)
+            p.add(row, channel, Timing::row_delay, param & 0x0F);
+        break;
+    case effect_speed:
+        // F00 halts ProTracker; Soundtracker knew only the speed.
+        if (param == 0)
+            p.add(row, channel, Timing::song_stop, 0);
+        else if (param < first_tempo || layout == AmigaLayout::samples_15)
+            p.add(row, channel, Timing::set_speed, param);
+        else
+            p.add(row, channel, Timing::set_tempo, param);
+        break;
+    default:
+        break;
+    }
+}
+
+// How the cells of one pattern are stored: `blocks` blocks of 64 rows of
+// `channels` cells.
+struct PatternShape {
+    size_t blocks = 1;
+    size_t channels = 4;
+
+    size_t block_bytes() const { return channels * cell_size * default_pattern_rows; }
+    size_t bytes() const { return blocks * block_bytes(); }
+};
+
+// A pattern cut by the end of the file keeps the rows read whole.
+Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, AmigaLayout layout,
+                     bool& cut) {
+    std::vector<uint8_t> data(shape.bytes());
+    size_t got = stream.read_at(at, data.data(), data.size());
+    Pattern p;
+    if (got < data.size()) {
+        cut = true;
+        size_t last_block = (shape.blocks - 1) * shape.block_bytes();
+        size_t row_bytes = shape.channels * cell_size;
+        p.rows = static_cast<uint16_t>(got > last_block ? (got - last_block) / row_bytes : 0);
+    }
+    for (uint16_t row = 0; row < p.rows; ++row)
+        for (size_t block = 0; block < shape.blocks; ++block)
+            for (size_t c = 0; c < shape.channels; ++c) {
+                size_t offset =
+                    block * shape.block_bytes() + (row * shape.channels + c) * cell_size;
+                if (offset + cell_size > got) continue;
+                const uint8_t* cell = &data[offset];
+                add_effect(p, row, block * shape.channels + c, cell[2] & 0x0F, cell[3], layout);
+            }
+    return p;
+}
+
+} // namespace
+
+std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout_kind,
+                                           uint8_t channels) {
+    const Layout& layout = layout_kind == AmigaLayout::samples_31 ? layout_31 : layout_15;
+    Song song;
+    uint8_t length = 0;
+    uint8_t restart = 0;
+    uint8_t orders[order_entries] = {};
+    stream.seek(layout.song_length);
+    if (!stream.u8(length) || !stream.u8(restart) || !stream.read_exact(orders, sizeof orders)) {
+        song.cut = true;
+        return song;
+    }
+    length = std::min<uint8_t>(length, order_entries);
+
+    PatternShape shape;
+    shape.channels = std::max<size_t>(channels, 1);
+    char tag[4] = {};
+    if (layout_kind == AmigaLayout::samples_31 &&
+        stream.read_at(tag_offset, tag, sizeof tag) == 4 &&
+        std::memcmp(tag, flt8_tag, sizeof tag) == 0) {
+        shape.blocks = 2;
+        shape.channels = half_channels;
+        for (uint8_t& o : orders) o = static_cast<uint8_t>(o / 2);
+    }
+
+    if (layout_kind == AmigaLayout::samples_15) song.tempo = soundtracker_tempo(restart);
+    if (layout_kind == AmigaLayout::samples_31 && restart != protracker_restart && restart != 0 &&
+        restart < length)
+        song.restart = restart;
+
+    uint8_t highest = 0;
+    for (size_t i = 0; i < length; ++i) {
+        song.orders.push_back({OrderType::play, orders[i]});
+        highest = std::max(highest, orders[i]);
+    }
+    song.patterns.resize(size_t(highest) + 1);
+    std::vector<bool> wanted(song.patterns.size(), false);
+    for (const OrderEntry& o : song.orders) wanted[o.pattern] = true;
+    for (size_t n = 0; n < song.patterns.size(); ++n)
+        if (wanted[n])
+            song.patterns[n] = read_pattern(stream, layout.patterns + n * shape.bytes(), shape,
+                                            layout_kind, song.cut);
+    return song;
+}
+
+} // namespace sondrix

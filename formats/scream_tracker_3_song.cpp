@@ -1,0 +1,93 @@
+// The patterns of Scream Tracker 3: the order list at 96, then the
+// instrument and the pattern paragraph pointers; each pattern a 16-bit
+// packed length and 64 packed rows. In a row each entry starts with a byte
+// holding the channel and which fields follow (note and instrument, volume,
+// command and parameter); a zero byte ends the row.
+#include "formats/song_decoders.h"
+
+namespace sondrix {
+
+namespace {
+
+constexpr uint64_t counts_offset = 32;        // orders, instruments, patterns
+constexpr uint64_t initial_speed_offset = 49; // then the initial tempo
+constexpr uint64_t order_list_offset = 96;
+constexpr uint32_t paragraph = 16;
+constexpr size_t packed_length_size = 2;
+
+constexpr uint8_t channel_bits = 0x1F;
+constexpr uint8_t has_note = 0x20;    // note and instrument, 2 bytes
+constexpr uint8_t has_volume = 0x40;  // 1 byte
+constexpr uint8_t has_command = 0x80; // command and parameter
+constexpr uint8_t unset_speed = 255;  // as 0: the default
+constexpr uint8_t slowest_tempo = 33; // below: the default
+
+Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
+    Pattern p;
+    uint16_t length = 0;
+    stream.seek(at);
+    if (!stream.u16le(length)) {
+        song.cut = true;
+        return p;
+    }
+    PackedData data(stream, at + packed_length_size, length);
+    LetterMemory memory;
+    uint8_t what;
+    uint16_t row = 0;
+    while (row < default_pattern_rows && data.next(what)) {
+        if (what == 0) {
+            ++row;
+            continue;
+        }
+        if ((what & has_note) != 0 && !data.skip(2)) break;
+        if ((what & has_volume) != 0 && !data.skip(1)) break;
+        uint8_t command = 0;
+        uint8_t param = 0;
+        if ((what & has_command) != 0) {
+            if (!data.next(command) || !data.next(param)) break;
+            add_letter_effect(p, row, what & channel_bits, command, param,
+                              LetterDialect::scream_tracker_3, memory);
+        }
+    }
+    finish_pattern(p, row, data, song);
+    return p;
+}
+
+} // namespace
+
+std::optional<Song> decode_scream_tracker_3_song(Reader& stream) {
+    Song song;
+    uint16_t orders = 0;
+    uint16_t instruments = 0;
+    uint16_t patterns = 0;
+    stream.seek(counts_offset);
+    if (!stream.u16le(orders) || !stream.u16le(instruments) || !stream.u16le(patterns)) {
+        song.cut = true;
+        return song;
+    }
+    uint8_t speed = 0;
+    uint8_t tempo = 0;
+    stream.seek(initial_speed_offset);
+    if (stream.u8(speed) && speed != unset_speed) song.speed = speed;
+    if (stream.u8(tempo) && tempo >= slowest_tempo) song.tempo = tempo;
+
+    stream.seek(order_list_offset);
+    read_marked_orders(stream, orders, song);
+
+    // A pointer of 0: the pattern is empty.
+    uint64_t pointers = order_list_offset + orders + uint64_t(instruments) * 2;
+    song.patterns.resize(patterns);
+    std::vector<bool> played = played_patterns(song, patterns);
+    for (uint16_t n = 0; n < patterns; ++n) {
+        if (!played[n]) continue;
+        uint16_t pointer = 0;
+        stream.seek(pointers + uint64_t(n) * 2);
+        if (!stream.u16le(pointer))
+            song.cut = true;
+        else if (pointer != 0)
+            song.patterns[n] = read_pattern(stream, uint64_t(pointer) * paragraph, song);
+    }
+    return song;
+}
+
+} // namespace sondrix

@@ -1,0 +1,77 @@
+// One pattern decoder per format: each reads the order list, the initial
+// timing and the patterns' timing effects into a Song for the walk.
+// nullopt: the file's version keeps its patterns where the decoder cannot
+// find them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "formats/reader.h"
+#include "formats/song_walk.h"
+
+namespace sondrix {
+
+// The Amiga modules: 31 or 15 sample records, and the channel count the
+// handler found (the tag decides it).
+enum class AmigaLayout : uint8_t { samples_31, samples_15 };
+std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout, uint8_t channels);
+std::optional<Song> decode_scream_tracker_3_song(Reader& stream);
+std::optional<Song> decode_fasttracker_2_song(Reader& stream);
+std::optional<Song> decode_impulse_tracker_song(Reader& stream);
+
+// The packed data of one pattern, read at once; a read past its end fails.
+class PackedData {
+  public:
+    PackedData(Reader& stream, uint64_t offset, size_t length);
+    // The file ended before the length the pattern claims.
+    bool cut_short() const { return cut_short_; }
+    bool next(uint8_t& b) {
+        if (at_ >= bytes_.size()) return false;
+        b = bytes_[at_++];
+        return true;
+    }
+    bool skip(size_t n) {
+        if (bytes_.size() - at_ < n) return false;
+        at_ += n;
+        return true;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+    size_t at_ = 0;
+    bool cut_short_ = false;
+};
+
+// A pattern whose data ran out after rows_done rows: when the file was
+// cut, only those rows are walked and the song is marked cut; otherwise
+// the rows left are empty, as the trackers played them.
+void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song& song);
+
+// The order list of Scream Tracker 3 and Impulse Tracker: one byte per
+// entry, 254 a marker, 255 the end.
+void read_marked_orders(Reader& stream, uint16_t count, Song& song);
+
+// Which of the first `count` patterns the order list plays: only those
+// are decoded.
+std::vector<bool> played_patterns(const Song& song, size_t count);
+
+// The lettered effects of Scream Tracker 3 and Impulse Tracker (A = 1):
+// A speed, B jump, C break, S extended, T tempo. Impulse Tracker adds the
+// tick delay and the tempo slides, and writes the break row in hex rather
+// than in decimal digits.
+enum class LetterDialect : uint8_t { scream_tracker_3, impulse_tracker };
+struct LetterMemory {
+    uint8_t tempo_slide[max_channels] = {}; // T00 repeats the last slide
+};
+void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
+                       LetterDialect dialect, LetterMemory& memory);
+
+// The break row of the Protracker family: two decimal digits.
+inline uint8_t decimal_row(uint8_t param) {
+    return static_cast<uint8_t>((param >> 4) * 10 + (param & 0x0F));
+}
+
+} // namespace sondrix

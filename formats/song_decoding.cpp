@@ -1,0 +1,104 @@
+// What the pattern decoders share: the marked order list and the reading
+// of one pattern's packed data.
+#include "formats/song_decoders.h"
+
+namespace sondrix {
+
+namespace {
+
+constexpr uint8_t marker = 254;
+constexpr uint8_t end_of_song = 255;
+
+constexpr uint8_t letter_speed = 'A' - '@';
+constexpr uint8_t letter_jump = 'B' - '@';
+constexpr uint8_t letter_break = 'C' - '@';
+constexpr uint8_t letter_extended = 'S' - '@';
+constexpr uint8_t letter_tempo = 'T' - '@';
+constexpr uint8_t extended_tick_delay = 0x6;
+constexpr uint8_t extended_loop = 0xB;
+constexpr uint8_t extended_row_delay = 0xE;
+constexpr uint8_t first_tempo = 0x20; // T00..T1F slide the tempo
+constexpr uint8_t slide_up = 0x10;
+
+} // namespace
+
+void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
+    uint8_t order;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!stream.u8(order)) {
+            song.cut = true;
+            return;
+        }
+        if (order == end_of_song)
+            song.orders.push_back({OrderType::end, 0});
+        else if (order == marker)
+            song.orders.push_back({OrderType::skip, 0});
+        else
+            song.orders.push_back({OrderType::play, order});
+    }
+}
+
+std::vector<bool> played_patterns(const Song& song, size_t count) {
+    std::vector<bool> played(count, false);
+    for (const OrderEntry& o : song.orders)
+        if (o.type == OrderType::play && o.pattern < count) played[o.pattern] = true;
+    return played;
+}
+
+void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
+                       LetterDialect dialect, LetterMemory& memory) {
+    const bool impulse = dialect == LetterDialect::impulse_tracker;
+    uint8_t low = param & 0x0F;
+    switch (command) {
+    case letter_speed:
+        if (param != 0) p.add(row, channel, Timing::set_speed, param);
+        break;
+    case letter_jump:
+        p.add(row, channel, Timing::position_jump, param);
+        break;
+    case letter_break:
+        p.add(row, channel, Timing::pattern_break, impulse ? param : decimal_row(param));
+        break;
+    case letter_extended:
+        if ((param >> 4) == extended_loop)
+            p.add(row, channel, low == 0 ? Timing::loop_start : Timing::loop_repeat, low);
+        else if ((param >> 4) == extended_row_delay)
+            p.add(row, channel, Timing::row_delay, low);
+        else if ((param >> 4) == extended_tick_delay && impulse)
+            p.add(row, channel, Timing::tick_delay, low);
+        break;
+    case letter_tempo: {
+        if (param >= first_tempo) {
+            p.add(row, channel, Timing::set_tempo, param);
+            break;
+        }
+        if (!impulse) break;
+        uint8_t& last = memory.tempo_slide[channel % max_channels];
+        if (param == 0) param = last;
+        last = param;
+        if (param >= slide_up)
+            p.add(row, channel, Timing::tempo_slide_up, param & 0x0F);
+        else if (param != 0)
+            p.add(row, channel, Timing::tempo_slide_down, param);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+PackedData::PackedData(Reader& stream, uint64_t offset, size_t length) : bytes_(length) {
+    size_t got = stream.read_at(offset, bytes_.data(), length);
+    if (got < length) {
+        cut_short_ = true;
+        bytes_.resize(got);
+    }
+}
+
+void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song& song) {
+    if (rows_done >= p.rows || !data.cut_short()) return;
+    p.rows = rows_done;
+    song.cut = true;
+}
+
+} // namespace sondrix

@@ -1,0 +1,112 @@
+// The playing time of a module, found by following its order list and the
+// rows of its patterns with the tracker's timing, without mixing a sound.
+// Each format's pattern decoder turns its effects into the few timing
+// events below; the walk is the same for all of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sondrix {
+
+// What a row can do to the timing of the song.
+enum class Timing : uint8_t {
+    set_speed,        // ticks per row
+    set_tempo,        // beats per minute
+    tempo_slide_down, // by value on each tick after the first
+    tempo_slide_up,
+    pattern_break, // to row value of the next order
+    position_jump, // to order value
+    loop_start,    // this channel's pattern loop begins on this row
+    loop_repeat,   // back to the loop start, value times
+    row_delay,     // the row is played value more times
+    tick_delay,    // value more ticks on the row
+    song_stop,     // the song ends after this row
+};
+
+struct TimingEvent {
+    uint16_t row;
+    uint8_t channel;
+    Timing what;
+    uint8_t value;
+};
+
+constexpr uint16_t default_pattern_rows = 64;
+constexpr uint8_t default_speed = 6;
+constexpr uint8_t default_tempo = 125;
+constexpr size_t max_channels = 64;
+
+struct Pattern {
+    uint16_t rows = default_pattern_rows;
+    std::vector<TimingEvent> events; // in row order
+
+    void add(uint16_t row, size_t channel, Timing what, uint8_t value) {
+        events.push_back({row, static_cast<uint8_t>(channel % max_channels), what, value});
+    }
+};
+
+enum class OrderType : uint8_t {
+    play, // plays pattern
+    skip, // a marker that plays nothing
+    end,  // the song ends here
+};
+
+struct OrderEntry {
+    OrderType type = OrderType::play;
+    uint16_t pattern = 0;
+};
+
+// A song as the walk needs it. A pattern number past the decoded patterns
+// plays 64 empty rows, as the trackers did.
+struct Song {
+    std::vector<OrderEntry> orders;
+    std::vector<Pattern> patterns;
+    uint8_t speed = default_speed;
+    double tempo = default_tempo; // timer rates can give fractions
+    // Impulse Tracker starts the next loop of a channel on the row after a
+    // finished one; the others keep the start row.
+    bool loop_start_follows_end = false;
+    // FastTracker 2 keeps the row a loop went back to and starts the next
+    // pattern there.
+    bool loop_row_carries_over = false;
+    // The order the song goes on with after its last one, when the file
+    // names one; without it the song ends there.
+    std::optional<uint16_t> restart;
+    // Some pattern data lay past the end of the file or was corrupt.
+    bool cut = false;
+
+    const Pattern* pattern_at(size_t order) const;
+};
+
+// Where a stop effect ended the song, and when that row began.
+struct StopPoint {
+    size_t order = 0;
+    uint16_t row = 0;
+    double seconds = 0;
+};
+
+struct PlayingTime {
+    enum class State : uint8_t {
+        not_available, // no decoder for the kind, or a version it cannot read
+        walked,
+    };
+    State state = State::not_available;
+    double seconds = 0;
+    bool loops = false;      // the song goes back to a row it has played
+    bool incomplete = false; // patterns cut short, or the walk bound reached
+    std::optional<StopPoint> stopped_at;
+
+    bool available() const { return state == State::walked; }
+};
+
+// Rows visited before the walk gives up: 256 orders of 256 rows, each
+// repeated by pattern loops up to 16 times.
+constexpr uint32_t max_rows_walked = 256 * 256 * 16;
+// States inside pattern loops kept to find a repeat; nested loops that
+// would need more never end in practice.
+constexpr size_t max_looping_states = 1 << 16;
+
+PlayingTime walk_song(const Song& song);
+
+} // namespace sondrix

@@ -1,0 +1,158 @@
+// Playing times of crafted modules, one per timing rule, against times
+// worked out by hand: a row lasts speed * 2.5 / tempo seconds, 0.12 s at
+// the default speed 6 and tempo 125, 7.68 s for a 64-row pattern.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/song_fixtures.h"
+
+namespace sondrix::test {
+namespace {
+
+struct TimedCase {
+    const char* rule;
+    std::vector<uint8_t> file;
+    double seconds;
+    bool loops = false;
+    bool incomplete = false;
+};
+
+void expect_times(const std::vector<TimedCase>& cases) {
+    for (const TimedCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        PlayingTime t = time_of(c.file);
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, c.seconds, 1e-9);
+        EXPECT_EQ(t.loops, c.loops);
+        EXPECT_EQ(t.incomplete, c.incomplete);
+    }
+}
+
+// Protracker effects: B jump, D break, E6 loop, EE delay, F speed/tempo.
+TEST(PlayingTime, ProtrackerRules) {
+    expect_times({
+        {"two plain patterns", protracker_module({0, 1}, {}), 15.36},
+        {"speed 3 from row 32", protracker_module({0}, {{0, 32, 1, 0xF, 3}}),
+         32 * 0.12 + 32 * 0.06},
+        {"tempo 150 on row 0", protracker_module({0}, {{0, 0, 2, 0xF, 150}}), 6.4},
+        {"break to row 32 of the next pattern", protracker_module({0, 1}, {{0, 0, 0, 0xD, 0x32}}),
+         33 * 0.12},
+        {"jump back to the start", protracker_module({0, 1}, {{1, 63, 3, 0xB, 0}}), 15.36, true},
+        {"jump and break on one row",
+         protracker_module({0, 1, 2}, {{0, 0, 0, 0xB, 2}, {0, 0, 1, 0xD, 0x60}}), 0.12 + 4 * 0.12},
+        {"pattern loop three more times",
+         protracker_module({0}, {{0, 0, 0, 0xE, 0x60}, {0, 3, 0, 0xE, 0x63}}), (16 + 60) * 0.12},
+        {"loop back to row 0 without a start", protracker_module({0}, {{0, 1, 0, 0xE, 0x61}}),
+         (4 + 62) * 0.12},
+        {"pattern delay of 2 rows", protracker_module({0}, {{0, 0, 0, 0xE, 0xE2}}),
+         63 * 0.12 + 3 * 0.12},
+        {"speed 0 stops the song", protracker_module({0, 1}, {{0, 9, 0, 0xF, 0}}), 10 * 0.12},
+        {"restart position 1", protracker_module({0, 1, 2}, {}, 1), 3 * 7.68, true},
+        {"ProTracker's 127 is no restart", protracker_module({0, 1}, {}, 127), 15.36},
+        {"an empty order list", protracker_module({}, {}), 0},
+    });
+}
+
+// Scream Tracker 3: speed and tempo from the header, the 254 and 255
+// order markers, C in decimal digits, and the S extended commands.
+TEST(PlayingTime, ScreamTracker3Rules) {
+    constexpr uint8_t A = 1, B = 2, C = 3, S = 19, T = 20;
+    expect_times({
+        {"header speed 3, tempo 150", scream_tracker_3_module({0}, 1, {}, 3, 150), 3.2},
+        {"order 254 skipped, 255 ends", scream_tracker_3_module({0, 254, 1, 255, 2}, 3, {}), 15.36},
+        {"speed A03 mid-pattern", scream_tracker_3_module({0}, 1, {{0, 32, 0, A, 3}}),
+         32 * 0.12 + 32 * 0.06},
+        {"tempo T96 on row 0", scream_tracker_3_module({0}, 1, {{0, 0, 0, T, 0x96}}), 6.4},
+        {"A00 changes nothing", scream_tracker_3_module({0}, 1, {{0, 0, 0, A, 0}}), 7.68},
+        {"break C32 to row 32", scream_tracker_3_module({0, 1}, 2, {{0, 0, 0, C, 0x32}}),
+         33 * 0.12},
+        {"jump B01 onto a marker goes on after it",
+         scream_tracker_3_module({0, 254, 1}, 2, {{0, 63, 0, B, 1}}), 2 * 7.68},
+        {"jump B00 back loops", scream_tracker_3_module({0, 1}, 2, {{1, 63, 0, B, 0}}), 2 * 7.68,
+         true},
+        {"loop SB2 on row 3",
+         scream_tracker_3_module({0}, 1, {{0, 0, 1, S, 0xB0}, {0, 3, 1, S, 0xB2}}),
+         (12 + 60) * 0.12},
+        {"row delay SE1", scream_tracker_3_module({0}, 1, {{0, 5, 0, S, 0xE1}}), 65 * 0.12},
+        {"only markers", scream_tracker_3_module({254, 255}, 1, {}), 0},
+    });
+}
+
+// Impulse Tracker: row counts per pattern, C in hex, tempo slides, the
+// tick delay S6x, and a loop start that moves past a finished loop.
+TEST(PlayingTime, ImpulseTrackerRules) {
+    constexpr uint8_t B = 2, C = 3, S = 19, T = 20;
+    const double slide_up_row =
+        2.5 / 125 + 2.5 * (1.0 / 126 + 1.0 / 127 + 1.0 / 128 + 1.0 / 129 + 1.0 / 130);
+    expect_times({
+        {"a 32-row pattern", impulse_tracker_module({0}, {32}, {}), 3.84},
+        {"break C20 to row 32 in hex",
+         impulse_tracker_module({0, 1}, {64, 64}, {{0, 0, 0, C, 0x20}}), 33 * 0.12},
+        {"tempo slide up T11 on row 0", impulse_tracker_module({0}, {64}, {{0, 0, 0, T, 0x11}}),
+         slide_up_row + 63 * 15.0 / 130},
+        {"T00 repeats the slide",
+         impulse_tracker_module({0}, {2}, {{0, 0, 0, T, 0x11}, {0, 1, 0, T, 0}}),
+         slide_up_row + 2.5 / 130 +
+             2.5 * (1.0 / 131 + 1.0 / 132 + 1.0 / 133 + 1.0 / 134 + 1.0 / 135)},
+        {"tick delay S62", impulse_tracker_module({0}, {64}, {{0, 0, 0, S, 0x62}}),
+         0.16 + 63 * 0.12},
+        {"second loop starts after the first",
+         impulse_tracker_module({0}, {8}, {{0, 1, 0, S, 0xB1}, {0, 3, 0, S, 0xB1}}),
+         (2 + 2 + 2 + 2 + 4) * 0.12},
+        {"jump back loops", impulse_tracker_module({0, 1}, {16, 16}, {{1, 15, 0, B, 0}}), 3.84,
+         true},
+        {"order 255 ends at once", impulse_tracker_module({255, 0}, {64}, {}), 0},
+    });
+}
+
+// FastTracker 2: speed and BPM from the header, the restart position, row
+// counts per pattern, and orders that name no pattern.
+TEST(PlayingTime, FastTracker2Rules) {
+    expect_times({
+        {"header speed 3, BPM 150", fasttracker_2_module({0}, {64}, {}, 0, 3, 150), 3.2},
+        {"a 16-row pattern", fasttracker_2_module({0}, {16}, {}), 1.92},
+        {"restart position 1", fasttracker_2_module({0, 1}, {16, 16}, {}, 1), 3.84, true},
+        {"F08 then F7D", fasttracker_2_module({0}, {4}, {{0, 1, 0, 0xF, 8}, {0, 2, 1, 0xF, 0x7D}}),
+         0.12 + 3 * 0.16},
+        {"E62 loop, EE1 delay",
+         fasttracker_2_module({0}, {4},
+                              {{0, 0, 0, 0xE, 0x60}, {0, 1, 0, 0xE, 0x62}, {0, 3, 1, 0xE, 0xE1}}),
+         6 * 0.12 + 2 * 0.12 + 0.12},
+        {"an order past the patterns plays nothing", fasttracker_2_module({0, 9, 0}, {16}, {}),
+         3.84},
+    });
+}
+
+// Cut files give what could be walked, marked incomplete; hostile loops
+// end at the bound of rows walked.
+TEST(PlayingTime, CutAndHostileSongs) {
+    std::vector<uint8_t> mod = protracker_module({0, 1}, {});
+    mod.resize(1084 + 1024 + 512);
+    std::vector<uint8_t> it = impulse_tracker_module({0, 1}, {64, 64}, {{1, 0, 0, 20, 0x96}});
+    it.resize(it.size() - 40);
+    expect_times({
+        {"Protracker cut after 32 rows of its second pattern", mod, 7.68 + 32 * 0.12, false, true},
+        {"Impulse Tracker cut after 24 rows of its second pattern", it, 7.68 + 24 * 0.1, false,
+         true},
+    });
+
+    // Sixty-four nested loops of 15 repeats each would take 16^64 rows.
+    std::vector<Cell> nested;
+    for (uint8_t channel = 0; channel < 64; ++channel) {
+        nested.push_back({0, 0, channel, 19, 0xB0});
+        nested.push_back({0, uint8_t(channel + 1), channel, 19, 0xBF});
+    }
+    PlayingTime t = time_of(impulse_tracker_module({0}, {64}, nested));
+    EXPECT_TRUE(t.incomplete);
+    EXPECT_GT(t.seconds, 0);
+
+    // A song that names no version the decoder knows has no time.
+    std::vector<uint8_t> old_xm = fasttracker_2_module({0}, {64}, {});
+    old_xm[58] = 0x03;
+    EXPECT_FALSE(time_of(old_xm).available());
+}
+
+} // namespace
+} // namespace sondrix::test
