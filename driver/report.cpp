@@ -53,11 +53,12 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
     out.write(" Songlength: ");
     write_field(out, info.song_length_text);
     std::string heading = "\n " + rule(3);
-    if (d.reader_selector == no_reader) {
+    const ListForm form = info.names.form;
+    if (form == ListForm::none) {
         heading += rule(75);
     } else {
-        heading += d.reader_selector == two_list_reader ? " Instrumentname  " : " Samplename ";
-        heading += rule(d.reader_selector == two_list_reader ? 23 : 5 + 23);
+        heading += form == ListForm::two_lists ? " Instrumentname  " : " Samplename ";
+        heading += rule(form == ListForm::two_lists ? 23 : 5 + 23);
         heading += " Samplename ";
         heading += rule(23);
     }

@@ -80,9 +80,17 @@ void expect_record_within_bounds(const Examined& e) {
     }
     if (e.kind) {
         EXPECT_FALSE(e.report.empty());
-        // The name reader has consumed every handler table.
-        EXPECT_TRUE(info.name_offsets.empty() && info.sample_name_offsets.empty() &&
-                    info.name_lengths.empty() && info.samples_per_instrument.empty());
+        // Every list of the listing is numbered from 1 without a gap.
+        auto numbered_in_order = [](const std::vector<ListedName>& list) {
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].number != static_cast<int>(i) + 1) return false;
+            return true;
+        };
+        EXPECT_TRUE(numbered_in_order(info.names.samples));
+        for (size_t i = 0; i < info.names.instruments.size(); ++i) {
+            EXPECT_EQ(info.names.instruments[i].name.number, static_cast<int>(i) + 1);
+            EXPECT_TRUE(numbered_in_order(info.names.instruments[i].samples));
+        }
     }
 }
 

@@ -104,8 +104,8 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optio
 std::vector<size_t> prefix_lengths(size_t size);
 
 // What every examined record keeps, whatever the file's bytes: counts and
-// texts within their storage and, once recognised, a report and no handler
-// table left over.
+// texts within their storage and, once recognised, a report and a name
+// listing numbered in order.
 void expect_record_within_bounds(const Examined& e);
 
 // Examines each prefix of bytes (prefix_lengths): every one gives a record

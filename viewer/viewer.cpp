@@ -75,7 +75,7 @@ class FileSession {
 
 void FileSession::draw_page() {
     draw_panel(s_, info_);
-    draw_column_headings(s_, info_.current_descriptor.reader_selector);
+    draw_column_headings(s_, info_.names.form);
     draw_names(s_, info_, view_, 0);
 }
 
@@ -150,7 +150,7 @@ void FileSession::switch_message_view() {
         draw_current(0);
         set_label(v_.labels_, 3, 0);
         if (offers_short_long_here()) set_label(v_.labels_, 5, view_.short_mode);
-        draw_column_headings(s_, info_.current_descriptor.reader_selector);
+        draw_column_headings(s_, info_.names.form);
     }
     label_state_ = label_state_stale;
 }
