@@ -65,9 +65,9 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
-ListForm::ListForm(bool aligned, bool with_hash) : aligned_(aligned), hash_(with_hash) {}
+ListTable::ListTable(bool aligned, bool with_hash) : aligned_(aligned), hash_(with_hash) {}
 
-ListForm::Row ListForm::row_of(const CatalogueEntry& e) const {
+ListTable::Row ListTable::row_of(const CatalogueEntry& e) const {
     Row row(hash_ ? md5 + 1 : md5);
     row[path] = printable_text(e.path.empty() ? e.given : e.path);
     if (e.error != CatalogueError::none) {
@@ -83,7 +83,7 @@ ListForm::Row ListForm::row_of(const CatalogueEntry& e) const {
     return row;
 }
 
-std::string ListForm::add(const CatalogueEntry& entry) {
+std::string ListTable::add(const CatalogueEntry& entry) {
     Row row = row_of(entry);
     if (!aligned_) {
         std::string line;
@@ -97,11 +97,11 @@ std::string ListForm::add(const CatalogueEntry& entry) {
     return held_.size() >= block_rows ? aligned_block() : std::string();
 }
 
-std::string ListForm::finish() {
+std::string ListTable::finish() {
     return aligned_ ? aligned_block() : std::string();
 }
 
-std::string ListForm::aligned_block() {
+std::string ListTable::aligned_block() {
     if (held_.empty()) return {};
     size_t columns = hash_ ? md5 + 1 : md5;
     if (!header_written_) {

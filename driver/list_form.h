@@ -14,11 +14,11 @@ namespace sondrix {
 
 struct CatalogueEntry;
 
-class ListForm {
+class ListTable {
   public:
     static constexpr size_t block_rows = 256;
 
-    ListForm(bool aligned, bool with_hash);
+    ListTable(bool aligned, bool with_hash);
 
     // The text ready to be written, possibly none while a block fills.
     std::string add(const CatalogueEntry& entry);

@@ -57,7 +57,7 @@ struct Run {
     bool hash = false;
     // The runs that write rather than show take every file through it.
     std::optional<BatchPool> batch;
-    std::optional<ListForm> list;
+    std::optional<ListTable> list;
 
     explicit Run(RunServices& services) : io(services), message_stream(&services.out) {}
 

@@ -60,9 +60,34 @@ TEST(JsonForm, ModuleFieldsAreTypedAndDecoded) {
     EXPECT_EQ(j["song_length_text"], "2 Patterns");
     EXPECT_EQ(j["size"], 1084 + 1024 + 64);
     EXPECT_TRUE(j["message"].is_null());
+    EXPECT_EQ(j["lists"], "one_list");
+    ASSERT_EQ(j["samples"].size(), 31u);
+    EXPECT_EQ(j["samples"][0], json::parse(R"({"number":1,"name":"kické"})"));
+    EXPECT_EQ(j["samples"][30], json::parse(R"({"number":31,"name":""})"));
+    EXPECT_TRUE(j["instruments"].empty());
     EXPECT_FALSE(j.contains("md5")) << "only with --hash";
     EXPECT_FALSE(j.contains("error"));
     EXPECT_FALSE(j.contains("mpeg"));
+}
+
+TEST(JsonForm, TwoListsGroupInstrumentsWithTheirSamples) {
+    // The bundled Fasttracker 2 example: four instruments owning their samples.
+    json j = parsed(entry_of(read_file(std::string(SONDRIX_SOURCE_DIR) + "/examples/harbour.xm")));
+    EXPECT_EQ(j["lists"], "two_lists");
+    EXPECT_TRUE(j["samples"].empty());
+    ASSERT_EQ(j["instruments"].size(), 4u);
+    EXPECT_EQ(j["instruments"][0],
+              json::parse(R"({"number":1,"name":"Warm Piano","samples":[)"
+                          R"({"number":1,"name":"piano low"},{"number":2,"name":"piano high"}]})"));
+    EXPECT_EQ(j["instruments"][2]["samples"][2]["number"], 3);
+
+    // Impulse Tracker lists its samples apart from the instruments.
+    json it =
+        parsed(entry_of(read_file(std::string(SONDRIX_SOURCE_DIR) + "/examples/midnight.it")));
+    EXPECT_EQ(it["lists"], "two_lists");
+    EXPECT_EQ(it["instruments"].size(), 3u);
+    EXPECT_EQ(it["samples"].size(), 5u);
+    EXPECT_EQ(it["samples"][4], json::parse(R"({"number":5,"name":"trombone"})"));
 }
 
 TEST(JsonForm, SongMessageLinesInTheFormatsCharacterSet) {
@@ -174,17 +199,17 @@ TEST(JsonForm, ErrorObjectsCarryOnlyWhatIsKnown) {
     }
 }
 
-TEST(ListForm, TabsWhenPipedAlignedColumnsOnATerminal) {
+TEST(ListTable, TabsWhenPipedAlignedColumnsOnATerminal) {
     CatalogueEntry song = entry_of(protracker("Tab\there"), "a.mod");
     CatalogueEntry missing = error_entry(CatalogueError::not_found);
     missing.given = "longer/name*.xm";
 
-    ListForm piped(false, false);
+    ListTable piped(false, false);
     EXPECT_EQ(piped.add(song), "a.mod\tProtracker/Noisetracker\t4\t2 Patterns\t2172\tTab?here\n");
     EXPECT_EQ(piped.add(missing), "longer/name*.xm\tnot found\t\t\t\t\n");
     EXPECT_EQ(piped.finish(), "");
 
-    ListForm terminal(true, true);
+    ListTable terminal(true, true);
     song.md5 = std::string(32, 'f');
     EXPECT_EQ(terminal.add(song), "") << "held until the block is full or the run ends";
     terminal.add(missing);
@@ -203,7 +228,7 @@ TEST(ListForm, TabsWhenPipedAlignedColumnsOnATerminal) {
     EXPECT_EQ(terminal.finish(), "");
 }
 
-TEST(ListForm, PrintableTextKeepsUtf8AndDropsControls) {
+TEST(ListTable, PrintableTextKeepsUtf8AndDropsControls) {
     EXPECT_EQ(printable_text("caf\xC3\xA9 \xE2\x98\xBA"), "café ☺");
     EXPECT_EQ(printable_text("\x1B[2J\tline\n\x7F"), "?[2J?line??");
     EXPECT_EQ(printable_text("C1 \xC2\x9B"
