@@ -50,9 +50,9 @@ std::vector<std::string> outcome_notices(const FileOutcome& outcome, ModuleInfo&
 
 CatalogueError open_error_of(const OpenError& error) {
     switch (error.number) {
-    case 2:
+    case open_error_missing:
         return CatalogueError::not_found;
-    case 5:
+    case open_error_denied:
         return CatalogueError::permission_denied;
     default:
         return CatalogueError::io;
@@ -69,12 +69,12 @@ BatchResult BatchWorker::operator()(BatchFile& item) {
     result.report = RecordedOutput(choice_.terminal);
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(result.report, choice_.hash);
-        FileOutcome outcome = examine_file(std::move(item.file), report, *info_);
+        FileOutcome outcome = examine_file(std::move(item.file), report, *info_, choice_.examine);
         result.notices = outcome_notices(outcome, *info_);
         return result;
     }
     CatalogueShow show(choice_.hash);
-    FileOutcome outcome = examine_file(std::move(item.file), show, *info_);
+    FileOutcome outcome = examine_file(std::move(item.file), show, *info_, choice_.examine);
     CatalogueEntry entry;
     if (show.entry) {
         entry = std::move(*show.entry);

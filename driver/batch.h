@@ -37,6 +37,7 @@ struct BatchChoice {
     OutputForm form = OutputForm::report;
     bool hash = false;
     bool terminal = false; // the report goes to a terminal
+    ExamineOptions examine;
 };
 
 class BatchWorker {

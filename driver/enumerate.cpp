@@ -13,6 +13,19 @@ bool has_wildcard(const std::string& text) {
     return text.find_first_of("*?[") != std::string::npos;
 }
 
+std::string reason_of(const OpenError& error) {
+    switch (error.number) {
+    case open_error_missing:
+        return "No such file or directory";
+    case open_error_too_many_files:
+        return "Too many open files";
+    case open_error_denied:
+        return "Permission denied";
+    default:
+        return error.text;
+    }
+}
+
 MatchResult FileSearch::find_first(const std::string& pattern) {
     end_search();
     std::string dir = directory_part(pattern);
@@ -20,15 +33,25 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
     if (last.empty() || !has_wildcard(last)) {
         // An exact name finds hidden files too; a folder only when walked.
         EntryType type = fs_.entry_type(pattern);
-        if (type == EntryType::regular && !last.empty()) {
-            levels_.push_back(Level{dir, {last}, {}});
-        } else if (type == EntryType::directory && rules_.recursive) {
+        if (type == EntryType::directory && rules_.recursive) {
             enter_folder(pattern);
+        } else if ((type == EntryType::regular || type == EntryType::unreachable) &&
+                   !last.empty()) {
+            // One that cannot be reached is opened, which tells why.
+            levels_.push_back(Level{dir, {last}, {}});
         }
     } else {
         std::vector<DirectoryEntry> entries;
-        std::string reason;
-        if (!fs_.list_directory(dir, entries, reason)) return match_none;
+        OpenError error;
+        if (!fs_.list_directory(dir, entries, error)) {
+            // A folder that is missing holds no match; one that cannot be
+            // read is a failure the user must see.
+            if (error.number == open_error_missing || error.not_regular) return match_none;
+            name_ = dir;
+            path_ = dir;
+            error_ = error;
+            return match_failed;
+        }
         add_level(dir, entries, last);
     }
     return find_next();
@@ -62,9 +85,9 @@ bool FileSearch::enter_folder(const std::string& path) {
         }
     }
     std::vector<DirectoryEntry> entries;
-    std::string reason;
-    if (!fs_.list_directory(path, entries, reason)) {
-        notices_.push_back("Error reading folder " + path + " : " + reason);
+    OpenError error;
+    if (!fs_.list_directory(path, entries, error)) {
+        notices_.push_back("Error reading folder " + path + " : " + reason_of(error));
         return false;
     }
     add_level(path.ends_with('/') ? path : path + '/', entries, "");

@@ -71,5 +71,7 @@ class FileSearch {
 // Everything up to and including the last '/'.
 std::string directory_part(const std::string& path);
 bool has_wildcard(const std::string& text);
+// The words for an open error, as the notices give them.
+std::string reason_of(const OpenError& error);
 
 } // namespace sondrix

@@ -2,6 +2,7 @@
 
 #include "formats/detect.h"
 #include "formats/module_info.h"
+#include "formats/playing_time.h"
 
 namespace sondrix {
 
@@ -16,15 +17,20 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
     return found;
 }
 
-FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info) {
+FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
+                         const ExamineOptions& options) {
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
     {
         OpenFile open(std::move(file.source));
         MessageLocator locator;
         outcome.found = identify_file(open, info, locator);
-        if (outcome.found.kind)
-            outcome.answer = show.show(open, *outcome.found.kind, locator, info);
+        if (outcome.found.kind) {
+            Kind kind = *outcome.found.kind;
+            if (options.playing_time)
+                show_playing_time(find_playing_time(kind, open.stream, info), info);
+            outcome.answer = show.show(open, kind, locator, info);
+        }
         free_song_message(info.message);
     } // closed here, before it is removed
     if (outcome.answer.marked_deleted && file.removal) {

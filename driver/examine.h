@@ -60,9 +60,17 @@ struct FileOutcome {
     std::optional<std::string> removal_failure;
 };
 
+// What the user asked to see beyond the classic record.
+struct ExamineOptions {
+    // -t: the playing time in the song length field, in place of the
+    // pattern count, for the kinds that have one.
+    bool playing_time = false;
+};
+
 // The sequence: the record's file name is set from file.name, only a
 // recognised music file is shown, and a file is removed only once it is
 // closed.
-FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info);
+FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
+                         const ExamineOptions& options = {});
 
 } // namespace sondrix

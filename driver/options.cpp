@@ -12,6 +12,11 @@ std::optional<std::string> set_console(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
+std::optional<std::string> show_playing_time(CommandLine& line, std::string_view) {
+    line.playing_time = true;
+    return std::nullopt;
+}
+
 std::optional<std::string> accept(CommandLine&, std::string_view) {
     return std::nullopt;
 }
@@ -85,6 +90,7 @@ constexpr OptionRow sondrix_options[] = {
     {'r', "recursive", "", "walk folders to any depth", set_recursive},
     {'L', "", "", "with -r, follow symbolic links to folders too", set_follow_links},
     {'j', "jobs", "N", "examine N files at a time (default: every processor)", set_jobs},
+    {'t', "time", "", "show a module's playing time as its song length", show_playing_time},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},
 };

@@ -33,6 +33,7 @@ struct CommandLine {
     bool follow_links = false; // symbolic links to folders too
     // Files examined at a time; none: chosen by the run.
     std::optional<unsigned> jobs;
+    bool playing_time = false; // -t: playing times in place of pattern counts
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;
     // Options no row knows, in order; the first unsupported_before_console

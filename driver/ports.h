@@ -36,9 +36,11 @@ class OutputStream {
     virtual std::string error_text() const { return {}; }
 };
 
-// Why an open failed, in the numbers that the run reports: 2 no such file,
-// 4 too many open files, 5 permission denied; 0 for any other reason, with
-// the system's own text.
+// Why an open failed, in the numbers that the run reports; 0 for any other
+// reason, with the system's own text.
+inline constexpr int open_error_missing = 2;        // no such file or directory
+inline constexpr int open_error_too_many_files = 4; // too many open files
+inline constexpr int open_error_denied = 5;         // permission denied
 struct OpenError {
     int number = 0;
     std::string text;
@@ -47,7 +49,13 @@ struct OpenError {
     bool not_regular = false;
 };
 
-enum class EntryType { missing, regular, directory, other };
+enum class EntryType {
+    missing,
+    regular,
+    directory,
+    other,
+    unreachable, // its folder cannot be searched: opening it tells why
+};
 
 struct DirectoryEntry {
     std::string name;
@@ -63,12 +71,14 @@ struct FolderIdentity {
     auto operator<=>(const FolderIdentity&) const = default;
 };
 
-// How a file that was opened is removed later, once it is closed: whatever
-// names the file is taken when it is opened.
+// How a file that was opened is removed later, once it is closed: the
+// folder it was found in and the file's identity are taken when it is
+// opened, and only that file is ever removed.
 class FileRemoval {
   public:
     virtual ~FileRemoval() = default;
-    // Empty on success, else the system's reason.
+    // Empty on success, else the reason ("file changed since it was shown"
+    // when the name now names another file, or the system's words).
     virtual std::string remove() = 0;
 };
 
@@ -86,10 +96,10 @@ class FileSystem {
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;
     // The entries of a directory ("" is the current one) but "." and "..",
-    // in no particular order; false with the system's reason when it
-    // cannot be read.
+    // in no particular order; false with the reason when it cannot be read.
+    // Files found are then opened from the folder that was listed.
     virtual bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
-                                std::string& reason) = 0;
+                                OpenError& error) = 0;
     // Of a directory, links followed; none when it cannot be looked at.
     virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.

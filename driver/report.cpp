@@ -39,7 +39,9 @@ template <size_t N> void write_field(OutputStream& out, const char (&field)[N], 
 void write_console_report_main(const ModuleInfo& info, OutputStream& out,
                                std::optional<std::string_view> md5_line) {
     const FormatDescriptor& d = info.current_descriptor;
-    out.write("\n" + rule(80));
+    // Written piece by piece: g++ 12 -O3 misreads joins with a temporary.
+    out.write("\n");
+    out.write(rule(80));
     if (md5_line) {
         out.write("\n  MD5: ");
         out.write(*md5_line);
@@ -75,7 +77,10 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
 
 void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,
                                   OutputStream& out) {
-    out.write("\n" + rule(3) + " Songmessage " + rule(62));
+    out.write("\n");
+    out.write(rule(3));
+    out.write(" Songmessage ");
+    out.write(rule(62));
     load_song_message(stream, locator, info.message);
     for (int i = 0; i < locator.line_count; ++i) {
         MessageLine line = message_line(info.message, locator, i);

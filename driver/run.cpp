@@ -51,6 +51,7 @@ struct Run {
     OutputStream* message_stream;
     bool screen_saved = false;
     std::optional<ViewerShow> viewer;
+    ExamineOptions examine_options;
     bool quit = false;
     ModuleInfo info;
     OutputForm form = OutputForm::report;
@@ -96,19 +97,18 @@ struct Run {
         const OpenError& error = search.error();
         if (form != OutputForm::report) {
             CatalogueEntry e = error_entry(open_error_of(error));
-            if (e.error == CatalogueError::io)
-                e.error_text = error.number == 4 ? "Too many open files" : error.text;
+            if (e.error == CatalogueError::io) e.error_text = reason_of(error);
             return error_entry_of(std::move(e), pattern, search.path());
         }
         const char* name = info.file_name;
         switch (error.number) {
-        case 2:
+        case open_error_missing:
             notice(format_text("Error opening %-12s : No such file or directory", name));
             break;
-        case 4:
+        case open_error_too_many_files:
             notice(format_text("Error opening %-12s : Too many open files", name));
             break;
-        case 5:
+        case open_error_denied:
             notice(format_text("Error opening %-12s : Permission denied", name));
             break;
         default:
@@ -155,7 +155,7 @@ struct Run {
             return;
         }
         viewer->take_terminal();
-        act_on(examine_file(std::move(file), *viewer, info));
+        act_on(examine_file(std::move(file), *viewer, info, examine_options));
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
@@ -188,6 +188,7 @@ struct Run {
                 format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
         if (line.console && !console) set_console_mode();
+        examine_options.playing_time = line.playing_time;
     }
 
     void set_console_mode() {
@@ -200,7 +201,7 @@ struct Run {
     void start_batch(const CommandLine& line) {
         unsigned jobs = line.jobs.value_or(default_jobs(line));
         size_t window = std::min<size_t>(size_t{4} * jobs, max_files_in_flight);
-        BatchChoice choice{form, hash, io.out.is_terminal()};
+        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options};
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });

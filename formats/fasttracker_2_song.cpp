@@ -27,15 +27,6 @@ constexpr uint8_t has_instrument = 0x02;
 constexpr uint8_t has_volume = 0x04;
 constexpr uint8_t has_effect = 0x08;
 constexpr uint8_t has_param = 0x10;
-constexpr size_t full_cell_rest = 4;
-
-constexpr uint8_t effect_jump = 0xB;
-constexpr uint8_t effect_break = 0xD;
-constexpr uint8_t effect_extended = 0xE;
-constexpr uint8_t effect_speed = 0xF;
-constexpr uint8_t extended_loop = 0x6;
-constexpr uint8_t extended_delay = 0xE;
-constexpr uint8_t first_tempo = 32; // F20..FFF set the tempo
 
 struct Header {
     uint16_t song_length = 0;
@@ -47,32 +38,6 @@ struct Header {
     uint16_t speed = 0;
     uint16_t tempo = 0;
 };
-
-void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
-    switch (effect) {
-    case effect_jump:
-        p.add(row, channel, Timing::position_jump, param);
-        break;
-    case effect_break:
-        p.add(row, channel, Timing::pattern_break, decimal_row(param));
-        break;
-    case effect_extended:
-        if ((param >> 4) == extended_loop)
-            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
-                  param & 0x0F);
-        else if ((param >> 4) == extended_delay)
-            p.add(row, channel, Timing::row_delay, param & 0x0F);
-        break;
-    case effect_speed:
-        if (param == 0)
-            p.add(row, channel, Timing::song_stop, 0);
-        else
-            p.add(row, channel, param < first_tempo ? Timing::set_speed : Timing::set_tempo, param);
-        break;
-    default:
-        break;
-    }
-}
 
 // Returns the rows read whole.
 uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
@@ -90,7 +55,7 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
             uint8_t param = 0;
             if ((fields & has_effect) != 0 && !data.next(effect)) return row;
             if ((fields & has_param) != 0 && !data.next(param)) return row;
-            add_effect(p, row, channel, effect, param);
+            add_protracker_effect(p, row, channel, effect, param, SpeedEffect::speed_or_tempo);
         }
     }
     return p.rows;

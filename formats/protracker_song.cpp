@@ -38,44 +38,6 @@ double soundtracker_tempo(uint8_t timer) {
 constexpr char flt8_tag[] = "FLT8";
 constexpr size_t half_channels = 4;
 
-constexpr uint8_t effect_jump = 0xB;
-constexpr uint8_t effect_break = 0xD;
-constexpr uint8_t effect_extended = 0xE;
-constexpr uint8_t effect_speed = 0xF;
-constexpr uint8_t extended_loop = 0x6;
-constexpr uint8_t extended_delay = 0xE;
-constexpr uint8_t first_tempo = 32; // F20..FFF set the tempo
-
-void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
-                AmigaLayout layout) {
-    switch (effect) {
-    case effect_jump:
-        p.add(row, channel, Timing::position_jump, param);
-        break;
-    case effect_break:
-        p.add(row, channel, Timing::pattern_break, decimal_row(param));
-        break;
-    case effect_extended:
-        if ((param >> 4) == extended_loop)
-            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
-                  param & 0x0F);
-        else if ((param >> 4) == extended_delay)
-            p.add(row, channel, Timing::row_delay, param & 0x0F);
-        break;
-    case effect_speed:
-        // F00 halts ProTracker; Soundtracker knew only the speed.
-        if (param == 0)
-            p.add(row, channel, Timing::song_stop, 0);
-        else if (param < first_tempo || layout == AmigaLayout::samples_15)
-            p.add(row, channel, Timing::set_speed, param);
-        else
-            p.add(row, channel, Timing::set_tempo, param);
-        break;
-    default:
-        break;
-    }
-}
-
 // How the cells of one pattern are stored: `blocks` blocks of 64 rows of
 // `channels` cells.
 struct PatternShape {
@@ -89,10 +51,11 @@ struct PatternShape {
 // A pattern cut by the end of the file keeps the rows read whole.
 Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, AmigaLayout layout,
                      bool& cut) {
-    std::vector<uint8_t> data(shape.bytes());
-    size_t got = stream.read_at(at, data.data(), data.size());
+    PackedData cells(stream, at, shape.bytes());
+    const std::vector<uint8_t>& data = cells.bytes();
+    size_t got = data.size();
     Pattern p;
-    if (got < data.size()) {
+    if (cells.cut_short()) {
         cut = true;
         size_t last_block = (shape.blocks - 1) * shape.block_bytes();
         size_t row_bytes = shape.channels * cell_size;
@@ -105,7 +68,10 @@ Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, Ami
                     block * shape.block_bytes() + (row * shape.channels + c) * cell_size;
                 if (offset + cell_size > got) continue;
                 const uint8_t* cell = &data[offset];
-                add_effect(p, row, block * shape.channels + c, cell[2] & 0x0F, cell[3], layout);
+                add_protracker_effect(p, row, block * shape.channels + c, cell[2] & 0x0F, cell[3],
+                                      layout == AmigaLayout::samples_15
+                                          ? SpeedEffect::speed_only
+                                          : SpeedEffect::speed_or_tempo);
             }
     return p;
 }

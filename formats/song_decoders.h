@@ -28,6 +28,7 @@ class PackedData {
     PackedData(Reader& stream, uint64_t offset, size_t length);
     // The file ended before the length the pattern claims.
     bool cut_short() const { return cut_short_; }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
     bool next(uint8_t& b) {
         if (at_ >= bytes_.size()) return false;
         b = bytes_[at_++];
@@ -73,5 +74,13 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
 inline uint8_t decimal_row(uint8_t param) {
     return static_cast<uint8_t>((param >> 4) * 10 + (param & 0x0F));
 }
+
+// The Protracker effects that FastTracker 2 and others took over: B jump,
+// D break, E6 loop, EE row delay, F speed (from F20 on the tempo, except
+// in Soundtracker, which knew only the speed). F00 halts ProTracker and
+// FastTracker 2: the song ends there.
+enum class SpeedEffect : uint8_t { speed_or_tempo, speed_only };
+void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+                           SpeedEffect speed);
 
 } // namespace sondrix

@@ -1,6 +1,10 @@
-// What the pattern decoders share: the marked order list and the reading
-// of one pattern's packed data.
+// What the pattern decoders share: the marked order list, the reading of
+// one pattern's data, and the Protracker and the lettered effects.
 #include "formats/song_decoders.h"
+
+#include <algorithm>
+
+#include "formats/byte_source.h"
 
 namespace sondrix {
 
@@ -8,6 +12,14 @@ namespace {
 
 constexpr uint8_t marker = 254;
 constexpr uint8_t end_of_song = 255;
+
+constexpr uint8_t effect_jump = 0xB;
+constexpr uint8_t effect_break = 0xD;
+constexpr uint8_t effect_extended = 0xE;
+constexpr uint8_t effect_speed = 0xF;
+constexpr uint8_t extended_pattern_loop = 0x6;
+constexpr uint8_t extended_pattern_delay = 0xE;
+constexpr uint8_t first_tempo_param = 32;
 
 constexpr uint8_t letter_speed = 'A' - '@';
 constexpr uint8_t letter_jump = 'B' - '@';
@@ -43,6 +55,35 @@ std::vector<bool> played_patterns(const Song& song, size_t count) {
     for (const OrderEntry& o : song.orders)
         if (o.type == OrderType::play && o.pattern < count) played[o.pattern] = true;
     return played;
+}
+
+void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+                           SpeedEffect speed) {
+    uint8_t low = param & 0x0F;
+    switch (effect) {
+    case effect_jump:
+        p.add(row, channel, Timing::position_jump, param);
+        break;
+    case effect_break:
+        p.add(row, channel, Timing::pattern_break, decimal_row(param));
+        break;
+    case effect_extended:
+        if ((param >> 4) == extended_pattern_loop)
+            p.add(row, channel, low == 0 ? Timing::loop_start : Timing::loop_repeat, low);
+        else if ((param >> 4) == extended_pattern_delay)
+            p.add(row, channel, Timing::row_delay, low);
+        break;
+    case effect_speed:
+        if (param == 0)
+            p.add(row, channel, Timing::song_stop, 0);
+        else if (param < first_tempo_param || speed == SpeedEffect::speed_only)
+            p.add(row, channel, Timing::set_speed, param);
+        else
+            p.add(row, channel, Timing::set_tempo, param);
+        break;
+    default:
+        break;
+    }
 }
 
 void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
@@ -87,11 +128,20 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
     }
 }
 
-PackedData::PackedData(Reader& stream, uint64_t offset, size_t length) : bytes_(length) {
-    size_t got = stream.read_at(offset, bytes_.data(), length);
-    if (got < length) {
-        cut_short_ = true;
-        bytes_.resize(got);
+PackedData::PackedData(Reader& stream, uint64_t offset, size_t length) {
+    uint64_t in_file = offset < stream.size() ? stream.size() - offset : 0;
+    cut_short_ = in_file < length;
+    bytes_.resize(static_cast<size_t>(std::min<uint64_t>(length, in_file)));
+    // In block-sized pieces, so that the reads go through the block cache
+    // and patterns sharing a block cost one read of it.
+    for (size_t done = 0; done < bytes_.size();) {
+        size_t piece = std::min(bytes_.size() - done, CachedSource::block_size);
+        size_t got = stream.read_at(offset + done, bytes_.data() + done, piece);
+        done += got;
+        if (got < piece) {
+            bytes_.resize(done);
+            cut_short_ = true;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// The whole examination of one file held in memory, with its console
-// report, the way a console run treats each file it is given.
+// The whole examination of one file held in memory, with its playing time
+// and its console report, the way a console run with -t treats each file
+// it is given.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "driver/examine.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
+#include "formats/playing_time.h"
 
 using namespace sondrix;
 
@@ -17,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFile file(std::make_unique<MemorySource>(data, size));
     set_cell(info->file_name, sizeof info->file_name, "fuzz.mod");
     MessageLocator locator;
-    if (!identify_file(file, *info, locator).kind) return 0;
+    Identification found = identify_file(file, *info, locator);
+    if (!found.kind) return 0;
+    show_playing_time(find_playing_time(*found.kind, file.stream, *info), *info);
     std::string report = console_report_main(*info);
     if (locator.offset != 0) report += console_report_message(file.stream, locator, *info);
     return 0;

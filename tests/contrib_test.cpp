@@ -201,14 +201,14 @@ TEST(Contrib, BashCompletion) {
         Words offered;
     } cases[] = {
         {{"--"},
-         {"--console", "--hash", "--help", "--jobs=", "--json", "--list", "--recursive",
+         {"--console", "--hash", "--help", "--jobs=", "--json", "--list", "--recursive", "--time",
           "--version"}},
         {{"-"},
-         {"--console", "--hash", "--help", "--jobs=", "--json", "--list", "--recursive",
-          "--version", "-L", "-c", "-j", "-r", "-s"}},
+         {"--console", "--hash", "--help", "--jobs=", "--json", "--list", "--recursive", "--time",
+          "--version", "-L", "-c", "-j", "-r", "-s", "-t"}},
         {{"a.mod", "-"},
-         {"--console", "--hash", "--help", "--jobs=", "--json", "--list", "--recursive",
-          "--version", "-L", "-c", "-j", "-r", "-s"}},
+         {"--console", "--hash", "--help", "--jobs=", "--json", "--list", "--recursive", "--time",
+          "--version", "-L", "-c", "-j", "-r", "-s", "-t"}},
         // Music files and directories first; any file when no music file matches.
         {{""}, {"broken.xm", "song 1.mod", "song [1].mod", "sub", "tiny.MOD"}},
         {{"no"}, {"notes.txt"}},

@@ -65,8 +65,8 @@ struct WatchedFiles final : FileSystem {
     }
     EntryType entry_type(const std::string& path) override { return real.entry_type(path); }
     bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
-                        std::string& reason) override {
-        return real.list_directory(dir, entries, reason);
+                        OpenError& error) override {
+        return real.list_directory(dir, entries, error);
     }
     std::optional<FolderIdentity> folder_identity(const std::string& dir) override {
         return real.folder_identity(dir);

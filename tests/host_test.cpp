@@ -178,6 +178,7 @@ TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
 } // namespace
 } // namespace sondrix::test
 
+#include "tests/terminal_fixtures.h"
 #include "tests/tmux_session.h"
 
 namespace sondrix::test {
@@ -193,12 +194,6 @@ struct HostFiles {
         packed = dir.file("packed.pp", {'P', 'P', '2', '0', 9, 9, 9, 9});
     }
 };
-
-std::string host_command(const std::string& path, int colour_set, int quick, int column) {
-    return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
-           shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
-           " " + std::to_string(column);
-}
 
 // The host's screen after the panel was drawn over nine lines of its own.
 std::vector<std::string> host_screen_with_panel(Tmux& t, const HostFiles& files) {
@@ -304,7 +299,8 @@ TEST(HostDisplay, HostFontGivesTheHostFrameInTheBoxes) {
         TestFont font = host ? host_font() : TestFont{};
         HostDisplay display(d, viewer, font);
         display.begin(0, true);
-        EXPECT_EQ(viewer.host_mode_level(), host ? 3 : 1);
+        EXPECT_TRUE(viewer.host_mode().active);
+        EXPECT_EQ(viewer.host_mode().host_font, host);
         // The PowerPacker box: columns 15 to 64, rows 7 to 14.
         d.check([&](const TextScreen& s) {
              EXPECT_EQ(s.cell(64, 8).character, host ? 0xBD : 0xBA);
@@ -337,7 +333,8 @@ TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
     MessageLocator locator;
     d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
     viewer.show(stream, Kind::protracker, locator, info);
-    EXPECT_EQ(viewer.host_mode_level(), 4);
+    EXPECT_TRUE(viewer.host_mode().host_font);
+    EXPECT_TRUE(viewer.host_mode().line_mode_switched);
     // The normal font comes back with the mode; the host's glyphs go back in.
     font = TestFont{};
     int switches = d.line_mode_switches();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/playing_time.h"
 #include "tests/kind_checks.h"
 #include "tests/test_support.h"
 
@@ -40,24 +41,32 @@ struct Count {
     std::set<uint64_t> blocks;
 };
 
-Count examine_counted(const std::vector<uint8_t>& bytes) {
+enum class Walk : uint8_t { report, report_and_playing_time };
+
+Count examine_counted(const std::vector<uint8_t>& bytes, Walk walk) {
     Count c;
     OpenFile file(std::make_unique<CountingSource>(bytes, c.reads, c.blocks));
     auto info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
-    if (identify_file(file, *info, locator).kind) {
+    Identification found = identify_file(file, *info, locator);
+    if (found.kind) {
+        if (walk == Walk::report_and_playing_time)
+            show_playing_time(find_playing_time(*found.kind, file.stream, *info), *info);
         console_report_main(*info);
         if (locator.offset != 0) console_report_message(file.stream, locator, *info);
     }
     return c;
 }
 
+// Also when the patterns are walked for the playing time.
 TEST(ReadCount, CorpusFilesReadEachDistinctBlockOnce) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    for (int number = 0; number <= kind_count; ++number) {
-        for (const std::string& path : corpus_files_of_kind(dir, kind_from_number(number))) {
-            Count c = examine_counted(read_file(path));
-            EXPECT_LE(c.reads, c.blocks.size()) << path;
+    for (Walk walk : {Walk::report, Walk::report_and_playing_time}) {
+        for (int number = 0; number <= kind_count; ++number) {
+            for (const std::string& path : corpus_files_of_kind(dir, kind_from_number(number))) {
+                Count c = examine_counted(read_file(path), walk);
+                EXPECT_LE(c.reads, c.blocks.size()) << path;
+            }
         }
     }
 }

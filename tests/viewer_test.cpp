@@ -578,31 +578,40 @@ TEST(ViewerCommands, LineModeSwitchRedrawsRescalesAndKeepsMark) {
     // Without an EGA or VGA the key is ignored.
     ScriptedDevice d2;
     Viewer v(d2, banner);
-    v.set_adapter_level(0);
-    v.set_host_mode_level(1);
+    v.set_line_modes_offered(false);
+    v.set_host_mode({.active = true});
     d2.key(key::alt_f9);
     show(d2, f, &v);
     EXPECT_EQ(d2.line_mode_switches(), 0);
-    EXPECT_EQ(v.host_mode_level(), 1);
+    EXPECT_FALSE(v.host_mode().line_mode_switched);
 }
 
-TEST(ViewerCommands, FirstLineModeSwitchRaisesHostLevelAndSelectsFrame) {
+TEST(ViewerCommands, FirstLineModeSwitchIsNotedForTheHostAndEndsTheHostFrame) {
     struct Case {
-        int level, after;
+        const char* what;
+        HostMode mode;
         bool host_frame_before;
-    } cases[] = {{1, 2, false}, {3, 4, true}, {2, 2, false}, {4, 4, false}};
+        bool switched_after;
+    } cases[] = {
+        {"host", {true, false, false}, false, true},
+        {"host font", {true, true, false}, true, true},
+        {"host, switched", {true, false, true}, false, true},
+        {"host font, switched", {true, true, true}, false, true},
+        {"no host", {}, false, false},
+    };
     for (const Case& c : cases) {
         File f = single_list(3);
         ScriptedDevice d;
         Viewer v(d, banner);
-        v.set_host_mode_level(c.level);
+        v.set_host_mode(c.mode);
         // The Delete box's right edge: BDh in the host's frame style.
         d.key(key::f8).check([&](const TextScreen& s) {
-            EXPECT_EQ(s.cell(59, 8).character, c.host_frame_before ? 0xBD : 0xBA) << c.level;
+            EXPECT_EQ(s.cell(59, 8).character, c.host_frame_before ? 0xBD : 0xBA) << c.what;
         });
         d.key(key::esc).key(key::alt_f9).key(key::alt_f9);
         show(d, f, &v);
-        EXPECT_EQ(v.host_mode_level(), c.after) << c.level;
+        EXPECT_EQ(v.host_mode().line_mode_switched, c.switched_after) << c.what;
+        EXPECT_EQ(v.host_mode().host_font, c.mode.host_font) << c.what;
     }
 }
 
