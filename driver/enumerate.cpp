@@ -9,11 +9,7 @@ std::string directory_part(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool has_wildcard(const std::string& text) {
-    return text.find_first_of("*?[") != std::string::npos;
-}
-
-std::string reason_of(const OpenError& error) {
+std::string open_error_reason(const OpenError& error) {
     switch (error.number) {
     case open_error_missing:
         return "No such file or directory";
@@ -24,6 +20,10 @@ std::string reason_of(const OpenError& error) {
     default:
         return error.text;
     }
+}
+
+bool has_wildcard(const std::string& text) {
+    return text.find_first_of("*?[") != std::string::npos;
 }
 
 MatchResult FileSearch::find_first(const std::string& pattern) {
@@ -87,7 +87,7 @@ bool FileSearch::enter_folder(const std::string& path) {
     std::vector<DirectoryEntry> entries;
     OpenError error;
     if (!fs_.list_directory(path, entries, error)) {
-        notices_.push_back("Error reading folder " + path + " : " + reason_of(error));
+        notices_.push_back("Error reading folder " + path + " : " + open_error_reason(error));
         return false;
     }
     add_level(path.ends_with('/') ? path : path + '/', entries, "");

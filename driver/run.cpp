@@ -97,25 +97,12 @@ struct Run {
         const OpenError& error = search.error();
         if (form != OutputForm::report) {
             CatalogueEntry e = error_entry(open_error_of(error));
-            if (e.error == CatalogueError::io) e.error_text = reason_of(error);
+            if (e.error == CatalogueError::io) e.error_text = open_error_reason(error);
             return error_entry_of(std::move(e), pattern, search.path());
         }
-        const char* name = info.file_name;
-        switch (error.number) {
-        case open_error_missing:
-            notice(format_text("Error opening %-12s : No such file or directory", name));
-            break;
-        case open_error_too_many_files:
-            notice(format_text("Error opening %-12s : Too many open files", name));
-            break;
-        case open_error_denied:
-            notice(format_text("Error opening %-12s : Permission denied", name));
-            break;
-        default:
-            // Any other failure is still a failure the user must see.
-            notice(format_text("Error opening %-12s : %s", name, error.text.c_str()));
-            break;
-        }
+        // Any failure, whatever its reason, is one the user must see.
+        notice(format_text("Error opening %-12s : %s", info.file_name,
+                           open_error_reason(error).c_str()));
     }
 
     void report_not_found(const std::string& pattern) {
@@ -273,14 +260,11 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
         io.err.flush();
         return exit_syntax;
     }
-    if (io.screen != nullptr && io.screen->terminal.monochrome()) {
-        io.err.write("\nSondrix doesn't support monochrome screens, sorry");
-        io.err.flush();
-        return exit_ok;
-    }
-
     Run r(io);
     if (host) return run_host(argv[1], io, r.info);
+    // Only the viewer draws a screen; without a terminal the run is a console run.
+    if (!line.console && line.form == OutputForm::report && refuse_monochrome(io.screen, io.err))
+        return exit_ok;
 
     r.form = line.form;
     r.hash = line.hash;

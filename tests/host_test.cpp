@@ -38,9 +38,12 @@ struct FakeMemory : HostMemory {
 
 TEST(HostBlock, AddressIsTheDecimalNumberAfterMem) {
     EXPECT_EQ(parse_block_address("/MEM655360"), 655360u);
-    EXPECT_EQ(parse_block_address("/MEM  +42x"), 42u);
-    EXPECT_EQ(parse_block_address("/MEM-1"), 0xFFFFFFFFu);
-    EXPECT_EQ(parse_block_address("/MEM"), 0u);
+    EXPECT_EQ(parse_block_address("/MEM0"), 0u);
+    EXPECT_EQ(parse_block_address("/MEM004294967295"), 0xFFFFFFFFu);
+    // Digits alone, all of them, within 32 bits; nothing wraps.
+    for (const char* refused : {"/MEM", "/MEM  +42x", "/MEM42x", "/MEM-1", "/MEM+1", "/MEM 1",
+                                "/MEM4294967296", "/MEM99999999999999999999"})
+        EXPECT_EQ(parse_block_address(refused), std::nullopt) << refused;
 }
 
 TEST(HostBlock, ParametersSitBeforeTheCountBytesEnd) {

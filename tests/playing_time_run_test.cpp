@@ -23,9 +23,9 @@ TEST(PlayingTimeRun, SongLengthFieldShowsTheTimeWhenAsked) {
     dir.file("two.mod", protracker_module({0, 1}, {}));
     // 28 orders of 7.68 s: 215.04 s.
     dir.file("long.s3m", scream_tracker_3_module(std::vector<uint8_t>(28, 0), 1, {}));
-    Bytes composer(400);
-    composer.text(0, "if").u8(111, 2); // two patterns, no playing time yet
-    dir.file("song.669", composer.data);
+    Bytes scream_tracker_2(1200); // no playing time for its kind
+    scream_tracker_2.text(0, "old song").u8(28, 0x1A).u8(29, 2);
+    dir.file("song.stm", scream_tracker_2.data);
 
     struct Case {
         std::vector<std::string> args;
@@ -34,7 +34,8 @@ TEST(PlayingTimeRun, SongLengthFieldShowsTheTimeWhenAsked) {
     const Case cases[] = {
         {{"-c", "two.mod"}, "2 Patterns"},           {{"-c", "-t", "two.mod"}, "15 Seconds"},
         {{"--time", "-c", "two.mod"}, "15 Seconds"}, {{"-c", "-t", "long.s3m"}, "3.35 Minutes"},
-        {{"-c", "long.s3m"}, "28 Patterns"},         {{"-c", "-t", "song.669"}, "2 Patterns"},
+        {{"-c", "long.s3m"}, "28 Patterns"},         {{"-c", "song.stm"}, "64 Patterns"},
+        {{"-c", "-t", "song.stm"}, "64 Patterns"},
     };
     for (const Case& c : cases) {
         ProcessResult r = run_sondrix(c.args, dir.path());

@@ -43,6 +43,17 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string read_text(const std::string& path) {
+    std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> tiny_protracker_module() {
+    Bytes b(1084);
+    b.text(0, "tiny song").text(20, "kick").text(50, "snare").u8(950, 3).text(1080, "M.K.");
+    return b.data;
+}
+
 std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind) {
     const std::string column = std::to_string(kind ? kind_number(*kind) : 0);
     std::vector<std::string> paths;
