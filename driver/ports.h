@@ -122,7 +122,7 @@ struct PanelText {
     int column = 1; // 1-based
     int row = 1;
     std::string text; // CP437
-    int foreground = -1;
+    std::optional<uint8_t> foreground;
 };
 
 // The terminal the viewer draws on.
