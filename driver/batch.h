@@ -26,11 +26,11 @@ struct BatchFile {
     std::string path;
 };
 
-// What one file, or one notice of the walk, gives.
+// What one file (with the members of an archive), or one notice of the
+// walk, gives.
 struct BatchResult {
-    RecordedOutput report;               // the report form's text
-    std::vector<std::string> notices;    // message lines, in order
-    std::optional<CatalogueEntry> entry; // the JSON and list forms' data
+    RecordedOutput output;               // the report form's text, the notices among it
+    std::vector<CatalogueEntry> entries; // the JSON and list forms' data
 };
 
 struct BatchChoice {
@@ -54,8 +54,9 @@ class BatchWorker {
 using BatchPool = OrderedPool<BatchFile, BatchResult, BatchWorker>;
 
 // The message lines about a file that was not shown, and about a failed
-// removal. The file name is cut as the notices cut it.
-std::vector<std::string> outcome_notices(const FileOutcome& outcome, ModuleInfo& info);
+// removal. name is the file's name, or for a member of an archive its
+// whole name.
+std::vector<std::string> outcome_notices(const FileOutcome& outcome, const std::string& name);
 
 // The error of an entry for a file that could not be opened.
 CatalogueError open_error_of(const OpenError& error);

@@ -29,8 +29,9 @@ enum class CatalogueError : uint8_t {
 };
 
 struct CatalogueEntry {
-    std::string given; // the argument that named or matched the file
-    std::string path;  // the file found; empty when none was
+    std::string given;  // the argument that named or matched the file
+    std::string path;   // the file found; empty when none was
+    std::string member; // in an archive: "archive/member path"; else empty
     CatalogueError error = CatalogueError::none;
     PackedKind packer = PackedKind::none;
     std::string error_text;

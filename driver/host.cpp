@@ -47,13 +47,13 @@ class HostShow final : public FileShow {
         begun_ = true;
     }
 
-    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
-                      ModuleInfo& info) override {
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                      Deletable deletable) override {
         if (screen_ == nullptr) return {};
         begin();
         if (!request_.quick_info) {
             viewer_->take_terminal();
-            return viewer_->show(file, kind, locator, info);
+            return viewer_->show(file, kind, locator, info, deletable);
         }
         uint8_t text_colour = screen_->terminal.device().screen().colour(colour_host_text);
         screen_->terminal.draw_in_place(quick_info_panel(info, request_.panel_column, text_colour));

@@ -245,6 +245,10 @@ void append_json_line(std::string& out, const CatalogueEntry& e) {
         w.key("path");
         w.string(e.path);
     }
+    if (!e.member.empty()) {
+        w.key("member");
+        w.string(e.member);
+    }
     if (e.error != CatalogueError::none) {
         w.key("error");
         w.string(error_id(e.error));

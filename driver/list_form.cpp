@@ -69,7 +69,8 @@ ListTable::ListTable(bool aligned, bool with_hash) : aligned_(aligned), hash_(wi
 
 ListTable::Row ListTable::row_of(const CatalogueEntry& e) const {
     Row row(hash_ ? md5 + 1 : md5);
-    row[path] = printable_text(e.path.empty() ? e.given : e.path);
+    const std::string& shown = !e.member.empty() ? e.member : !e.path.empty() ? e.path : e.given;
+    row[path] = printable_text(shown);
     if (e.error != CatalogueError::none) {
         row[kind] = printable_text(error_text(e));
         return row;

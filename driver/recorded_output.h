@@ -1,8 +1,10 @@
 // An output stream that keeps what is written to it, program texts, file
-// fields and UTF-8 apart, to be written in turn onto the real stream later:
-// a file examined on another thread has its report written in its place.
+// fields and UTF-8 apart, and the notice lines among them, to be written in
+// turn later: a file examined on another thread has its report and its
+// notices written in their place.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +22,16 @@ class RecordedOutput final : public OutputStream {
     bool is_terminal() const override { return terminal_; }
     bool flush() override { return true; }
 
+    // A message line, for the run's message stream.
+    void notice(std::string_view line) { pieces_.emplace_back(Piece::notice, std::string(line)); }
+
     bool empty() const { return pieces_.empty(); }
-    // Writes everything kept onto out, each piece as it was written.
-    void replay(OutputStream& out) const;
+    // Writes everything kept onto out, each piece as it was written, and
+    // hands each notice line to notice in its place.
+    void replay(OutputStream& out, const std::function<void(const std::string&)>& notice) const;
 
   private:
-    enum class Piece { program, field, utf8 };
+    enum class Piece { program, field, utf8, notice };
     void add(Piece kind, std::string_view bytes);
 
     bool terminal_;

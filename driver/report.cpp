@@ -124,7 +124,7 @@ std::string md5_line_text(ByteSource& file) {
 }
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
-                                 ModuleInfo& info) {
+                                 ModuleInfo& info, Deletable /*deletable*/) {
     if (hash_)
         write_console_report_main(info, out_, md5_line_text(file.source));
     else

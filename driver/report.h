@@ -22,8 +22,8 @@ class ConsoleReport final : public FileShow {
   public:
     explicit ConsoleReport(OutputStream& out, bool with_hash = false)
         : out_(out), hash_(with_hash) {}
-    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
-                      ModuleInfo& info) override;
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                      Deletable deletable) override;
 
   private:
     OutputStream& out_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "driver/archive_walk.h"
 #include "driver/batch.h"
 #include "driver/enumerate.h"
 #include "driver/examine.h"
@@ -45,7 +46,7 @@ int flush_output(RunServices& io, const char* what) {
     return exit_ok;
 }
 
-struct Run {
+struct Run final : MemberListener {
     RunServices& io;
     bool console = false;
     OutputStream* message_stream;
@@ -77,10 +78,10 @@ struct Run {
     }
 
     // A notice of the walk, in its turn among the files' output.
-    void notice(std::string text) {
+    void walk_notice(const std::string& text) {
         if (!batch) return message_line(text);
         BatchResult r;
-        r.notices.push_back(std::move(text));
+        r.output.notice(text);
         batch->submit_ready(std::move(r));
     }
 
@@ -89,7 +90,7 @@ struct Run {
         entry.given = given;
         entry.path = path;
         BatchResult r;
-        r.entry = std::move(entry);
+        r.entries.push_back(std::move(entry));
         batch->submit_ready(std::move(r));
     }
 
@@ -101,38 +102,44 @@ struct Run {
             return error_entry_of(std::move(e), pattern, search.path());
         }
         // Any failure, whatever its reason, is one the user must see.
-        notice(format_text("Error opening %-12s : %s", info.file_name,
-                           open_error_reason(error).c_str()));
+        walk_notice(format_text("Error opening %-12s : %s", info.file_name,
+                                open_error_reason(error).c_str()));
     }
 
     void report_not_found(const std::string& pattern) {
         if (form != OutputForm::report)
             return error_entry_of(error_entry(CatalogueError::not_found), pattern, "");
-        notice("File not found " + pattern.substr(0, 65));
+        walk_notice("File not found " + pattern.substr(0, 65));
     }
 
     void take_walk_notices(FileSearch& search) {
-        for (std::string& text : search.take_notices()) notice(std::move(text));
+        for (const std::string& text : search.take_notices()) walk_notice(text);
     }
 
     void deliver(BatchResult& r) {
-        r.report.replay(io.out);
-        for (const std::string& text : r.notices) message_line(text);
-        if (!r.entry) return;
-        if (form == OutputForm::json) {
-            std::string line;
-            append_json_line(line, *r.entry);
-            io.out.write_utf8(line);
-        } else {
-            io.out.write_utf8(list->add(*r.entry));
+        r.output.replay(io.out, [this](const std::string& line) { message_line(line); });
+        for (const CatalogueEntry& entry : r.entries) {
+            if (form == OutputForm::json) {
+                std::string line;
+                append_json_line(line, entry);
+                io.out.write_utf8(line);
+            } else {
+                io.out.write_utf8(list->add(entry));
+            }
         }
     }
 
     // The notices about a file that was not shown, and a failed removal.
-    void act_on(const FileOutcome& outcome) {
-        for (const std::string& text : outcome_notices(outcome, info)) message_line(text);
+    // name is the file's name, or for a member of an archive its whole name.
+    void act_on(const FileOutcome& outcome, const char* name) {
+        for (const std::string& text : outcome_notices(outcome, name)) message_line(text);
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
+
+    void examined(const FileOutcome& outcome, const std::string& name) override {
+        act_on(outcome, name.c_str());
+    }
+    void notice(const std::string& line) override { message_line(line); }
 
     void examine(FileSearch& search, const std::string& pattern) {
         OpenedFile opened = search.take_file();
@@ -142,7 +149,10 @@ struct Run {
             return;
         }
         viewer->take_terminal();
-        act_on(examine_file(std::move(file), *viewer, info, examine_options));
+        ArchiveContents contents(*viewer, info, *this, examine_options);
+        ExamineOptions options = examine_options;
+        options.contents = &contents;
+        act_on(examine_file(std::move(file), *viewer, info, options), info.file_name);
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
