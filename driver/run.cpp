@@ -70,6 +70,10 @@ struct Run final : MemberListener {
             message_stream->write_field(text);
         } else if (screen_saved) {
             io.screen->terminal.add_message_line(text);
+        } else {
+            // No user's screen to put it on: standard error, where it is seen.
+            io.err.write("\n");
+            io.err.write_field(text);
         }
     }
 
@@ -132,7 +136,12 @@ struct Run final : MemberListener {
     // The notices about a file that was not shown, and a failed removal.
     // name is the file's name, or for a member of an archive its whole name.
     void act_on(const FileOutcome& outcome, const char* name) {
-        for (const std::string& text : outcome_notices(outcome, name)) message_line(text);
+        std::vector<std::string> lines = outcome_notices(outcome, name);
+        for (const std::string& text : lines) message_line(text);
+        // The user who pressed Delete sees its failure below the command
+        // line too, when the message lines go to a file.
+        if (outcome.removal_failure && !console && !message_stream->is_terminal() && screen_saved)
+            io.screen->terminal.add_message_line(lines.front());
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
 
