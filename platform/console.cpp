@@ -122,6 +122,12 @@ void ConsoleStream::write_field(std::string_view bytes) {
     take(bytes, Origin::file);
 }
 
+void ConsoleStream::write_message_line(std::string_view text) {
+    if (failed_) return;
+    append_converted(buffer_, "\n", charset_, terminal_, Origin::program);
+    take(text, Origin::file);
+}
+
 void ConsoleStream::take(std::string_view bytes, Origin origin) {
     if (failed_) return;
     append_converted(buffer_, bytes, charset_, terminal_, origin);

@@ -37,6 +37,8 @@ class ConsoleStream final : public OutputStream {
     ~ConsoleStream() override;
     void write(std::string_view bytes) override;
     void write_field(std::string_view bytes) override;
+    // In one piece, so that a notice is one write.
+    void write_message_line(std::string_view text) override;
     bool is_terminal() const override { return terminal_; }
     bool flush() override;
     std::string error_text() const override { return error_; }
