@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
 
 namespace sondrix {
 
@@ -247,8 +246,6 @@ PlayingTime walk_song(const Song& song) {
             break;
         }
 
-        fprintf(stderr, "ours order %zu row %u pat %u at %.3f speed %u tempo %.2f\n", s.order,
-                s.row, song.orders[s.order].pattern, s.seconds, s.speed, s.tempo);
         RowEffects fx = apply_events(song, pattern, s);
         double row_began = s.seconds;
         time_row(fx, s);

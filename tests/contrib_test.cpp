@@ -123,8 +123,12 @@ TEST(Contrib, RangerScopeAnswersWithItsExitCodes) {
     expect_within(r.out, 40, 8);
     r = shell("'" + scope + "' \"$@\"", {c.path("notes.txt"), "40", "8", "/tmp/cache", "False"},
               c.dir.path());
-    EXPECT_EQ(r.exit_code, 1) << "not ours: ranger's own previews take over";
+    EXPECT_EQ(r.exit_code, 2) << "ranger shows a text file itself";
     EXPECT_EQ(r.out, "");
+    r = shell("'" + scope + "' \"$@\"", {SONDRIX_BINARY, "40", "8", "/tmp/cache", "False"},
+              c.dir.path());
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.out.rfind("ELF", 0), 0u) << r.out;
 }
 
 TEST(Contrib, MidnightCommanderEntry) {

@@ -122,6 +122,9 @@ TEST(PlayingTime, FastTracker2Rules) {
          6 * 0.12 + 2 * 0.12 + 0.12},
         {"an order past the patterns plays nothing", fasttracker_2_module({0, 9, 0}, {16}, {}),
          3.84},
+        {"version 0x0102: instruments first, one byte of rows",
+         fasttracker_2_module({0}, {16}, {{0, 8, 0, 0xF, 3}}, 0, 6, 125, 0x0102),
+         8 * 0.12 + 8 * 0.06},
     });
 }
 
@@ -190,7 +193,7 @@ TEST(PlayingTime, CutAndHostileSongs) {
 
     // A song that names no version the decoder knows has no time.
     std::vector<uint8_t> old_xm = fasttracker_2_module({0}, {64}, {});
-    old_xm[58] = 0x03;
+    old_xm[58] = 0x01;
     EXPECT_FALSE(time_of(old_xm).available());
 }
 
