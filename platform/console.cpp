@@ -126,13 +126,16 @@ void ConsoleStream::write_message_line(std::string_view text) {
     if (failed_) return;
     append_converted(buffer_, "\n", charset_, terminal_, Origin::program);
     take(text, Origin::file);
+    if (terminal_) flush();
 }
 
 void ConsoleStream::take(std::string_view bytes, Origin origin) {
     if (failed_) return;
     append_converted(buffer_, bytes, charset_, terminal_, origin);
-    // A terminal sees each piece at once; files and pipes get big writes.
-    if (terminal_ || role_ == StreamRole::notices || buffer_.size() >= flush_threshold) flush();
+    // A terminal sees the program's pieces at once (a field is always
+    // followed by some), notices go at once; files and pipes get big writes.
+    bool at_once = (terminal_ && origin == Origin::program) || role_ == StreamRole::notices;
+    if (at_once || buffer_.size() >= flush_threshold) flush();
 }
 
 bool ConsoleStream::flush() {
