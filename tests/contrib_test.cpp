@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "driver/options.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 #include "tests/tmux_session.h"
@@ -113,6 +114,27 @@ TEST(Contrib, PreviewOfEachKindOfFile) {
     }
 }
 
+TEST(Contrib, PreviewKeepsTheFilesControlBytesFromThePane) {
+    Collection c;
+    Bytes module(tiny_protracker_module());
+    module.text(20, "ki\x1b[2J\rck")
+        .text(50, "sn\x9b"
+                  "are");
+    c.dir.file("escape.mod", module.data);
+    c.dir.file("escape.txt", {'a', '\x1b', '[', '2', 'J', '\r', 'b', '\n'});
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"escape.mod", "escape.txt"}) {
+            ProcessResult r =
+                shell("sondrix-preview \"$1\" 80 24", {c.path(name)}, c.dir.path(), locale);
+            EXPECT_NE(r.out.find("[2J"), std::string::npos) << locale << r.out;
+            EXPECT_EQ(r.out.find_first_of("\x1b\r"), std::string::npos) << locale << name;
+            if (std::string(locale) == "C") {
+                EXPECT_EQ(r.out.find('\x9b'), std::string::npos) << name;
+            }
+        }
+    }
+}
+
 TEST(Contrib, RangerScopeAnswersWithItsExitCodes) {
     Collection c;
     std::string scope = contrib + "/ranger/scope.sh";
@@ -176,6 +198,21 @@ std::vector<std::string> complete(const std::string& dir, const std::vector<std:
     return lines_of(r.out);
 }
 
+// The spellings the option table gives, in byte order as `sort` puts them in
+// the C locale; a long option with a value ends with "=".
+std::vector<std::string> option_spellings(bool with_short) {
+    std::vector<std::string> spellings;
+    for (const OptionRow& row : option_rows()) {
+        if (!row.long_name.empty()) {
+            spellings.push_back(std::string("--").append(row.long_name));
+            if (!row.value_name.empty()) spellings.back() += '=';
+        }
+        if (with_short && row.short_name != '\0') spellings.push_back({'-', row.short_name});
+    }
+    std::sort(spellings.begin(), spellings.end());
+    return spellings;
+}
+
 TEST(Contrib, BashCompletion) {
     Collection c;
     std::filesystem::create_directory(c.path("sub"));
@@ -184,9 +221,9 @@ TEST(Contrib, BashCompletion) {
         Words words;
         Words offered;
     } cases[] = {
-        {{"--"}, {"--console", "--help", "--time", "--version"}},
-        {{"-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
-        {{"a.mod", "-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
+        {{"--"}, option_spellings(false)},
+        {{"-"}, option_spellings(true)},
+        {{"a.mod", "-"}, option_spellings(true)},
         // Music files and directories first; any file when no music file matches.
         {{""}, {"broken.xm", "song 1.mod", "song [1].mod", "sub", "tiny.MOD"}},
         {{"no"}, {"notes.txt"}},
@@ -206,7 +243,7 @@ TEST(Contrib, ZshCompletion) {
     Collection c;
     std::filesystem::create_directory(c.path("sub"));
     std::string bin = std::filesystem::path(SONDRIX_BINARY).parent_path();
-    Tmux t("zsh -f", 100, 20);
+    Tmux t("zsh -f", 100, 30);
     t.type("fpath=(" + shell_quoted(contrib + "/completion") + " $fpath); autoload -Uz compinit; " +
            "compinit -u -d " + shell_quoted(c.path(".zcompdump")) + "; PATH=" + shell_quoted(bin) +
            ":$PATH; cd " + shell_quoted(c.dir.path()) + "; clear");
@@ -217,7 +254,8 @@ TEST(Contrib, ZshCompletion) {
         return t.wait_for_text(shown) ? t.screen() : std::string();
     };
     std::string screen = complete_line("sondrix -", "--version");
-    EXPECT_NE(screen.find("--console  -c"), std::string::npos) << screen;
+    // The long form and its short one on one line, however wide the column.
+    EXPECT_TRUE(std::regex_search(screen, std::regex("--console +-c "))) << screen;
     EXPECT_NE(screen.find("-s "), std::string::npos) << screen;
     EXPECT_EQ(screen.find("-h "), std::string::npos) << "-h acts only first" << screen;
     screen = complete_line("sondrix ", "tiny.MOD");
