@@ -222,7 +222,7 @@ TEST(Contrib, ZshCompletion) {
     Collection c;
     std::filesystem::create_directory(c.path("sub"));
     std::string bin = std::filesystem::path(SONDRIX_BINARY).parent_path();
-    Tmux t("zsh -f", 100, 20);
+    Tmux t("zsh -f", 100, 30);
     t.type("fpath=(" + shell_quoted(contrib + "/completion") + " $fpath); autoload -Uz compinit; " +
            "compinit -u -d " + shell_quoted(c.path(".zcompdump")) + "; PATH=" + shell_quoted(bin) +
            ":$PATH; cd " + shell_quoted(c.dir.path()) + "; clear");
@@ -233,7 +233,8 @@ TEST(Contrib, ZshCompletion) {
         return t.wait_for_text(shown) ? t.screen() : std::string();
     };
     std::string screen = complete_line("sondrix -", "--version");
-    EXPECT_NE(screen.find("--console  -c"), std::string::npos) << screen;
+    // The long form and its short one on one line, however wide the column.
+    EXPECT_TRUE(std::regex_search(screen, std::regex("--console +-c "))) << screen;
     EXPECT_NE(screen.find("-s "), std::string::npos) << screen;
     EXPECT_EQ(screen.find("-h "), std::string::npos) << "-h acts only first" << screen;
     screen = complete_line("sondrix ", "tiny.MOD");
