@@ -25,6 +25,12 @@ class OutputStream {
     // terminal every one of them is a character, line ends and tabs too, so
     // the lines come only from the program; elsewhere they are the bytes.
     virtual void write_field(std::string_view bytes) { write(bytes); }
+    // A message line: a line end of the program's, then the text, all of
+    // it characters (a message line has no line end of its own).
+    virtual void write_message_line(std::string_view text) {
+        write("\n");
+        write_field(text);
+    }
     // UTF-8 text the program made (JSON, the list): as it is for files,
     // pipes and UTF-8 terminals; a terminal in another locale sees '?' for
     // each character beyond ASCII, and no terminal ever a control.

@@ -67,15 +67,12 @@ struct Run final : MemberListener {
 
     void message_line(const std::string& text) {
         if (console || !message_stream->is_terminal() || io.screen == nullptr) {
-            // A message line has no line end of its own: all of it is characters.
-            message_stream->write("\n");
-            message_stream->write_field(text);
+            message_stream->write_message_line(text);
         } else if (screen_saved) {
             io.screen->terminal.add_message_line(text);
         } else {
             // No user's screen to put it on: standard error, where it is seen.
-            io.err.write("\n");
-            io.err.write_field(text);
+            io.err.write_message_line(text);
         }
     }
 

@@ -148,21 +148,30 @@ void ConsoleStream::write_field(std::string_view bytes) {
     take(bytes, Origin::file);
 }
 
+void ConsoleStream::write_message_line(std::string_view text) {
+    if (failed_) return;
+    append_converted(buffer_, "\n", charset_, terminal_, Origin::program);
+    take(text, Origin::file);
+    if (terminal_) flush();
+}
+
 void ConsoleStream::write_utf8(std::string_view text) {
     if (failed_) return;
     append_utf8_converted(buffer_, text, charset_, terminal_);
-    after_taking();
+    after_taking(Origin::program);
 }
 
 void ConsoleStream::take(std::string_view bytes, Origin origin) {
     if (failed_) return;
     append_converted(buffer_, bytes, charset_, terminal_, origin);
-    after_taking();
+    after_taking(origin);
 }
 
-void ConsoleStream::after_taking() {
-    // A terminal sees each piece at once; files and pipes get big writes.
-    if (terminal_ || role_ == StreamRole::notices || buffer_.size() >= flush_threshold) flush();
+void ConsoleStream::after_taking(Origin origin) {
+    // A terminal sees the program's pieces at once (a field is always
+    // followed by some), notices go at once; files and pipes get big writes.
+    bool at_once = (terminal_ && origin == Origin::program) || role_ == StreamRole::notices;
+    if (at_once || buffer_.size() >= flush_threshold) flush();
 }
 
 bool ConsoleStream::flush() {

@@ -40,6 +40,8 @@ class ConsoleStream final : public OutputStream {
     ~ConsoleStream() override;
     void write(std::string_view bytes) override;
     void write_field(std::string_view bytes) override;
+    // In one piece, so that a notice is one write.
+    void write_message_line(std::string_view text) override;
     void write_utf8(std::string_view text) override;
     bool is_terminal() const override { return terminal_; }
     bool flush() override;
@@ -47,7 +49,7 @@ class ConsoleStream final : public OutputStream {
 
   private:
     void take(std::string_view bytes, Origin origin);
-    void after_taking();
+    void after_taking(Origin origin);
 
     int fd_;
     Charset charset_;

@@ -114,6 +114,27 @@ TEST(Contrib, PreviewOfEachKindOfFile) {
     }
 }
 
+TEST(Contrib, PreviewKeepsTheFilesControlBytesFromThePane) {
+    Collection c;
+    Bytes module(tiny_protracker_module());
+    module.text(20, "ki\x1b[2J\rck")
+        .text(50, "sn\x9b"
+                  "are");
+    c.dir.file("escape.mod", module.data);
+    c.dir.file("escape.txt", {'a', '\x1b', '[', '2', 'J', '\r', 'b', '\n'});
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"escape.mod", "escape.txt"}) {
+            ProcessResult r =
+                shell("sondrix-preview \"$1\" 80 24", {c.path(name)}, c.dir.path(), locale);
+            EXPECT_NE(r.out.find("[2J"), std::string::npos) << locale << r.out;
+            EXPECT_EQ(r.out.find_first_of("\x1b\r"), std::string::npos) << locale << name;
+            if (std::string(locale) == "C") {
+                EXPECT_EQ(r.out.find('\x9b'), std::string::npos) << name;
+            }
+        }
+    }
+}
+
 TEST(Contrib, RangerScopeAnswersWithItsExitCodes) {
     Collection c;
     std::string scope = contrib + "/ranger/scope.sh";
