@@ -26,6 +26,8 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_fasttracker_2_song(stream);
     case Kind::impulse_tracker:
         return decode_impulse_tracker_song(stream);
+    case Kind::med:
+        return decode_med_song(stream);
     default:
         return std::nullopt;
     }

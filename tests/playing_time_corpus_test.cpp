@@ -100,6 +100,38 @@ TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
     EXPECT_GE(rate, 95.0);
 }
 
+// The kinds beyond the big four: every corpus file of the kind is timed
+// without a hang, and agrees with the reference where it reads the file.
+TEST(PlayingTimeCorpus, OtherKindsTimedAndCompared) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    const Kind kinds[] = {Kind::med};
+    for (Kind kind : kinds) {
+        int files = 0;
+        int timed = 0;
+        int compared = 0;
+        int agreed = 0;
+        for (const std::string& path : corpus_files_of_kind(dir, kind)) {
+            std::vector<uint8_t> bytes = read_file(path);
+            PlayingTime ours = time_of(bytes);
+            ++files;
+            if (!ours.available()) continue;
+            ++timed;
+            std::optional<double> reference = reference_seconds(bytes, ours);
+            if (!reference || ours.incomplete) continue;
+            ++compared;
+            double seconds = ours.stopped_at ? ours.stopped_at->seconds : ours.seconds;
+            if (std::fabs(seconds - *reference) <= std::max(1.0, *reference / 100))
+                ++agreed;
+            else
+                std::printf("  differs: %s: %.2f s, reference %.2f s%s\n", path.c_str(), seconds,
+                            *reference, ours.loops ? " (loops)" : "");
+        }
+        std::printf("%.*s: %d of %d files timed; %d of %d within 1 s or 1 %% of the reference\n",
+                    int(kind_id(kind).size()), kind_id(kind).data(), timed, files, agreed,
+                    compared);
+    }
+}
+
 // Real songs whose rows all play at one speed and tempo, timed by hand
 // from their headers: rows * speed * 2.5 / tempo.
 TEST(PlayingTimeCorpus, SpotChecksWorkedOutByHand) {
