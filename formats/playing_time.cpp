@@ -28,6 +28,8 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_impulse_tracker_song(stream);
     case Kind::med:
         return decode_med_song(stream);
+    case Kind::digitrakker:
+        return decode_digitrakker_song(stream);
     default:
         return std::nullopt;
     }
