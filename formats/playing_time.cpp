@@ -30,6 +30,8 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_med_song(stream);
     case Kind::digitrakker:
         return decode_digitrakker_song(stream);
+    case Kind::farandole:
+        return decode_farandole_song(stream);
     default:
         return std::nullopt;
     }
