@@ -52,10 +52,9 @@ Pattern read_pattern(Reader& stream, uint64_t at, uint16_t length, Song& song) {
     p.rows = played_rows(bytes[0], rows);
     for (uint16_t row = 0; row < p.rows; ++row)
         for (size_t c = 0; c < channels; ++c) {
-            uint8_t effect = bytes[pattern_head_size + row * row_size + c * cell_size +
-                                   effect_in_cell];
-            if ((effect >> 4) == command_tempo)
-                p.add(row, c, Timing::set_speed, effect & 0x0F);
+            uint8_t effect =
+                bytes[pattern_head_size + row * row_size + c * cell_size + effect_in_cell];
+            if ((effect >> 4) == command_tempo) p.add(row, c, Timing::set_speed, effect & 0x0F);
         }
     return p;
 }
@@ -69,8 +68,8 @@ std::optional<Song> decode_farandole_song(Reader& stream) {
     uint8_t tempo = 0;
     uint16_t text_length = 0;
     if (!stream.seek(header_length_at) || !stream.u16le(header_length) ||
-        !stream.seek(default_tempo_at) || !stream.u8(tempo) ||
-        !stream.seek(song_text_length_at) || !stream.u16le(text_length)) {
+        !stream.seek(default_tempo_at) || !stream.u8(tempo) || !stream.seek(song_text_length_at) ||
+        !stream.u16le(text_length)) {
         song.cut = true;
         return song;
     }

@@ -32,6 +32,8 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_digitrakker_song(stream);
     case Kind::farandole:
         return decode_farandole_song(stream);
+    case Kind::ultra_tracker:
+        return decode_ultra_tracker_song(stream);
     default:
         return std::nullopt;
     }

@@ -104,7 +104,7 @@ TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
 // without a hang, and agrees with the reference where it reads the file.
 TEST(PlayingTimeCorpus, OtherKindsTimedAndCompared) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    const Kind kinds[] = {Kind::med, Kind::digitrakker, Kind::farandole};
+    const Kind kinds[] = {Kind::med, Kind::digitrakker, Kind::farandole, Kind::ultra_tracker};
     for (Kind kind : kinds) {
         int files = 0;
         int timed = 0;
