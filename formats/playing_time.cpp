@@ -34,6 +34,8 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_farandole_song(stream);
     case Kind::ultra_tracker:
         return decode_ultra_tracker_song(stream);
+    case Kind::oktalyzer:
+        return decode_oktalyzer_song(stream, channels);
     default:
         return std::nullopt;
     }

@@ -25,6 +25,7 @@ std::optional<Song> decode_med_song(Reader& stream);
 std::optional<Song> decode_digitrakker_song(Reader& stream);
 std::optional<Song> decode_farandole_song(Reader& stream);
 std::optional<Song> decode_ultra_tracker_song(Reader& stream);
+std::optional<Song> decode_oktalyzer_song(Reader& stream, uint8_t channels);
 
 // The packed data of one pattern, read at once; a read past its end fails.
 class PackedData {

@@ -46,8 +46,7 @@ void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_
             p.add(row, channel, Timing::set_speed, default_speed);
             p.add(row, channel, Timing::set_tempo, default_tempo);
         } else {
-            p.add(row, channel, param <= last_speed ? Timing::set_speed : Timing::set_tempo,
-                  param);
+            p.add(row, channel, param <= last_speed ? Timing::set_speed : Timing::set_tempo, param);
         }
         break;
     default:
@@ -94,9 +93,7 @@ std::optional<Song> decode_ultra_tracker_song(Reader& stream) {
     while (done < events && data.next(first)) {
         uint8_t event[event_size] = {first};
         uint8_t count = 1;
-        if (first == repeat_mark &&
-            (!data.next(count) || !data.next(event[0])))
-            break;
+        if (first == repeat_mark && (!data.next(count) || !data.next(event[0]))) break;
         bool whole = true;
         for (size_t i = 1; i < event_size && whole; ++i) whole = data.next(event[i]);
         if (!whole) break;
@@ -104,8 +101,7 @@ std::optional<Song> decode_ultra_tracker_song(Reader& stream) {
             size_t channel = done / (patterns * default_pattern_rows);
             Pattern& p = song.patterns[done / default_pattern_rows % patterns];
             auto row = static_cast<uint16_t>(done % default_pattern_rows);
-            add_effect(p, row, channel, event[effects_in_event] & 0x0F,
-                       event[low_param_in_event]);
+            add_effect(p, row, channel, event[effects_in_event] & 0x0F, event[low_param_in_event]);
             add_effect(p, row, channel, event[effects_in_event] >> 4, event[high_param_in_event]);
         }
     }

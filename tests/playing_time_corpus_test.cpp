@@ -104,7 +104,8 @@ TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
 // without a hang, and agrees with the reference where it reads the file.
 TEST(PlayingTimeCorpus, OtherKindsTimedAndCompared) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    const Kind kinds[] = {Kind::med, Kind::digitrakker, Kind::farandole, Kind::ultra_tracker};
+    const Kind kinds[] = {Kind::med, Kind::digitrakker, Kind::farandole, Kind::ultra_tracker,
+                          Kind::oktalyzer};
     for (Kind kind : kinds) {
         int files = 0;
         int timed = 0;
