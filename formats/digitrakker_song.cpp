@@ -68,7 +68,7 @@ void add_command(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint
         p.add(row, channel, Timing::position_jump, param);
         break;
     case command_break:
-        p.add(row, channel, Timing::pattern_break, param);
+        p.add(row, channel, Timing::pattern_break, decimal_row(param));
         break;
     case command_speed:
         p.add(row, channel, Timing::set_speed, param);
