@@ -17,6 +17,7 @@ install(DIRECTORY contrib/mc contrib/ranger contrib/lf contrib/yazi
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib USE_SOURCE_PERMISSIONS)
 install(FILES contrib/completion/sondrix.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sondrix)
+install(FILES contrib/completion/_sondrix DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 # `make uninstall` removes what the last install wrote, from its manifest.
 add_custom_target(uninstall

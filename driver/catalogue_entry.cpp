@@ -45,7 +45,7 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
     e.type_name = decoded_text(d.type_name, sizeof d.type_name, TextCharset::cp437);
     e.song_name = decoded_text(info.song_name, sizeof info.song_name, d.charset);
     e.channels = d.channel_count;
-    if (d.reader_selector != no_reader) e.patterns = d.song_length;
+    if (info.names.form != ListForm::none) e.patterns = d.song_length;
     e.song_length_text =
         decoded_text(info.song_length_text, sizeof info.song_length_text, TextCharset::cp437);
     e.size = info.file_size;

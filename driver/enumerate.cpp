@@ -9,6 +9,19 @@ std::string directory_part(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string open_error_reason(const OpenError& error) {
+    switch (error.number) {
+    case open_error_missing:
+        return "No such file or directory";
+    case open_error_too_many_files:
+        return "Too many open files";
+    case open_error_denied:
+        return "Permission denied";
+    default:
+        return error.text;
+    }
+}
+
 bool has_wildcard(const std::string& text) {
     return text.find_first_of("*?[") != std::string::npos;
 }
@@ -20,11 +33,20 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
     if (last.empty()) return match_none;
     if (!has_wildcard(last)) {
         // An exact name finds hidden files too, but never a directory.
-        if (fs_.entry_type(pattern) != EntryType::regular) return match_none;
+        EntryType type = fs_.entry_type(pattern);
+        if (type == EntryType::missing || type == EntryType::other) return match_none;
         matches_.push_back(last);
     } else {
         std::vector<std::string> names;
-        if (!fs_.list_regular_files(dir_, names)) return match_none;
+        OpenError error;
+        if (!fs_.list_regular_files(dir_, names, error)) {
+            // A folder that is missing holds no match; one that cannot be
+            // read is a failure the user must see.
+            if (error.number == open_error_missing || error.not_regular) return match_none;
+            name_ = dir_;
+            error_ = error;
+            return match_failed;
+        }
         for (std::string& n : names)
             if (n[0] != '.' && fs_.matches(last, n)) matches_.push_back(std::move(n));
         // Byte order, so that runs over the same files are repeatable.

@@ -39,6 +39,9 @@ class FileSearch {
     OpenedFile file_;
 };
 
+// The words for why an open failed, as the notices give them.
+std::string open_error_reason(const OpenError& error);
+
 // Everything up to and including the last '/'.
 std::string directory_part(const std::string& path);
 bool has_wildcard(const std::string& text);

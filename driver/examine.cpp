@@ -2,7 +2,6 @@
 
 #include "formats/detect.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
 #include "formats/playing_time.h"
 
 namespace sondrix {
@@ -14,18 +13,7 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
 
     Identification found = identify(file.handle);
     if (!found.kind) return found;
-    select_format(*found.kind, info);
-    if (info.format_handler != nullptr) info.format_handler(file.stream, info, locator);
-    switch (info.current_descriptor.reader_selector) {
-    case no_reader:
-        break;
-    case two_list_reader:
-        read_two_lists(file.handle, info);
-        break;
-    default:
-        read_single_list(file.handle, info);
-        break;
-    }
+    read_module(*found.kind, file.stream, file.handle, info, locator);
     return found;
 }
 

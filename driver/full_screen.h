@@ -16,6 +16,11 @@ struct FullScreen {
     HostDisplay& host;
 };
 
+// A terminal without colours stands for the PC's monochrome adapter, which
+// the viewer refuses: true after the notice on err. Console reports and
+// the host's quick-info panel draw no screen and run on any terminal.
+bool refuse_monochrome(FullScreen* screen, OutputStream& err);
+
 // The viewer as a way of showing a file.
 class ViewerShow final : public FileShow {
   public:

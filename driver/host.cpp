@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "driver/enumerate.h"
 #include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/report.h"
@@ -66,6 +67,14 @@ class HostShow final : public FileShow {
     bool begun_ = false;
 };
 
+// "sondrix: WHAT PATH: REASON", the path from the block shown as characters.
+void tell_failure(OutputStream& err, const char* what, const std::string& path,
+                  const std::string& reason) {
+    err.write(std::string("sondrix: ") + what + " ");
+    err.write_field(path);
+    err.write(": " + reason + "\n");
+}
+
 int finish_host(RunServices& io, int result) {
     io.err.flush();
     return result;
@@ -73,14 +82,16 @@ int finish_host(RunServices& io, int result) {
 
 } // namespace
 
-uint32_t parse_block_address(const char* mem_argument) {
-    const char* p = mem_argument + 4; // past "/MEM"
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<uint32_t>(*p - '0');
-    return negative ? 0u - value : value;
+std::optional<uint32_t> parse_block_address(const char* mem_argument) {
+    const char* digits = mem_argument + 4; // past "/MEM"
+    if (*digits == '\0') return std::nullopt;
+    uint64_t value = 0;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
 }
 
 std::string read_parameter_block(HostMemory& memory, uint32_t address, HostRequest& request) {
@@ -104,7 +115,15 @@ std::string read_parameter_block(HostMemory& memory, uint32_t address, HostReque
 }
 
 int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
-    uint32_t address = parse_block_address(mem_argument);
+    std::optional<uint32_t> parsed = parse_block_address(mem_argument);
+    if (!parsed) {
+        io.err.write("sondrix: the block address after /MEM must be decimal digits up to "
+                     "4294967295: ");
+        io.err.write_field(mem_argument);
+        io.err.write("\n");
+        return finish_host(io, host_cannot_open);
+    }
+    const uint32_t address = *parsed;
     HostRequest request;
     std::string failure = io.host_memory == nullptr
                               ? "the host's memory cannot be read here"
@@ -114,9 +133,16 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
                                  failure.c_str()));
         return finish_host(io, host_cannot_open);
     }
+    // The quick-info panel is drawn on any terminal, the viewer not on one
+    // without colours.
+    if (!request.quick_info && refuse_monochrome(io.screen, io.err))
+        return finish_host(io, host_done);
     OpenError error;
     OpenedFile opened = io.fs.open_read(request.path, error);
-    if (!opened.source) return finish_host(io, host_cannot_open);
+    if (!opened.source) {
+        tell_failure(io.err, "cannot open", request.path, open_error_reason(error));
+        return finish_host(io, host_cannot_open);
+    }
 
     HostShow show(io.screen, io.err, request);
     FileOutcome outcome = examine_file(
@@ -143,8 +169,7 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
         io.screen->terminal.give_back();
     }
     if (outcome.removal_failure)
-        io.err.write(format_text("sondrix: cannot delete %s: %s\n", request.path.c_str(),
-                                 outcome.removal_failure->c_str()));
+        tell_failure(io.err, "cannot delete", request.path, *outcome.removal_failure);
     return finish_host(io, result);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "driver/run.h"
@@ -24,9 +25,9 @@ struct HostRequest {
     int panel_column = 0; // left column of the quick-info panel
 };
 
-// The digits after "/MEM" as the 32-bit number a host writes: blanks, a
-// sign, digits up to the first non-digit.
-uint32_t parse_block_address(const char* mem_argument);
+// The digits after "/MEM" as the 32-bit number a host writes: decimal
+// digits alone, nothing after them, at most 4294967295; nothing otherwise.
+std::optional<uint32_t> parse_block_address(const char* mem_argument);
 
 // Reads the block once into a local copy. Empty on success, else the reason.
 std::string read_parameter_block(HostMemory& memory, uint32_t address, HostRequest& request);

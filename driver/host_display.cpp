@@ -4,26 +4,18 @@
 
 namespace sondrix {
 
-namespace {
-
-constexpr int host_invocation = 1;
-constexpr int host_font_found = 3;
-
-} // namespace
-
 void HostDisplay::begin(int colour_set, bool for_viewer) {
     TextScreen& s = device_.screen();
     start_tall_ = s.read_geometry().video_mode == video_mode_tall;
     if (colour_set >= 0) s.select_colour_set(colour_set);
-    bool host_font = for_viewer && glyphs_.check(font_);
-    viewer_.set_host_mode_level(host_font ? host_font_found : host_invocation);
+    viewer_.set_host_mode({.active = true, .host_font = for_viewer && glyphs_.check(font_)});
 }
 
 bool HostDisplay::ask_view_packed(bool music_module_compressor) {
     BoxRequest box = centred_box(device_.screen(), music_module_compressor ? 64 : 50);
     box.title = "Sondrix";
     box.button_set = buttons_view_cancel;
-    box.host_frame = viewer_.host_mode_level() > 2;
+    box.host_frame = viewer_.host_mode().host_font;
     if (music_module_compressor)
         box.lines = {"The module has been compressed with Music Module Compressor",
                      "View as text?"};
@@ -33,8 +25,7 @@ bool HostDisplay::ask_view_packed(bool music_module_compressor) {
 }
 
 void HostDisplay::end() {
-    int level = viewer_.host_mode_level();
-    if (level != 2 && level != 4) return;
+    if (!viewer_.host_mode().line_mode_switched) return;
     device_.set_line_mode(start_tall_);
     glyphs_.restore(font_);
 }

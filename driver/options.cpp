@@ -11,6 +11,11 @@ std::optional<std::string> set_console(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
+std::optional<std::string> show_playing_time(CommandLine& line, std::string_view) {
+    line.playing_time = true;
+    return std::nullopt;
+}
+
 std::optional<std::string> accept(CommandLine&, std::string_view) {
     return std::nullopt;
 }
@@ -31,6 +36,7 @@ std::optional<std::string> ask_version(CommandLine& line, std::string_view) {
 constexpr OptionRow sondrix_options[] = {
     {'c', "console", "", "print the report of every file on standard output", set_console},
     {'s', "", "", "accepted; does nothing", accept},
+    {'t', "time", "", "show a module's playing time as its song length", show_playing_time},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},
 };

@@ -23,6 +23,7 @@ enum class Request {
 struct CommandLine {
     Request request = Request::files;
     bool console = false;
+    bool playing_time = false; // -t: playing times in place of pattern counts
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;
     // Options no row knows, in order; the first unsupported_before_console

@@ -30,9 +30,11 @@ class OutputStream {
     virtual std::string error_text() const { return {}; }
 };
 
-// Why an open failed, in the numbers that the run reports: 2 no such file,
-// 4 too many open files, 5 permission denied; 0 for any other reason, with
-// the system's own text.
+// Why an open failed, in the numbers that the run reports; 0 for any other
+// reason, with the system's own text.
+inline constexpr int open_error_missing = 2;        // no such file or directory
+inline constexpr int open_error_too_many_files = 4; // too many open files
+inline constexpr int open_error_denied = 5;         // permission denied
 struct OpenError {
     int number = 0;
     std::string text;
@@ -41,14 +43,21 @@ struct OpenError {
     bool not_regular = false;
 };
 
-enum class EntryType { missing, regular, other };
+enum class EntryType {
+    missing,
+    regular,
+    other,
+    unreachable, // its folder cannot be searched: opening it tells why
+};
 
-// How a file that was opened is removed later, once it is closed: whatever
-// names the file is taken when it is opened.
+// How a file that was opened is removed later, once it is closed: the
+// folder it was found in and the file's identity are taken when it is
+// opened, and only that file is ever removed.
 class FileRemoval {
   public:
     virtual ~FileRemoval() = default;
-    // Empty on success, else the system's reason.
+    // Empty on success, else the reason ("file changed since it was shown"
+    // when the name now names another file, or the system's words).
     virtual std::string remove() = 0;
 };
 
@@ -66,8 +75,9 @@ class FileSystem {
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;
     // Names of the regular files in a directory ("" is the current one),
-    // in no particular order; false when it cannot be read.
-    virtual bool list_regular_files(const std::string& dir, std::vector<std::string>& names) = 0;
+    // in no particular order; false with the reason when it cannot be read.
+    virtual bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
+                                    OpenError& error) = 0;
     // Shell wildcard match of one path component.
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
 };

@@ -37,7 +37,10 @@ template <size_t N> void write_field(OutputStream& out, const char (&field)[N], 
 
 void write_console_report_main(const ModuleInfo& info, OutputStream& out) {
     const FormatDescriptor& d = info.current_descriptor;
-    out.write("\n" + rule(80) + "\n  Songname: ");
+    // Written piece by piece: g++ 12 -O3 misreads joins with a temporary.
+    out.write("\n");
+    out.write(rule(80));
+    out.write("\n  Songname: ");
     write_field(out, info.song_name, 41);
     out.write(format_text(" Filesize: %" PRIu64 "kB\n  Moduletype: ", info.file_size >> 10));
     write_field(out, d.type_name, 29);
@@ -46,11 +49,12 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out) {
     out.write(" Songlength: ");
     write_field(out, info.song_length_text);
     std::string heading = "\n " + rule(3);
-    if (d.reader_selector == no_reader) {
+    const ListForm form = info.names.form;
+    if (form == ListForm::none) {
         heading += rule(75);
     } else {
-        heading += d.reader_selector == two_list_reader ? " Instrumentname  " : " Samplename ";
-        heading += rule(d.reader_selector == two_list_reader ? 23 : 5 + 23);
+        heading += form == ListForm::two_lists ? " Instrumentname  " : " Samplename ";
+        heading += rule(form == ListForm::two_lists ? 23 : 5 + 23);
         heading += " Samplename ";
         heading += rule(23);
     }
@@ -67,7 +71,10 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out) {
 
 void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,
                                   OutputStream& out) {
-    out.write("\n" + rule(3) + " Songmessage " + rule(62));
+    out.write("\n");
+    out.write(rule(3));
+    out.write(" Songmessage ");
+    out.write(rule(62));
     load_song_message(stream, locator, info.message);
     for (int i = 0; i < locator.line_count; ++i) {
         MessageLine line = message_line(info.message, locator, i);

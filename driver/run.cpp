@@ -47,6 +47,7 @@ struct Run {
     OutputStream* message_stream;
     bool screen_saved = false;
     std::optional<ViewerShow> viewer;
+    ExamineOptions examine_options;
     bool quit = false;
     ModuleInfo info;
 
@@ -66,23 +67,10 @@ struct Run {
         set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
     }
 
+    // Any failure, whatever its reason, is one the user must see.
     void report_open_failure(const OpenError& error) {
-        const char* name = info.file_name;
-        switch (error.number) {
-        case 2:
-            message_line(format_text("Error opening %-12s : No such file or directory", name));
-            break;
-        case 4:
-            message_line(format_text("Error opening %-12s : Too many open files", name));
-            break;
-        case 5:
-            message_line(format_text("Error opening %-12s : Permission denied", name));
-            break;
-        default:
-            // Any other failure is still a failure the user must see.
-            message_line(format_text("Error opening %-12s : %s", name, error.text.c_str()));
-            break;
-        }
+        message_line(format_text("Error opening %-12s : %s", info.file_name,
+                                 open_error_reason(error).c_str()));
     }
 
     // The notices about a file that was not shown, and a failed removal.
@@ -111,11 +99,11 @@ struct Run {
         IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
         ConsoleReport report(io.out);
         if (console) {
-            act_on(examine_file(std::move(file), report, info));
+            act_on(examine_file(std::move(file), report, info, examine_options));
             return;
         }
         viewer->take_terminal();
-        act_on(examine_file(std::move(file), *viewer, info));
+        act_on(examine_file(std::move(file), *viewer, info, examine_options));
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
@@ -145,6 +133,7 @@ struct Run {
                 format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
         if (line.console && !console) set_console_mode();
+        examine_options.playing_time = line.playing_time;
     }
 
     void set_console_mode() {
@@ -198,14 +187,10 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
         io.err.flush();
         return exit_syntax;
     }
-    if (io.screen != nullptr && io.screen->terminal.monochrome()) {
-        io.err.write("\nSondrix doesn't support monochrome screens, sorry");
-        io.err.flush();
-        return exit_ok;
-    }
-
     Run r(io);
     if (host) return run_host(argv[1], io, r.info);
+    // Only the viewer draws a screen; without a terminal the run is a console run.
+    if (!line.console && refuse_monochrome(io.screen, io.err)) return exit_ok;
 
     r.take_options(line);
     // Without a terminal there is nothing to view on: report as with -c.

@@ -16,16 +16,18 @@ constexpr uint64_t sample_count_offset = 110; // then the pattern count byte
 
 } // namespace
 
-void read_composer_669(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_composer_669(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     uint8_t samples;
     uint8_t patterns;
     stream.seek(sample_count_offset);
-    if (stream.u8(samples)) d.name_count = samples;
+    if (stream.u8(samples)) names.count = samples;
     if (stream.u8(patterns)) d.song_length = patterns;
 
     locator.length = song_text_length;
     locator.offset = song_text_offset;
+    return names;
 }
 
 } // namespace sondrix

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "formats/chunks.h"
-#include "formats/grouped_lists.h"
 #include "formats/handlers.h"
+#include "formats/header_tables.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
-#include "formats/pascal_strings.h"
+#include "formats/offset32.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -26,7 +25,7 @@ constexpr ChunkLayout chunk_layout{5, 2, false};
 constexpr uint64_t song_length_at = 52;
 constexpr uint64_t channel_settings_at = 59;
 constexpr size_t channel_settings_size = 32;
-constexpr uint8_t channel_off = 0x80;
+constexpr uint8_t channel_off = 0x80; // this channel and all after it
 
 // "II": per instrument its number (from 1), its sample count, its name,
 // then one entry per sample that begins with the sample number.
@@ -40,30 +39,32 @@ constexpr uint64_t record_size_v0 = 57;
 constexpr uint8_t first_version_1 = 0x10;
 
 struct Instrument {
-    uint32_t name = 0;            // 0: not listed
-    std::vector<uint8_t> samples; // sample numbers, in the order listed
+    std::optional<NamePlace> name; // none: not listed
+    std::vector<uint8_t> samples;  // sample numbers, in the order listed
 };
 
 struct Walk {
     uint64_t sample_record_size = record_size;
     bool have_instruments = false;
-    std::vector<Instrument> instruments;   // by instrument number - 1
-    std::vector<uint32_t> names_by_number; // by sample number; 0: no record
-    std::vector<uint32_t> names_in_order;  // the sample records as they come
+    std::vector<Instrument> instruments; // by instrument number - 1
+    NameList names_by_number;            // by sample number; none: no record
+    NameList names_in_order;             // the sample records as they come
 };
 
 void read_information(Reader& stream, const Chunk& chunk, FormatDescriptor& d) {
-    d.song_name_offset = table_offset(chunk.data_start);
+    std::optional<uint32_t> song_name_at = offset32(chunk.data_start);
+    d.song_name_offset = song_name_at.value_or(0);
+    if (!song_name_at) d.song_name_length = 0;
     uint16_t length = 0;
     if (stream.seek(chunk.data_start + song_length_at) && stream.u16le(length))
         d.song_length = static_cast<int16_t>(length);
-    uint8_t settings[channel_settings_size] = {};
-    size_t got = stream.read_at(chunk.data_start + channel_settings_at, settings, sizeof settings);
-    d.channel_count = 0;
-    for (size_t c = 0; c < got && !(settings[c] & channel_off); ++c) ++d.channel_count;
+    d.channel_count =
+        count_channels(stream, {chunk.data_start + channel_settings_at, channel_settings_size,
+                                [](uint8_t s) { return (s & channel_off) == 0; },
+                                ChannelSettings::Count::leading_used});
 }
 
-void read_instruments(Reader& stream, Walk& walk) {
+void read_instruments(Reader& stream, Walk& walk, uint32_t name_width) {
     uint8_t count = 0;
     stream.u8(count);
     walk.have_instruments = true;
@@ -74,7 +75,7 @@ void read_instruments(Reader& stream, Walk& walk) {
         stream.u8(number);
         stream.u8(samples);
         Instrument listed;
-        listed.name = table_offset(stream.tell());
+        listed.name = NamePlace{stream.tell(), name_width};
         stream.skip(instrument_name_size);
         for (uint8_t s = 0; s < samples && !stream.at_end(); ++s) {
             uint8_t sample_number = 0;
@@ -86,48 +87,39 @@ void read_instruments(Reader& stream, Walk& walk) {
     }
 }
 
-void read_samples(Reader& stream, Walk& walk) {
+void read_samples(Reader& stream, Walk& walk, uint32_t name_width) {
     uint8_t count = 0;
     stream.u8(count);
-    walk.names_by_number.assign(size_t(count) + 1, 0);
+    walk.names_by_number.assign(size_t(count) + 1, std::nullopt);
     walk.names_in_order.clear();
     for (uint8_t r = 0; r < count && !stream.at_end(); ++r) {
         uint64_t record = stream.tell();
         uint8_t number = 0;
         if (!stream.u8(number)) break;
-        uint32_t name = table_offset(stream.tell());
+        NamePlace name{stream.tell(), name_width};
         walk.names_in_order.push_back(name);
-        if (number != 0) set_entry(walk.names_by_number, number, name); // past n: passed over
+        if (number != 0 && number < walk.names_by_number.size()) // past the count: passed over
+            walk.names_by_number[number] = name;
         stream.seek(record + walk.sample_record_size);
     }
 }
 
-// The grouped layout: each instrument with the names of the samples it uses.
-void record_instruments(ModuleInfo& info, const Walk& walk) {
-    GroupedLists lists(info, static_cast<uint32_t>(walk.instruments.size()), false);
+// Each instrument with the names of the samples it uses.
+GroupedNames grouped_names(const Walk& walk) {
+    GroupedNames lists(static_cast<uint32_t>(walk.instruments.size()));
     for (size_t i = 0; i < walk.instruments.size(); ++i) {
         const Instrument& instrument = walk.instruments[i];
         lists.instrument(i, instrument.name);
         for (uint8_t number : instrument.samples)
-            lists.sample(i, table_entry(walk.names_by_number, number));
+            lists.sample(i, number < walk.names_by_number.size() ? walk.names_by_number[number]
+                                                                 : std::nullopt);
     }
-}
-
-// A file without an instrument chunk plays its samples directly: they are
-// the one list of names.
-void record_samples(ModuleInfo& info, const Walk& walk) {
-    FormatDescriptor& d = info.current_descriptor;
-    d.reader_selector = single_list_reader;
-    d.first_name_offset = 0;
-    d.name_count = static_cast<uint8_t>(walk.names_in_order.size());
-    alloc_offset_table(info.name_offsets, d.name_count);
-    for (size_t i = 0; i < walk.names_in_order.size(); ++i)
-        set_entry(info.name_offsets, i, walk.names_in_order[i]);
+    return lists;
 }
 
 } // namespace
 
-void read_digitrakker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_digitrakker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
     Walk walk;
     uint8_t version = 0;
@@ -138,20 +130,20 @@ void read_digitrakker(Reader& stream, ModuleInfo& info, MessageLocator& locator)
         if (chunk.is("IN")) {
             read_information(stream, chunk, d);
         } else if (chunk.is("II")) {
-            read_instruments(stream, walk);
+            read_instruments(stream, walk, d.names.width);
         } else if (chunk.is("IS")) {
-            read_samples(stream, walk);
+            read_samples(stream, walk, d.names.width);
         } else if (chunk.is("ME") && chunk.length > 0) {
             locator.length = chunk.length;
-            locator.offset = table_offset(chunk.data_start);
+            locator.offset = offset32(chunk.data_start).value_or(0);
         }
         return ChunkStep::next;
     });
 
-    if (walk.have_instruments || walk.names_in_order.empty())
-        record_instruments(info, walk);
-    else
-        record_samples(info, walk);
+    // A file without an instrument chunk plays its samples directly: they
+    // are the one list of names.
+    if (walk.have_instruments || walk.names_in_order.empty()) return grouped_names(walk);
+    return std::move(walk.names_in_order);
 }
 
 } // namespace sondrix

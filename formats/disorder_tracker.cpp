@@ -3,8 +3,8 @@
 // the sample pointer table behind the order list and the pattern pointers
 // points to.
 #include "formats/handlers.h"
+#include "formats/header_tables.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -20,7 +20,7 @@ constexpr uint32_t sample_name_in_header = 6;
 
 } // namespace
 
-void read_disorder_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_disorder_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
     uint8_t header_size = 0;
     uint8_t channels;
@@ -33,21 +33,14 @@ void read_disorder_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     stream.seek(channel_count_offset);
     if (stream.u8(channels)) d.channel_count = channels;
     stream.seek(counts_offset);
-    if (!stream.u8(samples)) return;
-    d.name_count = samples;
-    if (!stream.u8(patterns) || !stream.u16le(orders)) return;
+    if (!stream.u8(samples)) return NameList{};
+    // Without the table's place the samples are listed without names.
+    if (!stream.u8(patterns) || !stream.u16le(orders)) return NameList(samples);
     d.song_length = static_cast<int16_t>(orders);
 
     stream.seek(header_size + order_entry_size * orders + pattern_pointer_size * patterns);
-    alloc_offset_table(info.name_offsets, samples);
-    for (uint32_t i = 0; i < samples; ++i) {
-        uint32_t pointer;
-        if (!stream.u32le(pointer)) break;
-        // A pointer of 0 means no sample; one so high that the name's
-        // offset would wrap cannot point into any file either.
-        if (pointer != 0 && pointer <= UINT32_MAX - sample_name_in_header)
-            set_entry(info.name_offsets, i, pointer + sample_name_in_header);
-    }
+    const PointerTable pointers{PointerTable::Width::u32, 1, sample_name_in_header, d.names.width};
+    return read_name_pointers(stream, pointers, samples);
 }
 
 } // namespace sondrix

@@ -4,7 +4,7 @@
 // found by walking the strings one by one.
 #include "formats/handlers.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
+#include "formats/offset32.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
 
@@ -27,51 +27,54 @@ bool next_string(Reader& stream, PascalString& string) {
     return true;
 }
 
-// The reader takes 32-bit offsets; a string past them lies past any file.
-uint32_t name_offset(const PascalString& s) {
-    return s.offset <= UINT32_MAX ? static_cast<uint32_t>(s.offset) : 0;
-}
-
-} // namespace
-
-void read_extreme_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
-    FormatDescriptor& d = info.current_descriptor;
-    uint8_t channel_byte;
-    uint8_t samples;
-    uint16_t patterns;
-    uint16_t song_length;
-    stream.seek(counts_offset);
-    if (!stream.u8(channel_byte)) return;
-    d.channel_count = static_cast<uint8_t>((channel_byte & channel_bits) + 1);
-    if (!stream.u8(samples)) return;
-    d.name_count = samples;
-    if (!stream.u16le(patterns)) return;
-    stream.seek(song_length_offset);
-    if (stream.u16le(song_length)) d.song_length = static_cast<int16_t>(song_length);
-
+// The song name, the sample names (a string the file lacks leaves its
+// sample without a name), then past the channel and pattern names the
+// song message.
+void read_strings(Reader& stream, FormatDescriptor& d, uint16_t patterns, NameList& names,
+                  MessageLocator& locator) {
     PascalString string;
-    stream.seek(sample_headers_offset + sample_header_size * samples);
     if (!next_string(stream, string)) return;
-    d.song_name_offset = name_offset(string);
-    d.song_name_length = string.length;
+    std::optional<uint32_t> song_name_at = offset32(string.offset);
+    d.song_name_offset = song_name_at.value_or(0);
+    d.song_name_length = song_name_at ? string.length : 0;
 
-    alloc_byte_table(info.name_lengths, samples);
-    alloc_offset_table(info.name_offsets, samples);
-    for (uint32_t i = 0; i < samples; ++i) {
+    for (std::optional<NamePlace>& name : names) {
         if (!next_string(stream, string)) return;
-        set_entry(info.name_lengths, i, table_length(string.length));
-        set_entry(info.name_offsets, i, name_offset(string));
+        name = counted_name(string.offset, string.length);
     }
 
     skip_pascal_strings(stream, LengthPrefix::byte, uint32_t{d.channel_count} + patterns);
     uint16_t message_length;
     if (!stream.u16le(message_length)) return;
     locator.length = message_length;
-    if (message_length > 0 && stream.tell() <= UINT32_MAX) {
-        locator.offset = static_cast<uint32_t>(stream.tell());
+    std::optional<uint32_t> message_at = offset32(stream.tell());
+    if (message_length > 0 && message_at) {
+        locator.offset = *message_at;
         locator.blank_char = message_blank;
         locator.line_end = message_line_end;
     }
+}
+
+} // namespace
+
+NamePlan read_extreme_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    FormatDescriptor& d = info.current_descriptor;
+    uint8_t channel_byte;
+    uint8_t samples;
+    uint16_t patterns;
+    uint16_t song_length;
+    stream.seek(counts_offset);
+    if (!stream.u8(channel_byte)) return NameList{};
+    d.channel_count = static_cast<uint8_t>((channel_byte & channel_bits) + 1);
+    if (!stream.u8(samples)) return NameList{};
+    NameList names(samples);
+    if (!stream.u16le(patterns)) return names;
+    stream.seek(song_length_offset);
+    if (stream.u16le(song_length)) d.song_length = static_cast<int16_t>(song_length);
+
+    stream.seek(sample_headers_offset + sample_header_size * samples);
+    read_strings(stream, d, patterns, names, locator);
+    return names;
 }
 
 } // namespace sondrix

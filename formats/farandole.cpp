@@ -6,7 +6,6 @@
 
 #include "formats/handlers.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -30,7 +29,7 @@ constexpr uint64_t sample_header_after_length = 12; // rest of the 48-byte heade
 
 } // namespace
 
-void read_farandole(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_farandole(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
     uint16_t header_length = 0;
     stream.seek(header_length_offset);
@@ -44,7 +43,7 @@ void read_farandole(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
 
     uint16_t text_length;
     stream.seek(song_text_length_offset);
-    if (!stream.u16le(text_length)) return;
+    if (!stream.u16le(text_length)) return NameList{};
     locator.length = text_length;
     if (text_length > 0) locator.offset = song_text_offset;
 
@@ -66,18 +65,18 @@ void read_farandole(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     stream.seek(uint64_t{header_length} + patterns_size);
     stream.read(sample_map, sizeof sample_map);
 
-    alloc_offset_table(info.name_offsets, sample_slots);
+    // Up to the last sample present; those absent before it have no name.
+    NameList names;
     for (size_t n = 0; n < sample_slots; ++n) {
         if ((sample_map[n / 8] >> (n % 8) & 1) == 0) continue;
-        // A position past 32 bits lies past any file: its name is empty.
-        if (stream.tell() <= UINT32_MAX)
-            set_entry(info.name_offsets, n, static_cast<uint32_t>(stream.tell()));
-        d.name_count = static_cast<uint8_t>(n + 1);
+        names.resize(n + 1);
+        names[n] = NamePlace{stream.tell(), d.names.width};
         uint32_t sample_length = 0;
         stream.skip(sample_name_size);
         stream.u32le(sample_length);
         stream.skip(uint64_t{sample_length} + sample_header_after_length);
     }
+    return names;
 }
 
 } // namespace sondrix

@@ -1,7 +1,7 @@
 // FastTracker 2 (.xm). The names lie in the instrument and sample headers,
 // which follow the patterns (version 0x0104) or the file header (0x0102,
 // 0x0103). The walk records where each name lies and how many samples each
-// instrument has; the two-list reader shows them grouped.
+// instrument has; the name reader shows them grouped.
 #include <algorithm>
 #include <cstdint>
 
@@ -32,9 +32,6 @@ constexpr uint16_t max_samples_per_instrument = 16;
 // Sample header: sample length (4), 14 further bytes, the name.
 constexpr uint64_t sample_name_field = 18;
 
-// The descriptor's sample count is 8 bits wide.
-constexpr size_t max_samples = 255;
-
 struct Header {
     uint16_t version = 0;
     uint32_t header_size = 0;
@@ -46,6 +43,7 @@ struct Header {
 };
 
 Header read_header(Reader& stream, FormatDescriptor& d) {
+    // Fields the file lacks stay 0.
     Header h;
     stream.seek(version_offset);
     if (!stream.u16le(h.version) || !stream.u32le(h.header_size)) return h;
@@ -53,14 +51,8 @@ Header read_header(Reader& stream, FormatDescriptor& d) {
     if (!stream.u16le(h.restart)) return h;
     if (stream.u16le(h.channels)) d.channel_count = static_cast<uint8_t>(h.channels & 0xFF);
     if (!stream.u16le(h.patterns)) return h;
-    if (stream.u16le(h.instruments)) d.name_count = static_cast<uint8_t>(h.instruments & 0xFF);
+    stream.u16le(h.instruments);
     return h;
-}
-
-// Offsets are kept in 32 bits; one beyond that range is past any file the
-// reader can show a name from.
-uint32_t offset32(uint64_t pos) {
-    return static_cast<uint32_t>(std::min<uint64_t>(pos, UINT32_MAX));
 }
 
 void skip_patterns(Reader& stream, uint16_t patterns) {
@@ -77,26 +69,22 @@ void skip_patterns(Reader& stream, uint16_t patterns) {
 
 } // namespace
 
-void read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
+    const uint32_t width = d.names.width;
     Header h = read_header(stream, d);
-    alloc_offset_table(info.name_offsets, d.name_count);
-    alloc_offset_table(
-        info.sample_name_offsets,
-        std::min<uint32_t>(uint32_t(max_samples_per_instrument) * d.name_count, max_samples));
-    alloc_byte_table(info.samples_per_instrument, d.name_count);
     if (h.version < oldest_version || h.version > packed_patterns_version) {
         report_unsupported_version(info);
-        return;
+        return GroupedNames{};
     }
 
     stream.seek(header_size_base + h.header_size);
     if (h.version == packed_patterns_version) skip_patterns(stream, h.patterns);
 
-    size_t recorded = 0;
-    for (size_t i = 0; i < d.name_count; ++i) {
+    GroupedNames lists(h.instruments);
+    for (size_t i = 0; i < lists.instruments().size(); ++i) {
         uint64_t start = stream.tell();
-        set_entry(info.name_offsets, i, offset32(start + instrument_name_field));
+        lists.instrument(i, NamePlace{start + instrument_name_field, width});
         uint32_t header_size = 0;
         uint16_t sample_count = 0;
         uint32_t sample_header_size = 0;
@@ -113,25 +101,17 @@ void read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
         stream.seek(start + header_size);
 
         uint64_t sample_data = 0;
-        uint8_t listed = 0;
         for (uint16_t s = 0; s < sample_count; ++s) {
             uint64_t sample_start = stream.tell();
             uint32_t sample_length = 0;
             stream.u32le(sample_length);
-            if (recorded < max_samples) {
-                set_entry(info.sample_name_offsets, recorded++,
-                          offset32(sample_start + sample_name_field));
-                ++listed;
-            }
+            lists.sample(i, NamePlace{sample_start + sample_name_field, width});
             sample_data += sample_length;
             stream.seek(sample_start + sample_header_size);
         }
-        // Samples beyond what the list can number are left out, so the
-        // instrument claims only those it shows.
-        set_entry(info.samples_per_instrument, i, listed);
         if (h.version == packed_patterns_version) stream.seek(stream.tell() + sample_data);
     }
-    d.sample_count = static_cast<uint8_t>(recorded);
+    return lists;
 }
 
 } // namespace sondrix

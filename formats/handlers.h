@@ -1,12 +1,13 @@
 // One handler per format, each in its own file. They read what the
-// descriptor row cannot hold and leave tables for the name reader.
+// descriptor row cannot hold and say where the names are.
 #pragma once
 
 #include "formats/descriptor.h"
 
 namespace sondrix {
 
-#define SONDRIX_HANDLER(name) void name(Reader& stream, ModuleInfo& info, MessageLocator& locator)
+#define SONDRIX_HANDLER(name)                                                                      \
+    NamePlan name(Reader& stream, ModuleInfo& info, MessageLocator& locator)
 
 SONDRIX_HANDLER(read_protracker); // protracker, startrekker, octalyser
 SONDRIX_HANDLER(read_fasttracker_taketracker);

@@ -2,13 +2,12 @@
 // song message; the names lie in the instrument and sample headers, found
 // through the pointer tables after the order list. A module that plays its
 // samples without instruments shows its sample names as one plain list.
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "formats/handlers.h"
+#include "formats/header_tables.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
 
@@ -21,44 +20,27 @@ constexpr uint64_t flags_offset = 44;  // flags, special
 constexpr uint16_t uses_instruments = 1 << 2;
 constexpr uint16_t has_message = 1 << 0;
 constexpr uint64_t message_offset = 54; // length (2), offset (4)
-constexpr uint64_t channel_panning_offset = 64;
-constexpr size_t channel_count_max = 64;
-constexpr uint8_t channel_off = 128; // panning values from here on
+constexpr uint8_t channel_off = 128;    // panning values from here on
+constexpr ChannelSettings channel_panning{64, 64, [](uint8_t p) { return p < channel_off; }};
 constexpr uint64_t order_list_offset = 192;
 constexpr uint32_t pointer_size = 4;
 constexpr uint32_t instrument_name_field = 32;
 constexpr uint32_t sample_name_field = 20;
 
-// Where no name can be read: past the end of any file the readers take a
-// name from.
-constexpr uint32_t nowhere = UINT32_MAX;
-
-// Reads one pointer per table entry and keeps where the name lies in the
-// header it points to. A pointer of 0 would name the file header, and one
-// the file does not hold points nowhere.
-void read_name_pointers(Reader& stream, std::vector<uint32_t>& table, uint32_t name_field) {
-    for (uint32_t& entry : table) {
-        uint32_t pointer;
-        bool have = stream.u32le(pointer);
-        entry = have && pointer != 0 && pointer <= nowhere - name_field ? pointer + name_field
-                                                                        : nowhere;
-    }
-}
-
 } // namespace
 
-void read_impulse_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_impulse_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
     uint16_t order_count = 0;
     uint16_t instrument_count = 0;
     uint16_t sample_count = 0;
+    uint8_t instruments = 0;
+    uint8_t samples = 0;
     stream.seek(counts_offset);
     if (stream.u16le(order_count) && stream.u16le(instrument_count) && stream.u16le(sample_count)) {
-        d.name_count = static_cast<uint8_t>(instrument_count & 0xFF);
-        d.sample_count = static_cast<uint8_t>(sample_count & 0xFF);
+        instruments = static_cast<uint8_t>(instrument_count & 0xFF);
+        samples = static_cast<uint8_t>(sample_count & 0xFF);
     }
-    alloc_offset_table(info.sample_name_offsets, d.sample_count);
-    alloc_offset_table(info.name_offsets, d.name_count);
 
     uint16_t flags = 0;
     uint16_t special = 0;
@@ -73,29 +55,25 @@ void read_impulse_tracker(Reader& stream, ModuleInfo& info, MessageLocator& loca
         locator.offset = offset;
     }
 
-    uint8_t panning[channel_count_max];
-    size_t got = stream.read_at(channel_panning_offset, panning, sizeof panning);
-    d.channel_count = static_cast<uint8_t>(
-        std::count_if(panning, panning + got, [](uint8_t p) { return p < channel_off; }));
+    d.channel_count = count_channels(stream, channel_panning);
 
     stream.seek(order_list_offset);
     d.song_length = count_orders(stream, order_count);
 
     // The sample pointers follow all the instrument pointers, also those
     // beyond the 255 that can be listed.
+    const uint32_t width = d.names.width;
     uint64_t instrument_pointers = order_list_offset + order_count;
     stream.seek(instrument_pointers);
-    read_name_pointers(stream, info.name_offsets, instrument_name_field);
+    SideBySide lists;
+    lists.instruments = read_name_pointers(
+        stream, {PointerTable::Width::u32, 1, instrument_name_field, width}, instruments);
     stream.seek(instrument_pointers + uint64_t(pointer_size) * instrument_count);
-    read_name_pointers(stream, info.sample_name_offsets, sample_name_field);
+    lists.samples = read_name_pointers(
+        stream, {PointerTable::Width::u32, 1, sample_name_field, width}, samples);
 
-    if ((flags & uses_instruments) == 0) {
-        d.reader_selector = single_list_reader;
-        d.first_name_offset = 0;
-        d.name_count = d.sample_count;
-        info.name_offsets = std::move(info.sample_name_offsets);
-        info.sample_name_offsets.clear();
-    }
+    if ((flags & uses_instruments) == 0) return std::move(lists.samples);
+    return lists;
 }
 
 } // namespace sondrix

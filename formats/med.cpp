@@ -56,15 +56,17 @@ void read_annotation(Reader& stream, MessageLocator& locator, uint64_t expansion
     locator.line_end = annotation_line_end;
 }
 
-void read_instrument_names(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
+// The names begin the instrument information entries; an offset of 0
+// means the file has none.
+void read_instrument_names(Reader& stream, NameTable& names, uint64_t expansion) {
     uint32_t first = 0;
     uint16_t count = 0;
     uint16_t size = 0;
     if (!u32be_at(stream, expansion + instruments_at, first)) return;
-    d.first_name_offset = first;
-    if (stream.u16be(count)) d.name_count = static_cast<uint8_t>(count & 0xFF);
-    if (stream.u16be(size)) d.name_stride = size;
-    if (first == 0) d.name_count = 0;
+    names.first = first;
+    if (stream.u16be(count)) names.count = static_cast<uint8_t>(count & 0xFF);
+    if (stream.u16be(size)) names.stride = size;
+    if (first == 0) names.count = 0;
 }
 
 void read_song_name(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
@@ -77,8 +79,9 @@ void read_song_name(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
 
 } // namespace
 
-void read_med(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_med(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     uint32_t song = 0;
     if (u32be_at(stream, song_structure_at, song)) {
         uint16_t length = 0;
@@ -90,11 +93,12 @@ void read_med(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     }
 
     uint32_t expansion = 0;
-    if (!u32be_at(stream, expansion_at, expansion) || expansion == 0) return;
+    if (!u32be_at(stream, expansion_at, expansion) || expansion == 0) return names;
     read_annotation(stream, locator, expansion);
-    read_instrument_names(stream, d, expansion);
+    read_instrument_names(stream, names, expansion);
     read_channels(stream, d, expansion);
     read_song_name(stream, d, expansion);
+    return names;
 }
 
 } // namespace sondrix

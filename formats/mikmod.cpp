@@ -1,12 +1,10 @@
 // MikMod ("UN01", "UN02", "UN05"): names are stored with a 2-byte length in
 // front, so the handler walks from name to name. Versions 1 and 2 have one
-// plain list; version 5 has instruments that own samples and goes to the
-// two-list reader's grouped layout.
-#include "formats/grouped_lists.h"
+// plain list; version 5 has instruments that own samples, shown grouped.
 #include "formats/handlers.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
+#include "formats/offset32.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
 
@@ -36,39 +34,36 @@ uint8_t low_byte(uint16_t v) {
 }
 
 // Versions 1 and 2: the named entries, each behind an 18-byte head.
-void read_entries(Reader& stream, ModuleInfo& info) {
-    uint8_t count = info.current_descriptor.name_count;
-    alloc_byte_table(info.name_lengths, count);
-    alloc_offset_table(info.name_offsets, count);
-    for (size_t i = 0; i < count; ++i) {
+NameList read_entries(Reader& stream, uint8_t count) {
+    NameList names(count);
+    for (std::optional<NamePlace>& name : names) {
         stream.skip(entry_head_size);
-        PascalString name = next_pascal_string(stream, LengthPrefix::word_le);
-        set_entry(info.name_lengths, i, table_length(name.length));
-        set_entry(info.name_offsets, i, table_offset(name.offset));
+        PascalString entry = next_pascal_string(stream, LengthPrefix::word_le);
+        name = counted_name(entry.offset, entry.length);
     }
+    return names;
 }
 
-void read_instruments(Reader& stream, ModuleInfo& info) {
-    FormatDescriptor& d = info.current_descriptor;
-    d.reader_selector = two_list_reader;
-    GroupedLists lists(info, d.name_count, true);
-    for (size_t i = 0; i < d.name_count; ++i) {
+GroupedNames read_instruments(Reader& stream, uint8_t count) {
+    GroupedNames lists(count);
+    for (size_t i = 0; i < count; ++i) {
         uint8_t samples = 0;
         stream.u8(samples);
         stream.skip(instrument_head_size);
         PascalString name = next_pascal_string(stream, LengthPrefix::word_le);
-        lists.instrument(i, table_offset(name.offset), table_length(name.length));
+        lists.instrument(i, counted_name(name.offset, name.length));
         for (uint8_t s = 0; s < samples; ++s) {
             stream.skip(sample_head_size);
             PascalString sample = next_pascal_string(stream, LengthPrefix::word_le);
-            lists.sample(i, table_offset(sample.offset), table_length(sample.length));
+            lists.sample(i, counted_name(sample.offset, sample.length));
         }
     }
+    return lists;
 }
 
 } // namespace
 
-void read_mikmod(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_mikmod(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
     uint8_t header[header_size] = {};
     stream.read_at(header_at, header, sizeof header);
@@ -76,12 +71,9 @@ void read_mikmod(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     const bool has_comment = header[version_at] != '1';
     d.channel_count = header[channel_count_at];
     d.song_length = static_cast<int16_t>(get_u16le(header + song_length_at));
-    if (version_5) {
-        d.name_count = low_byte(get_u16le(header + instrument_count_at));
-        d.song_name_offset = song_name_at_v5;
-    } else {
-        d.name_count = low_byte(get_u16le(header + entry_count_at));
-    }
+    const uint8_t count =
+        low_byte(get_u16le(header + (version_5 ? instrument_count_at : entry_count_at)));
+    if (version_5) d.song_name_offset = song_name_at_v5;
 
     // The song name, then one more string that is not shown.
     stream.seek(d.song_name_offset - 2);
@@ -92,14 +84,12 @@ void read_mikmod(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
         PascalString comment = next_pascal_string(stream, LengthPrefix::word_le);
         if (comment.length > 0) {
             locator.length = comment.length;
-            locator.offset = table_offset(comment.offset);
+            locator.offset = offset32(comment.offset).value_or(0);
         }
     }
 
-    if (version_5)
-        read_instruments(stream, info);
-    else
-        read_entries(stream, info);
+    if (version_5) return read_instruments(stream, count);
+    return read_entries(stream, count);
 }
 
 } // namespace sondrix

@@ -11,12 +11,7 @@ void ModuleInfo::reset() {
     current_descriptor = FormatDescriptor{};
     std::memset(name_list, 0, sizeof name_list);
     name_row_count = 0;
-    name_lengths.clear();
-    instrument_name_lengths.clear();
-    name_offsets.clear();
-    samples_per_instrument.clear();
-    sample_name_offsets.clear();
-    format_handler = nullptr;
+    names.clear();
     free_song_message(message);
     stream = StreamDetails{};
 }

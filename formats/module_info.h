@@ -8,6 +8,7 @@
 
 #include "formats/descriptor.h"
 #include "formats/message.h"
+#include "formats/name_listing.h"
 #include "formats/stream_details.h"
 
 namespace sondrix {
@@ -31,14 +32,9 @@ struct ModuleInfo {
     NameRow name_list[name_list_rows] = {};
     int16_t name_row_count = 0;
 
-    // Handler tables, consumed and freed by the name readers.
-    std::vector<uint8_t> name_lengths;
-    std::vector<uint8_t> instrument_name_lengths;
-    std::vector<uint32_t> name_offsets;
-    std::vector<uint8_t> samples_per_instrument;
-    std::vector<uint32_t> sample_name_offsets;
+    // The names as laid out in name_list.
+    NameListing names;
 
-    FormatHandler format_handler = nullptr;
     SongMessage message;
     // MPEG audio and RIFF WAVE files only.
     StreamDetails stream;

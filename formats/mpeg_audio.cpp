@@ -194,8 +194,9 @@ void format_duration(uint64_t minutes, unsigned seconds, ModuleInfo& info) {
                       seconds);
 }
 
-void read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {
     show_mpeg_stream(stream, 0, 0, info);
+    return OwnRows{};
 }
 
 } // namespace sondrix

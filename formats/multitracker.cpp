@@ -20,8 +20,9 @@ constexpr uint64_t attribute_and_beats_size = 2; // between sample count and cha
 
 } // namespace
 
-void read_multitracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_multitracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     uint16_t tracks;
     uint8_t last_pattern;
     uint8_t last_order;
@@ -32,10 +33,10 @@ void read_multitracker(Reader& stream, ModuleInfo& info, MessageLocator& locator
     // The fields follow one another, so a file that lacks one lacks the
     // rest as well.
     stream.seek(counts_offset);
-    if (!stream.u16le(tracks) || !stream.u8(last_pattern) || !stream.u8(last_order)) return;
+    if (!stream.u16le(tracks) || !stream.u8(last_pattern) || !stream.u8(last_order)) return names;
     d.song_length = static_cast<int16_t>(last_order + 1);
-    if (!stream.u16le(comment_length) || !stream.u8(samples)) return;
-    d.name_count = samples;
+    if (!stream.u16le(comment_length) || !stream.u8(samples)) return names;
+    names.count = samples;
 
     locator.length = comment_length;
     if (comment_length > 0) {
@@ -47,6 +48,7 @@ void read_multitracker(Reader& stream, ModuleInfo& info, MessageLocator& locator
 
     stream.skip(attribute_and_beats_size);
     if (stream.u8(channels)) d.channel_count = channels;
+    return names;
 }
 
 } // namespace sondrix

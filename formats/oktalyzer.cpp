@@ -1,6 +1,6 @@
 // Oktalyzer (Amiga) songs: big-endian chunks from offset 8. The 32-byte
-// sample records of "SAMP" begin with their 20-byte names, which the
-// single-list reader takes from there with the descriptor's width and stride.
+// sample records of "SAMP" begin with their 20-byte names: a table with
+// the descriptor's width and stride.
 #include "formats/chunks.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
@@ -27,14 +27,15 @@ void read_channel_modes(Reader& stream, FormatDescriptor& d) {
 
 } // namespace
 
-void read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     walk_chunks(stream, oktalyzer_chunks, [&](const Chunk& chunk) {
         if (chunk.is("CMOD")) {
             read_channel_modes(stream, d);
         } else if (chunk.is("SAMP")) {
-            d.name_count = static_cast<uint8_t>(chunk.length / sample_record_size);
-            d.first_name_offset = static_cast<uint32_t>(chunk.data_start);
+            names.count = static_cast<uint8_t>(chunk.length / sample_record_size);
+            names.first = chunk.data_start;
         } else if (chunk.is("SLEN")) {
             uint16_t length;
             if (stream.u16be(length)) d.song_length = static_cast<int16_t>(length);
@@ -44,6 +45,7 @@ void read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
         }
         return ChunkStep::next;
     });
+    return names;
 }
 
 } // namespace sondrix

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "formats/reader.h"
 
@@ -37,20 +36,6 @@ inline PascalString next_pascal_string(Reader& file, LengthPrefix prefix) {
 
 inline void skip_pascal_strings(Reader& file, LengthPrefix prefix, uint32_t count) {
     for (uint32_t i = 0; i < count && !file.at_end(); ++i) next_pascal_string(file, prefix);
-}
-
-// A file position as the 32-bit offset the handler tables hold. A walk that
-// ran far past the end of a small file saturates instead of wrapping back
-// into it.
-inline uint32_t table_offset(uint64_t pos) {
-    constexpr uint64_t most = std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(pos < most ? pos : most);
-}
-
-// A stored length as the one byte the name-length tables hold: longer names
-// are shown cut, never as an empty or wrapped-round length.
-inline uint8_t table_length(uint32_t length) {
-    return static_cast<uint8_t>(length < 255 ? length : 255);
 }
 
 } // namespace sondrix

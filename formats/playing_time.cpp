@@ -36,6 +36,13 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_ultra_tracker_song(stream);
     case Kind::oktalyzer:
         return decode_oktalyzer_song(stream, channels);
+    case Kind::multitracker:
+        return decode_multitracker_song(stream);
+    case Kind::composer_669:
+    case Kind::extended_669:
+        return decode_composer_669_song(stream);
+    case Kind::poly_tracker:
+        return decode_poly_tracker_song(stream);
     default:
         return std::nullopt;
     }

@@ -16,13 +16,14 @@ constexpr uint64_t order_count_offset = 32; // then instrument, pattern and chan
 
 } // namespace
 
-void read_poly_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_poly_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     uint16_t version = 0;
     stream.seek(version_offset);
     if (!stream.u16le(version) || version != known_version) {
         report_unsupported_version(info);
-        return;
+        return NameList{};
     }
     uint16_t orders;
     uint16_t instruments;
@@ -30,9 +31,10 @@ void read_poly_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     uint16_t channels;
     stream.seek(order_count_offset);
     if (stream.u16le(orders)) d.song_length = static_cast<int16_t>(orders);
-    if (stream.u16le(instruments)) d.name_count = static_cast<uint8_t>(instruments & 0xFF);
+    if (stream.u16le(instruments)) names.count = static_cast<uint8_t>(instruments & 0xFF);
     if (stream.u16le(patterns) && stream.u16le(channels))
         d.channel_count = static_cast<uint8_t>(channels & 0xFF);
+    return names;
 }
 
 } // namespace sondrix

@@ -35,19 +35,22 @@ int leading_number(const uint8_t* text, size_t n) {
 
 } // namespace
 
-void read_protracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_protracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     read_song_length(stream, info, song_length_31);
+    return info.current_descriptor.names;
 }
 
-void read_soundtracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_soundtracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     read_song_length(stream, info, song_length_15);
+    return info.current_descriptor.names;
 }
 
-void read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     uint8_t tag[3] = {};
     size_t got = stream.read_at(tag_offset, tag, sizeof tag);
     info.current_descriptor.channel_count = static_cast<uint8_t>(leading_number(tag, got) & 0xFF);
     read_song_length(stream, info, song_length_31);
+    return info.current_descriptor.names;
 }
 
 } // namespace sondrix

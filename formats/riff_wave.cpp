@@ -97,7 +97,7 @@ void show_wave_details(const WaveFormat& format, ModuleInfo& info) {
 
 } // namespace
 
-void read_riff_wave(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_riff_wave(Reader& stream, ModuleInfo& info, MessageLocator&) {
     WaveFormat format;
     bool have_data = false;
     uint64_t data_start = 0;
@@ -113,7 +113,7 @@ void read_riff_wave(Reader& stream, ModuleInfo& info, MessageLocator&) {
     show_wave_details(format, info);
     // Without a data chunk there is no audio to time or to take a frame
     // header from.
-    if (!have_data) return;
+    if (!have_data) return OwnRows{};
     if (format.tag == pcm) {
         uint64_t bit_rate =
             uint64_t{format.sampling_rate} * format.bits_per_sample * format.channels;
@@ -121,6 +121,7 @@ void read_riff_wave(Reader& stream, ModuleInfo& info, MessageLocator&) {
     } else if (format.tag == mpeg_audio) {
         show_mpeg_stream(stream, data_start, mpeg_start_row, info);
     }
+    return OwnRows{};
 }
 
 } // namespace sondrix

@@ -1,11 +1,13 @@
 // SBStudio 2 songs: little-endian chunks from offset 8. A sample is an
 // "SND " chunk followed by its "SNNA" (name) and "SNIN" (information)
 // chunks in either order; its name is recorded once both have been seen,
-// at the sample's number in tables of 99 entries.
+// at the sample's number among 99 slots.
+#include <algorithm>
+
 #include "formats/chunks.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
+#include "formats/offset32.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -27,16 +29,17 @@ struct SampleChunks {
 
 } // namespace
 
-void read_sbstudio(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_sbstudio(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
-    alloc_offset_table(info.name_offsets, sample_slots);
-    alloc_byte_table(info.name_lengths, sample_slots);
+    NameList names(sample_slots);
+    size_t listed = 0; // up to the highest sample number seen
     SampleChunks sample;
     walk_chunks(stream, sbstudio_chunks, [&](const Chunk& chunk) {
         if (chunk.is("END ")) return ChunkStep::stop;
         if (chunk.is("SONA")) {
-            d.song_name_offset = static_cast<uint32_t>(chunk.data_start);
-            d.song_name_length = chunk.length;
+            std::optional<uint32_t> at = offset32(chunk.data_start);
+            d.song_name_offset = at.value_or(0);
+            d.song_name_length = at ? chunk.length : 0;
         } else if (chunk.is("SOOR")) {
             d.song_length = static_cast<int16_t>(chunk.length / order_entry_size);
         } else if (chunk.is("SOIN")) {
@@ -52,22 +55,19 @@ void read_sbstudio(Reader& stream, ModuleInfo& info, MessageLocator&) {
         } else if (chunk.is("SNIN")) {
             uint16_t number;
             sample.number = stream.u16le(number) ? number : sample_slots;
-            // Numbers past the tables name nothing and count for nothing.
-            if (sample.number < sample_slots && sample.number >= d.name_count)
-                d.name_count = static_cast<uint8_t>(sample.number + 1);
+            // Numbers past the slots name nothing and count for nothing.
+            if (sample.number < sample_slots) listed = std::max<size_t>(listed, sample.number + 1);
             ++sample.seen;
         }
         if (sample.seen == 2) {
-            if (sample.number < sample_slots) {
-                set_entry(info.name_offsets, sample.number,
-                          static_cast<uint32_t>(sample.name_offset));
-                set_entry(info.name_lengths, sample.number,
-                          static_cast<uint8_t>(sample.name_length));
-            }
+            if (sample.number < sample_slots)
+                names[sample.number] = counted_name(sample.name_offset, sample.name_length);
             sample.seen = 3;
         }
         return ChunkStep::next;
     });
+    names.resize(listed);
+    return names;
 }
 
 } // namespace sondrix

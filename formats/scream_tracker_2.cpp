@@ -17,12 +17,13 @@ constexpr uint8_t last_pattern = 98; // anything higher ends the song
 
 } // namespace
 
-void read_scream_tracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_scream_tracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
     uint8_t orders[order_list_size];
     size_t got = stream.read_at(order_list_offset, orders, sizeof orders);
     int16_t length = 0;
     while (static_cast<size_t>(length) < got && orders[length] <= last_pattern) ++length;
     info.current_descriptor.song_length = length;
+    return info.current_descriptor.names;
 }
 
 } // namespace sondrix

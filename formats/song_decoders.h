@@ -26,6 +26,9 @@ std::optional<Song> decode_digitrakker_song(Reader& stream);
 std::optional<Song> decode_farandole_song(Reader& stream);
 std::optional<Song> decode_ultra_tracker_song(Reader& stream);
 std::optional<Song> decode_oktalyzer_song(Reader& stream, uint8_t channels);
+std::optional<Song> decode_multitracker_song(Reader& stream);
+std::optional<Song> decode_composer_669_song(Reader& stream);
+std::optional<Song> decode_poly_tracker_song(Reader& stream);
 
 // The packed data of one pattern, read at once; a read past its end fails.
 class PackedData {

@@ -17,21 +17,24 @@ constexpr uint32_t sample_name_field = 48;
 
 } // namespace
 
-void read_stmik(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_stmik(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     uint16_t sample_count;
     uint16_t order_count;
     stream.seek(counts_offset);
-    if (stream.u16le(sample_count)) d.name_count = static_cast<uint8_t>(sample_count & 0xFF);
+    if (stream.u16le(sample_count)) names.count = static_cast<uint8_t>(sample_count & 0xFF);
     if (stream.u16le(order_count)) d.song_length = static_cast<int16_t>(order_count - 1);
 
+    // Without the first sample header the samples are listed without names.
     uint16_t table;
     uint16_t first_sample;
     stream.seek(pointer_table_field);
-    if (!stream.u16le(table)) return;
+    if (!stream.u16le(table)) return NameList(names.count);
     stream.seek(uint64_t(table) * paragraph);
-    if (!stream.u16le(first_sample)) return;
-    d.first_name_offset = first_sample * paragraph + sample_name_field;
+    if (!stream.u16le(first_sample)) return NameList(names.count);
+    names.first = uint64_t{first_sample} * paragraph + sample_name_field;
+    return names;
 }
 
 } // namespace sondrix

@@ -30,31 +30,32 @@ int16_t count_orders(Reader& stream) {
 
 } // namespace
 
-void read_ultra_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_ultra_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    NameTable names = d.names;
     uint8_t version;
     stream.seek(version_digit_offset);
-    if (stream.u8(version) && version == wide_records_version) d.name_stride = wide_record_size;
+    if (stream.u8(version) && version == wide_records_version) names.stride = wide_record_size;
 
     uint8_t lines;
     stream.seek(text_line_count_offset);
-    if (!stream.u8(lines)) return;
+    if (!stream.u8(lines)) return names;
     uint32_t text_length = uint32_t{text_line_width} * lines;
     if (lines > 0) {
         locator.length = text_length;
         locator.offset = song_text_offset;
         locator.line_width = text_line_width;
         locator.line_end = -1; // fixed-width lines, no line-end code
-        d.first_name_offset += text_length;
+        names.first += text_length;
     }
 
     // The sample count byte stands where the names would start without it.
     uint8_t samples;
     uint64_t sample_count_offset = song_text_offset + uint64_t{text_length};
     stream.seek(sample_count_offset);
-    if (!stream.u8(samples)) return;
-    d.name_count = samples;
-    uint64_t orders_offset = stream.tell() + uint64_t{d.name_stride} * samples;
+    if (!stream.u8(samples)) return names;
+    names.count = samples;
+    uint64_t orders_offset = stream.tell() + uint64_t{names.stride} * samples;
 
     stream.seek(orders_offset);
     d.song_length = count_orders(stream);
@@ -63,6 +64,7 @@ void read_ultra_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locato
     uint8_t last_channel;
     stream.seek(orders_offset + order_list_size);
     if (stream.u8(last_channel)) d.channel_count = static_cast<uint8_t>(last_channel + 1);
+    return names;
 }
 
 } // namespace sondrix

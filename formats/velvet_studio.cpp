@@ -1,10 +1,10 @@
 // Velvet Studio ("AMShdr"): every name is a length byte and its characters,
 // and instruments carry envelopes of variable size, so the whole instrument
 // section is walked to reach the names and the song description behind it.
-#include "formats/grouped_lists.h"
 #include "formats/handlers.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
+#include "formats/offset32.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
 
@@ -44,10 +44,10 @@ void skip_envelopes(Reader& stream) {
     }
 }
 
-void read_samples(Reader& stream, GroupedLists& lists, size_t instrument, uint8_t samples) {
+void read_samples(Reader& stream, GroupedNames& lists, size_t instrument, uint8_t samples) {
     for (uint8_t s = 0; s < samples; ++s) {
         PascalString name = next_pascal_string(stream, LengthPrefix::byte);
-        lists.sample(instrument, table_offset(name.offset), table_length(name.length));
+        lists.sample(instrument, counted_name(name.offset, name.length));
         uint32_t length = 0;
         stream.u32le(length);
         if (length != 0) stream.skip(sample_header_rest);
@@ -61,12 +61,12 @@ void read_description_head(Reader& stream, MessageLocator& locator) {
     locator.packed_size = stored > description_head_size ? stored - description_head_size : 0;
     locator.length = get_u32le(head + 4);
     if (head[10] == packed_with_runs) locator.packed = 1;
-    locator.offset = table_offset(stream.tell());
+    locator.offset = offset32(stream.tell()).value_or(0);
 }
 
 } // namespace
 
-void read_velvet_studio(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_velvet_studio(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
     stream.seek(song_name_length_at);
     PascalString song_name = next_pascal_string(stream, LengthPrefix::byte);
@@ -78,10 +78,10 @@ void read_velvet_studio(Reader& stream, ModuleInfo& info, MessageLocator& locato
     d.song_length = static_cast<int16_t>(get_u16le(header + position_count_at));
     d.channel_count = header[channel_count_at];
 
-    GroupedLists lists(info, header[instrument_count_at], true);
-    for (size_t i = 0; i < d.name_count; ++i) {
+    GroupedNames lists(header[instrument_count_at]);
+    for (size_t i = 0; i < lists.instruments().size(); ++i) {
         PascalString name = next_pascal_string(stream, LengthPrefix::byte);
-        lists.instrument(i, table_offset(name.offset), table_length(name.length));
+        lists.instrument(i, counted_name(name.offset, name.length));
         uint8_t samples = 0;
         stream.u8(samples);
         if (samples == 0) continue;
@@ -95,6 +95,7 @@ void read_velvet_studio(Reader& stream, ModuleInfo& info, MessageLocator& locato
     skip_pascal_strings(stream, LengthPrefix::byte, 1); // composer
     skip_pascal_strings(stream, LengthPrefix::byte, channel_name_count);
     read_description_head(stream, locator);
+    return lists;
 }
 
 } // namespace sondrix

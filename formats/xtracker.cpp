@@ -6,7 +6,7 @@
 #include "formats/chunks.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
-#include "formats/names.h"
+#include "formats/offset32.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -23,17 +23,15 @@ constexpr int16_t message_line_end = 0;
 constexpr uint8_t message_blank = 0;
 constexpr uint8_t message_width = 40;
 
-void read_sample_names(Reader& stream, ModuleInfo& info) {
+// A record cut off by the end of the file lists its sample without a name.
+void read_sample_names(Reader& stream, NameList& names) {
     uint8_t count;
     if (!stream.u8(count)) return;
-    info.current_descriptor.name_count = count;
-    alloc_byte_table(info.name_lengths, count);
-    alloc_offset_table(info.name_offsets, count);
-    for (unsigned i = 0; i < count; ++i) {
+    names.assign(count, std::nullopt);
+    for (std::optional<NamePlace>& name : names) {
         uint8_t length;
         if (!stream.u8(length)) return;
-        set_entry(info.name_lengths, i, length);
-        set_entry(info.name_offsets, i, static_cast<uint32_t>(stream.tell()));
+        name = NamePlace{stream.tell(), length};
         stream.skip(length + sample_record_tail);
     }
 }
@@ -42,8 +40,9 @@ void read_sample_names(Reader& stream, ModuleInfo& info) {
 // (zero bytes would otherwise stand in for the missing text, as blanks).
 void locate_message(const Chunk& chunk, uint64_t file_size, MessageLocator& locator) {
     uint64_t start = chunk.data_start + 1;
-    if (chunk.length <= 1 || start >= file_size) return;
-    locator.offset = static_cast<uint32_t>(start);
+    std::optional<uint32_t> at = offset32(start);
+    if (chunk.length <= 1 || start >= file_size || !at) return;
+    locator.offset = *at;
     locator.length = static_cast<uint32_t>(std::min<uint64_t>(chunk.length - 1, file_size - start));
     locator.line_end = message_line_end;
     locator.blank_char = message_blank;
@@ -52,14 +51,15 @@ void locate_message(const Chunk& chunk, uint64_t file_size, MessageLocator& loca
 
 } // namespace
 
-void read_xtracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+NamePlan read_xtracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    NameList names;
     walk_chunks(stream, xtracker_chunks, [&](const Chunk& chunk) {
         if (chunk.is("ENDE")) return ChunkStep::stop;
         if (chunk.is("CMSG")) {
             locate_message(chunk, stream.size(), locator);
         } else if (chunk.is("SMPI")) {
-            read_sample_names(stream, info);
+            read_sample_names(stream, names);
         } else if (chunk.is("SEQU")) {
             d.song_length = static_cast<int16_t>((chunk.length & 0xFFFF) - sequence_head);
         } else if (chunk.is("PATT")) {
@@ -69,6 +69,7 @@ void read_xtracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
         }
         return ChunkStep::next;
     });
+    return names;
 }
 
 } // namespace sondrix

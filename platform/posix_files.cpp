@@ -7,6 +7,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sondrix {
 
@@ -43,37 +44,88 @@ class PosixFile final : public ByteSource {
 OpenError error_of(int err) {
     switch (err) {
     case ENOENT:
-        return {2, {}};
+        return {open_error_missing, {}};
     case EMFILE:
     case ENFILE:
-        return {4, {}};
+        return {open_error_too_many_files, {}};
     case EACCES:
     case EPERM:
-        return {5, {}};
+        return {open_error_denied, {}};
     default:
         return {0, std::strerror(err)};
     }
 }
 
-// Removal by the name the file was opened under.
-class PathRemoval final : public FileRemoval {
+// "a/b/c" gives "a/b" and "c", "c" gives "." and "c", "/c" gives "/" and "c".
+std::pair<std::string, std::string> split_path(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {folder_key(path.substr(0, slash + 1)), path.substr(slash + 1)};
+}
+
+bool same_file(const struct stat& a, dev_t device, ino_t inode) {
+    return a.st_dev == device && a.st_ino == inode;
+}
+
+// Removal of the very file that was shown: the name is removed from the
+// folder the file was found in, and only while it still names that file.
+class IdentityRemoval final : public FileRemoval {
   public:
-    explicit PathRemoval(std::string path) : path_(std::move(path)) {}
+    IdentityRemoval(std::shared_ptr<const Folder> folder, std::string name, const struct stat& file)
+        : folder_(std::move(folder)), name_(std::move(name)), device_(file.st_dev),
+          inode_(file.st_ino) {}
     std::string remove() override {
-        if (::unlink(path_.c_str()) == 0) return {};
-        return std::strerror(errno);
+        const int at = folder_->fd;
+        struct stat named;
+        if (::fstatat(at, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::strerror(errno);
+        // A link that still leads to the file goes, as rm would remove it.
+        struct stat target;
+        bool still_it = same_file(named, device_, inode_) ||
+                        (S_ISLNK(named.st_mode) && ::fstatat(at, name_.c_str(), &target, 0) == 0 &&
+                         same_file(target, device_, inode_));
+        if (!still_it) return "file changed since it was shown";
+        if (::unlinkat(at, name_.c_str(), 0) != 0) return std::strerror(errno);
+        return {};
     }
 
   private:
-    std::string path_;
+    std::shared_ptr<const Folder> folder_;
+    std::string name_;
+    dev_t device_;
+    ino_t inode_;
 };
+
+std::shared_ptr<const Folder> open_folder(const std::string& key, int flags) {
+    int fd = ::open(key.c_str(), flags | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_shared<const Folder>(fd, key);
+}
 
 } // namespace
 
+Folder::~Folder() {
+    ::close(fd);
+}
+
+std::string folder_key(const std::string& dir) {
+    size_t end = dir.find_last_not_of('/');
+    if (end == std::string::npos) return dir.empty() ? "." : "/";
+    return dir.substr(0, end + 1);
+}
+
 OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error) {
+    auto [key, name] = split_path(path);
+    // The folder of the last scan, when the file was found there.
+    std::shared_ptr<const Folder> folder =
+        scanned_ && scanned_->key == key ? scanned_ : open_folder(key, O_PATH);
+    if (!folder) {
+        error = error_of(errno);
+        return {};
+    }
     // Non-blocking, so that a FIFO or device put in place of the file since
     // the scan cannot stall us before fstat has told what it is.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::openat(folder->fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = error_of(errno);
         return {};
@@ -84,29 +136,38 @@ OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error)
         error = OpenError{0, "not a regular file", true};
         return {};
     }
-    // A regular file's reads may then wait as reads of files do.
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A regular file's reads may then wait as reads of files do; O_NONBLOCK
+    // is the only status flag it was opened with.
+    ::fcntl(fd, F_SETFL, 0);
     return {std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size)),
-            std::make_unique<PathRemoval>(path)};
+            std::make_unique<IdentityRemoval>(std::move(folder), std::move(name), st)};
 }
 
 EntryType PosixFileSystem::entry_type(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return EntryType::missing;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? EntryType::missing : EntryType::unreachable;
     return S_ISREG(st.st_mode) ? EntryType::regular : EntryType::other;
 }
 
-bool PosixFileSystem::list_regular_files(const std::string& dir, std::vector<std::string>& names) {
-    std::string where = dir.empty() ? "." : dir;
-    DIR* d = ::opendir(where.c_str());
-    if (d == nullptr) return false;
+bool PosixFileSystem::list_regular_files(const std::string& dir, std::vector<std::string>& names,
+                                         OpenError& error) {
+    // The folder listed is the one its files are opened from.
+    scanned_ = open_folder(folder_key(dir), O_RDONLY);
+    int listing = scanned_ ? ::fcntl(scanned_->fd, F_DUPFD_CLOEXEC, 0) : -1;
+    DIR* d = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (d == nullptr) {
+        // A file where the folder should be holds no match, as a missing one.
+        error = errno == ENOTDIR ? OpenError{open_error_missing, {}} : error_of(errno);
+        if (listing >= 0) ::close(listing);
+        scanned_.reset();
+        return false;
+    }
     while (dirent* e = ::readdir(d)) {
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             struct stat st;
-            std::string path = where + "/" + e->d_name;
-            regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            regular = ::fstatat(scanned_->fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
         if (regular) names.emplace_back(e->d_name);
     }

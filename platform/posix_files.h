@@ -5,12 +5,30 @@
 
 namespace sondrix {
 
+// An open folder, known by its path as written (without trailing slashes,
+// "." for none): files are opened from it and removed from it.
+struct Folder {
+    Folder(int descriptor, std::string path) : fd(descriptor), key(std::move(path)) {}
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    int fd;
+    std::string key;
+};
+
+std::string folder_key(const std::string& dir);
+
 class PosixFileSystem final : public FileSystem {
   public:
     OpenedFile open_read(const std::string& path, OpenError& error) override;
     EntryType entry_type(const std::string& path) override;
-    bool list_regular_files(const std::string& dir, std::vector<std::string>& names) override;
+    bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
+                            OpenError& error) override;
     bool matches(const std::string& pattern, const std::string& name) override;
+
+  private:
+    // The folder of the last listing, which its matches are opened from.
+    std::shared_ptr<const Folder> scanned_;
 };
 
 } // namespace sondrix

@@ -18,7 +18,8 @@ class ScreenDevice {
     virtual TextScreen& screen() = 0;
     virtual Mouse& mouse() = 0;
 
-    // 25 rows (mode 3) or the tall mode (64), where the device offers it.
+    // The normal height (mode 3: 25 rows, 24 on a terminal of 24) or the
+    // tall mode (64), where the device offers it.
     // The grid is blank afterwards: read the geometry again and redraw all.
     virtual void set_line_mode(bool more_rows) = 0;
     // True once after the device changed the geometry by itself (a resized

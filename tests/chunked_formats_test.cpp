@@ -54,8 +54,12 @@ TEST(Oktalyzer, ReadsChannelsNamesAndSongLength) {
     ASSERT_EQ(e->kind, Kind::oktalyzer);
     EXPECT_STREQ(e->info.current_descriptor.type_name, "Oktalyzer (Amiga)");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 36);
-    EXPECT_EQ(e->info.current_descriptor.first_name_offset, 8u + 16 + 8);
+    EXPECT_EQ(e->info.names.name_count(), 36);
+    // The names begin the records of the chunk's data.
+    ASSERT_EQ(e->info.names.samples.size(), 36u);
+    EXPECT_EQ(e->info.names.samples[0].text, "blower");
+    EXPECT_EQ(e->info.names.samples[35].number, 36);
+    EXPECT_EQ(e->info.names.samples[35].text, "last sample name xyz");
     EXPECT_STREQ(e->info.song_length_text, "16 Patterns");
     EXPECT_EQ(e->info.name_row_count, 18);
     EXPECT_EQ(left_cell(*e, 0), "  1  blower");
@@ -85,7 +89,7 @@ TEST(Oktalyzer, StopsAfterTheFirstBody) {
         f.chunk("SLEN", be16s({99})).chunk("SAMP", sample_records({"late"}, 1));
         auto e = examine_bytes(f.file());
         EXPECT_STREQ(e->info.song_length_text, "3 Patterns") << body;
-        EXPECT_EQ(e->info.current_descriptor.name_count, 0) << body;
+        EXPECT_EQ(e->info.names.name_count(), 0) << body;
     }
 }
 
@@ -93,7 +97,7 @@ TEST(Oktalyzer, HugeSampleChunkNamesOnlyWhatTheFileHolds) {
     // 0xFFFFFFFF / 32 keeps its low 8 bits: 255 names, nearly all past the end.
     auto f = oktalyzer().head("SAMP", 0xFFFFFFFF).data(sample_records({"only"}, 1));
     auto e = examine_bytes(f.file());
-    EXPECT_EQ(e->info.current_descriptor.name_count, 255);
+    EXPECT_EQ(e->info.names.name_count(), 255);
     EXPECT_EQ(e->info.name_row_count, 128);
     EXPECT_EQ(left_cell(*e, 0), "  1  only");
     EXPECT_EQ(left_cell(*e, 1), "  2  ");
@@ -122,7 +126,7 @@ TEST(SBStudio, NamesGoToTheirSampleNumbers) {
     EXPECT_STREQ(e->info.song_name, "Crafted Song");
     EXPECT_STREQ(e->info.song_length_text, "32 Patterns");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 5);
+    EXPECT_EQ(e->info.names.name_count(), 5);
     EXPECT_EQ(left_cell(*e, 0), "  1  kick");
     EXPECT_EQ(left_cell(*e, 1), "  2  snare");
     EXPECT_EQ(left_cell(*e, 2), "  3  ");
@@ -142,7 +146,7 @@ TEST(SBStudio, SampleNumbersPastTheTablesAreSkipped) {
                  .chunk("SNNA", "top")
                  .chunk("SNIN", le16(98));
     auto e = examine_bytes(f.file());
-    EXPECT_EQ(e->info.current_descriptor.name_count, 99);
+    EXPECT_EQ(e->info.names.name_count(), 99);
     EXPECT_EQ(right_cell(*e, 48), " 99  top");
 }
 
@@ -156,11 +160,11 @@ TEST(SBStudio, EachSampleIsRecordedOnceAndOnlyWithItsNumber) {
                  .chunk("SNNA", "name")
                  .chunk("SNNA", "without a number");
     auto e = examine_bytes(f.file());
-    EXPECT_EQ(e->info.current_descriptor.name_count, 1);
+    EXPECT_EQ(e->info.names.name_count(), 1);
     EXPECT_EQ(left_cell(*e, 0), "  1  first");
     // An information chunk cut off by the end of the file numbers nothing.
     auto cut = sbstudio().chunk("SND ", "").chunk("SNNA", "lost").head("SNIN", 2).data({3});
-    EXPECT_EQ(examine_bytes(cut.file())->info.current_descriptor.name_count, 0);
+    EXPECT_EQ(examine_bytes(cut.file())->info.names.name_count(), 0);
 }
 
 // ---- X-Tracker ----
@@ -189,7 +193,7 @@ TEST(XTracker, ReadsSongSamplesAndMessage) {
     EXPECT_STREQ(e->info.song_name, "Crafted Song");
     EXPECT_STREQ(e->info.song_length_text, "16 Patterns");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 8);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_EQ(left_cell(*e, 0), "  1  kick");
     EXPECT_EQ(left_cell(*e, 1), "  2  ");
     EXPECT_EQ(right_cell(*e, 0), "  3  a snare");
@@ -215,7 +219,7 @@ TEST(XTracker, MessageRunningPastTheEndIsCutThere) {
 TEST(XTracker, SampleCountBeyondTheFileStopsAtItsEnd) {
     auto f = xtracker().head("SMPI", 0xFFFFFFFF).data({255, 4}).data({'k', 'i', 'c', 'k'});
     auto e = examine_bytes(f.file());
-    EXPECT_EQ(e->info.current_descriptor.name_count, 255);
+    EXPECT_EQ(e->info.names.name_count(), 255);
     EXPECT_EQ(left_cell(*e, 0), "  1  kick");
     EXPECT_EQ(left_cell(*e, 1), "  2  ");
 }
@@ -286,8 +290,8 @@ TEST(OktalyzerCorpus, EveryFileGivesASaneRecord) {
         ASSERT_EQ(e->kind, Kind::oktalyzer) << path;
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_LE(d.channel_count, 8) << path;
-        EXPECT_GT(d.name_count, 0) << path;
-        EXPECT_EQ(e->info.name_row_count, (d.name_count + 1) / 2) << path;
+        EXPECT_GT(e->info.names.name_count(), 0) << path;
+        EXPECT_EQ(e->info.name_row_count, (e->info.names.name_count() + 1) / 2) << path;
         EXPECT_NE(std::string(e->info.song_length_text).find(" Patterns"), std::string::npos);
         EXPECT_EQ(e->locator.offset, 0u) << path;
     }
@@ -298,7 +302,7 @@ TEST(OktalyzerCorpus, SpotChecks) {
     // CMOD 0001 0001 0001 0001, SAMP of 0x480 bytes, SLEN 0010.
     auto yes = examine_bytes(read_file(dir + "/libxmp-test-data/m_OKT.Yes-PartII"));
     EXPECT_EQ(yes->info.current_descriptor.channel_count, 8);
-    EXPECT_EQ(yes->info.current_descriptor.name_count, 36);
+    EXPECT_EQ(yes->info.names.name_count(), 36);
     EXPECT_STREQ(yes->info.song_length_text, "16 Patterns");
     EXPECT_EQ(left_cell(*yes, 0), "  1  blower");
     EXPECT_EQ(left_cell(*yes, 1), "  2  snare17");
@@ -313,7 +317,7 @@ TEST(OktalyzerCorpus, SpotChecks) {
     // Zero-length chunks of zero identifiers up to an "SBOD"; no "SLEN".
     auto leak = examine_bytes(read_file(dir + "/libxmp-test-data/f_load_okt_sbod_leak.okt"));
     EXPECT_STREQ(leak->info.song_length_text, "0 Patterns");
-    EXPECT_EQ(leak->info.current_descriptor.name_count, 36);
+    EXPECT_EQ(leak->info.names.name_count(), 36);
 }
 
 TEST(ChunkedTruncation, EveryPrefixExaminesCleanly) {

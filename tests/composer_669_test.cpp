@@ -20,7 +20,7 @@ TEST(Composer669, CountsNamesAndSongText) {
     auto e = examine_bytes(composer_669("if", 20, 12, "Tune name").data);
     expect_single_list_record(*e, Kind::composer_669);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.name_count, 20);
+    EXPECT_EQ(e->info.names.name_count(), 20);
     EXPECT_EQ(d.channel_count, 8);
     EXPECT_STREQ(e->info.song_length_text, "12 Patterns");
     EXPECT_EQ(left_cell(*e, 0), "  1  sample 1");
@@ -44,7 +44,7 @@ TEST(Composer669, ExtendedVariantSharesTheHandler) {
     auto e = examine_bytes(composer_669("JN", 3, 7, "Line one\rLine two").data);
     expect_single_list_record(*e, Kind::extended_669);
     EXPECT_STREQ(e->info.current_descriptor.type_name, "Composd1, Extended 669");
-    EXPECT_EQ(e->info.current_descriptor.name_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_STREQ(e->info.song_length_text, "7 Patterns");
     ASSERT_GE(e->message.size(), 2u);
     EXPECT_EQ(e->message[0], "Line one");
@@ -72,7 +72,7 @@ TEST(Composer669Corpus, SonicBoom) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_sonic_boom.669");
     expect_single_list_record(*e, Kind::composer_669);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 21);
+    EXPECT_EQ(e->info.names.name_count(), 21);
     EXPECT_STREQ(e->info.song_length_text, "28 Patterns");
     EXPECT_STREQ(e->info.song_name, "Song Name -> Sonic BoOoOoM!         Comp");
     EXPECT_EQ(left_cell(*e, 0), "  1  Violin");

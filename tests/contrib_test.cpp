@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "tests/process.h"
 #include "tests/test_support.h"
+#include "tests/tmux_session.h"
 
 namespace sondrix::test {
 namespace {
@@ -20,19 +20,6 @@ const std::string music_extensions = "669|ams|dmf|far|it|m15|mdl|med|mmd0|mmd1|m
                                      "mp1|mp2|mp3|mpa|mtm|nst|okt|okta|pac|plm|ptm|s3m|sb2|stk|"
                                      "stm|stx|ult|uni|wav|wow|xm|xt";
 
-std::string text_of(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<uint8_t> small_mod() {
-    Bytes b(1084);
-    b.text(0, "tiny song").text(20, "kick").text(50, "snare").u8(950, 3).text(1080, "M.K.");
-    return b.data;
-}
-
 // A shell command with sondrix and sondrix-preview on the PATH.
 ProcessResult shell(const std::string& command, const std::vector<std::string>& args,
                     const std::string& dir, const std::string& locale = "C.UTF-8") {
@@ -41,13 +28,6 @@ ProcessResult shell(const std::string& command, const std::vector<std::string>& 
                                      "sh"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program("/bin/sh", argv, dir, locale);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // Characters, not bytes: the report's rule glyphs take three bytes in UTF-8.
@@ -63,7 +43,7 @@ void expect_within(const std::string& out, size_t width, size_t height) {
 
 // The line of an entry that begins with key, without the key.
 std::string entry(const std::string& file, const std::string& key) {
-    for (const std::string& line : lines_of(text_of(file)))
+    for (const std::string& line : lines_of(read_text(file)))
         if (line.starts_with(key)) return line.substr(key.size());
     ADD_FAILURE() << key << " not in " << file;
     return {};
@@ -72,12 +52,12 @@ std::string entry(const std::string& file, const std::string& key) {
 struct Collection {
     TempDir dir;
     Collection() {
-        dir.file("tiny.MOD", small_mod());
+        dir.file("tiny.MOD", tiny_protracker_module());
         dir.file("notes.txt", {'h', 'i', '\n'});
         dir.file("broken.xm", {'n', 'o'});
         // A name with wildcard characters, beside a file the pattern would match.
-        dir.file("song [1].mod", small_mod());
-        Bytes decoy(small_mod());
+        dir.file("song [1].mod", tiny_protracker_module());
+        Bytes decoy(tiny_protracker_module());
         dir.file("song 1.mod", decoy.text(0, "decoy").data);
     }
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
@@ -85,11 +65,11 @@ struct Collection {
 
 TEST(Contrib, EveryEntryListsTheMusicExtensions) {
     std::string commas = std::regex_replace(music_extensions, std::regex("\\|"), ",");
-    for (const char* file :
-         {"/sondrix-preview", "/completion/sondrix.bash", "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
-        EXPECT_NE(text_of(contrib + file).find(music_extensions), std::string::npos) << file;
+    for (const char* file : {"/sondrix-preview", "/completion/sondrix.bash", "/completion/_sondrix",
+                             "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
+        EXPECT_NE(read_text(contrib + file).find(music_extensions), std::string::npos) << file;
     }
-    EXPECT_NE(text_of(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
+    EXPECT_NE(read_text(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
 }
 
 TEST(Contrib, LfPreviewHonoursThePaneAndAClosedPipe) {
@@ -200,9 +180,9 @@ TEST(Contrib, BashCompletion) {
         Words words;
         Words offered;
     } cases[] = {
-        {{"--"}, {"--console", "--help", "--version"}},
-        {{"-"}, {"--console", "--help", "--version", "-c", "-s"}},
-        {{"a.mod", "-"}, {"--console", "--help", "--version", "-c", "-s"}},
+        {{"--"}, {"--console", "--help", "--time", "--version"}},
+        {{"-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
+        {{"a.mod", "-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
         // Music files and directories first; any file when no music file matches.
         {{""}, {"broken.xm", "song 1.mod", "song [1].mod", "sub", "tiny.MOD"}},
         {{"no"}, {"notes.txt"}},
@@ -212,6 +192,34 @@ TEST(Contrib, BashCompletion) {
     for (auto& k : cases) {
         EXPECT_EQ(complete(c.dir.path(), k.words), k.offered) << ::testing::PrintToString(k.words);
     }
+}
+
+// zsh completes only on a terminal: a zsh in tmux, Tab typed.
+TEST(Contrib, ZshCompletion) {
+    if (!have_tmux() || std::system("command -v zsh >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "tmux or zsh is not installed: skipped";
+    }
+    Collection c;
+    std::filesystem::create_directory(c.path("sub"));
+    std::string bin = std::filesystem::path(SONDRIX_BINARY).parent_path();
+    Tmux t("zsh -f", 100, 20);
+    t.type("fpath=(" + shell_quoted(contrib + "/completion") + " $fpath); autoload -Uz compinit; " +
+           "compinit -u -d " + shell_quoted(c.path(".zcompdump")) + "; PATH=" + shell_quoted(bin) +
+           ":$PATH; cd " + shell_quoted(c.dir.path()) + "; clear");
+    auto complete_line = [&](const std::string& line, const std::string& shown) {
+        t.keys("C-u");
+        t.tmux("send-keys -l " + shell_quoted(line));
+        t.keys("Tab");
+        return t.wait_for_text(shown) ? t.screen() : std::string();
+    };
+    std::string screen = complete_line("sondrix -", "--version");
+    EXPECT_NE(screen.find("--console  -c"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("-s "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("-h "), std::string::npos) << "-h acts only first" << screen;
+    screen = complete_line("sondrix ", "tiny.MOD");
+    EXPECT_NE(screen.find("sub/"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("notes.txt"), std::string::npos) << screen;
+    complete_line("sondrix no", "sondrix notes.txt");
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // A run whose viewer's user confirmed Delete: the file goes once it is
-// closed, a failed removal becomes a message line, nothing else is removed.
+// closed, a failed removal becomes a message line, nothing else is removed;
+// and the per-file sequence that decides it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/run.h"
+#include "formats/module_info.h"
 #include "platform/posix_files.h"
 #include "platform/terminal_font.h"
 #include "screen/keys.h"
@@ -61,8 +64,9 @@ struct WatchedFiles final : FileSystem {
                 std::make_unique<WatchedRemoval>(*this, path, std::move(file.removal))};
     }
     EntryType entry_type(const std::string& path) override { return real.entry_type(path); }
-    bool list_regular_files(const std::string& dir, std::vector<std::string>& names) override {
-        return real.list_regular_files(dir, names);
+    bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
+                            OpenError& error) override {
+        return real.list_regular_files(dir, names, error);
     }
     bool matches(const std::string& pattern, const std::string& name) override {
         return real.matches(pattern, name);
@@ -118,6 +122,58 @@ TEST(DeleteRun, MarkedFilesGoAfterClosingAndFailuresAreReported) {
     EXPECT_TRUE(exists(dir.path() + "/c.mod"));
     EXPECT_EQ(terminal.lines,
               std::vector<std::string>{"Error deleting c.mod        : Permission denied"});
+}
+
+// The sequence alone: only a file of a kind is shown, and only a shown file
+// whose Delete was confirmed is removed, and only when it can be removed on
+// its own (an archive's member cannot).
+TEST(FileSequence, ShownThenRemovedOnlyWhereThatMeansSomething) {
+    struct ConfirmingShow final : FileShow {
+        int shown = 0;
+        ViewerAnswer show(OpenFile&, Kind, MessageLocator&, ModuleInfo&) override {
+            ++shown;
+            return {ViewerResult::next, true};
+        }
+    };
+    struct CountedRemoval final : FileRemoval {
+        int& count;
+        explicit CountedRemoval(int& c) : count(c) {}
+        std::string remove() override {
+            ++count;
+            return "Read-only file system";
+        }
+    };
+    Bytes mod(1084);
+    mod.text(1080, "M.K.");
+    Bytes packed(64);
+    packed.text(0, "PP20");
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool removable;
+        bool shown;
+        bool removal_tried;
+    } cases[] = {
+        {"a module", mod.data, true, true, true},
+        {"a member of an archive", mod.data, false, true, false},
+        {"a file of no kind", std::vector<uint8_t>(64, 'x'), true, false, false},
+        {"a packed module", packed.data, true, false, false},
+    };
+    for (const auto& c : cases) {
+        ConfirmingShow show;
+        int removals = 0;
+        ModuleInfo info;
+        FileOutcome outcome =
+            examine_file({std::make_unique<MemorySource>(c.bytes), "song.mod",
+                          c.removable ? std::make_unique<CountedRemoval>(removals) : nullptr},
+                         show, info);
+        EXPECT_EQ(show.shown, c.shown ? 1 : 0) << c.what;
+        EXPECT_EQ(removals, c.removal_tried ? 1 : 0) << c.what;
+        EXPECT_EQ(outcome.removal_failure.value_or(""),
+                  c.removal_tried ? "Read-only file system" : "")
+            << c.what;
+        EXPECT_STREQ(info.file_name, "song.mod") << c.what;
+    }
 }
 
 } // namespace

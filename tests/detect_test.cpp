@@ -149,18 +149,22 @@ TEST(Detect, PackedModules) {
 TEST(Detect, SelectionCopiesTheWholeRow) {
     ModuleInfo info;
     select_format(Kind::fasttracker_2, info);
-    info.current_descriptor.name_count = 99;
+    info.current_descriptor.names.count = 99;
+    info.current_descriptor.song_length = 7;
     select_format(Kind::fasttracker_taketracker, info);
     EXPECT_STREQ(info.current_descriptor.type_name, "Fasttracker/Taketracker");
-    EXPECT_EQ(info.current_descriptor.name_count, 31);
-    EXPECT_EQ(info.current_descriptor.reader_selector, 0);
+    EXPECT_EQ(info.current_descriptor.names.count, 31u);
+    EXPECT_EQ(info.current_descriptor.song_length, 0);
+    // Every kind's handler copes with a file that holds nothing.
+    MemorySource empty(std::vector<uint8_t>{});
+    Reader stream(empty), names(empty);
     for (Kind kind : all_kinds) {
-        select_format(kind, info);
-        EXPECT_NE(info.format_handler, nullptr) << kind_id(kind);
+        info.reset();
+        MessageLocator locator;
+        read_module(kind, stream, names, info, locator);
         EXPECT_NE(info.current_descriptor.type_name[0], '\0') << kind_id(kind);
+        EXPECT_LE(info.name_row_count, name_list_rows) << kind_id(kind);
     }
-    select_format(Kind::impulse_tracker, info);
-    EXPECT_EQ(info.current_descriptor.first_name_offset, separate_lists);
 }
 
 TEST(Detect, KindsHaveStableNumbersAndNames) {

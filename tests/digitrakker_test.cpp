@@ -78,8 +78,8 @@ TEST(Digitrakker, MatchesInstrumentsWithTheSampleRecordsTheyUse) {
     EXPECT_EQ(std::string(e->info.song_name), "Chunky" + std::string(26, ' '));
     EXPECT_EQ(d.song_length, 17);
     EXPECT_EQ(d.channel_count, 6); // the seventh is off; later ones do not count
-    EXPECT_EQ(d.name_count, 2);
-    EXPECT_EQ(d.sample_count, 5);
+    EXPECT_EQ(e->info.names.name_count(), 2);
+    EXPECT_EQ(e->info.names.sample_count(), 5);
     ASSERT_EQ(e->info.name_row_count, 5);
     EXPECT_EQ(left_cell(*e, 0), "  1  Lead");
     EXPECT_EQ(right_cell(*e, 0), "  1  lead.wav");
@@ -142,8 +142,8 @@ TEST(Digitrakker, Version0WithoutInstrumentsListsItsSamples) {
     auto e = examine_bytes(m.data());
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.channel_count, 3);
-    EXPECT_EQ(d.reader_selector, single_list_reader);
-    EXPECT_EQ(d.name_count, 3);
+    EXPECT_EQ(e->info.names.form, ListForm::one_list);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     ASSERT_EQ(e->info.name_row_count, 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  alpha");
     EXPECT_EQ(left_cell(*e, 1), "  2  beta");
@@ -159,7 +159,7 @@ TEST(Digitrakker, SampleSlotsBeyond255StopRecording) {
     m.instruments(list);
     m.samples({{1, "s"}});
     auto e = examine_bytes(m.data());
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 255);
+    EXPECT_EQ(e->info.names.sample_count(), 255);
     EXPECT_EQ(right_cell(*e, 254), " 15  s");
     EXPECT_EQ(e->info.name_row_count, name_list_rows);
     for (int r = 0; r < name_list_rows; ++r)
@@ -172,7 +172,7 @@ TEST(Digitrakker, ChunkLengthsPastTheEndEndTheWalk) {
     m.f.text("II").u32le(0xFFFFFFF0u).u8(1).u8(1).u8(1);
     auto e = examine_bytes(m.data());
     ASSERT_EQ(e->kind, Kind::digitrakker);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 1);
+    EXPECT_EQ(e->info.names.name_count(), 1);
     expect_sane_record(*e, mdl_type);
 }
 
@@ -201,7 +201,7 @@ TEST(Digitrakker, CorpusSpotChecks) {
     EXPECT_EQ(std::string(breaking->info.song_name), "Breaking the walls" + std::string(14, ' '));
     EXPECT_EQ(d.song_length, 21);
     EXPECT_EQ(d.channel_count, 8);
-    EXPECT_EQ(d.name_count, 17);
+    EXPECT_EQ(breaking->info.names.name_count(), 17);
     EXPECT_EQ(breaking->info.name_row_count, 9);
     EXPECT_EQ(left_cell(*breaking, 0).substr(0, 12), "  1  yeah!!!");
     EXPECT_EQ(left_cell(*breaking, 2).substr(0, 17), "  3  double place");
@@ -214,7 +214,7 @@ TEST(Digitrakker, CorpusSpotChecks) {
     auto period = examine_bytes(read_file(dir + "PERIOD.MDL"));
     EXPECT_EQ(period->info.current_descriptor.channel_count, 2);
     EXPECT_EQ(period->info.current_descriptor.song_length, 1);
-    EXPECT_EQ(period->info.current_descriptor.sample_count, 2);
+    EXPECT_EQ(period->info.names.sample_count(), 2);
     EXPECT_EQ(period->info.name_row_count, 2);
     EXPECT_EQ(period->locator.offset, 0u);
 

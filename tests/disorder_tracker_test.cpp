@@ -21,7 +21,7 @@ TEST(DisorderTracker, NamesLieSixBytesIntoTheirSampleHeaders) {
     auto e = examine_bytes(b.data);
     expect_single_list_record(*e, Kind::disorder_tracker_2);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.name_count, 4);
+    EXPECT_EQ(e->info.names.name_count(), 4);
     EXPECT_EQ(d.channel_count, 12);
     EXPECT_STREQ(e->info.song_length_text, "5 Patterns");
     EXPECT_STREQ(e->info.song_name, "Disordered song");

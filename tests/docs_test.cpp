@@ -2,13 +2,13 @@
 // options the program knows.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "driver/options.h"
 #include "tests/process.h"
+#include "tests/test_support.h"
 
 namespace sondrix::test {
 namespace {
@@ -16,13 +16,6 @@ namespace {
 const std::string source = SONDRIX_SOURCE_DIR;
 const std::string manual = source + "/doc/sondrix.1";
 const std::string groff = "/usr/bin/groff";
-
-std::string text_of(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The manual as doc/sondrix.txt holds it (`make doc`).
 ProcessResult plain_manual() {
@@ -83,7 +76,7 @@ TEST(Docs, ManualPageRendersWithoutWarnings) {
 TEST(Docs, PlainTextGuideIsTheManualInEightyColumns) {
     ProcessResult r = plain_manual();
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::string guide = text_of(source + "/doc/sondrix.txt");
+    std::string guide = read_text(source + "/doc/sondrix.txt");
     EXPECT_EQ(guide, r.out) << "doc/sondrix.txt is older than doc/sondrix.1: run make doc";
     std::istringstream in(guide);
     for (std::string line; std::getline(in, line);) {
@@ -109,7 +102,7 @@ TEST(Docs, HelpManualAndReadmeNameTheSameOptions) {
     ProcessResult r = plain_manual();
     std::string man = section(
         r.out, "OPTIONS", [](const std::string& line) { return !line.empty() && line[0] != ' '; });
-    std::string readme = section(text_of(source + "/README.md"), "### Options",
+    std::string readme = section(read_text(source + "/README.md"), "### Options",
                                  [](const std::string& line) { return line.starts_with("#"); });
     EXPECT_EQ(options_named(man), from_help) << man;
     EXPECT_EQ(options_named(readme), from_help) << readme;

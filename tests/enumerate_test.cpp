@@ -123,7 +123,10 @@ struct FailingFiles : FileSystem {
         return {};
     }
     EntryType entry_type(const std::string&) override { return EntryType::regular; }
-    bool list_regular_files(const std::string&, std::vector<std::string>&) override {
+    // Folders that cannot be read, or are not there.
+    bool list_regular_files(const std::string& dir, std::vector<std::string>&,
+                            OpenError& error) override {
+        error = {dir == "locked/" ? open_error_denied : open_error_missing, {}};
         return false;
     }
     bool matches(const std::string&, const std::string&) override { return false; }
@@ -140,6 +143,16 @@ TEST(Enumerate, OpenFailuresByReason) {
                                    "\nError opening emfile       : Too many open files"
                                    "\nError opening gone         : No such file or directory"
                                    "\nError opening eio          : Input/output error"));
+}
+
+TEST(Enumerate, UnreadableFolderIsNotAMissingOne) {
+    CapturedStream out, err;
+    FailingFiles fs;
+    RunServices io{out, err, fs, nullptr};
+    const char* argv[] = {"sondrix", "-c", "locked/*.mod", "absent/*.mod"};
+    EXPECT_EQ(run(4, argv, io), 0);
+    EXPECT_EQ(err.text, banner + std::string("\nError opening locked/      : Permission denied"
+                                             "\nFile not found absent/*.mod"));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST(ExtremeTracker, WalksTheNamesToTheMessage) {
     expect_single_list_record(*e, Kind::extreme_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.channel_count, 4);
-    EXPECT_EQ(d.name_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_STREQ(e->info.song_length_text, "7 Patterns");
     EXPECT_STREQ(e->info.song_name, "Song title");
     EXPECT_EQ(d.song_name_offset, 18u + 17 * 3 + 1);

@@ -39,7 +39,7 @@ TEST(Farandole, SampleMapGivesNamesAndGaps) {
         farandole("Hello\rWorld", 9, {{0, "zero", 10}, {1, "one", 0}, {5, "five", 3}}).data);
     expect_single_list_record(*e, Kind::farandole);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.name_count, 6);
+    EXPECT_EQ(e->info.names.name_count(), 6);
     EXPECT_EQ(d.channel_count, 5);
     EXPECT_STREQ(e->info.song_length_text, "9 Patterns");
     EXPECT_STREQ(e->info.song_name, "Farandole song");
@@ -67,7 +67,7 @@ TEST(Farandole, SampleCountsAtTheEdges) {
         SCOPED_TRACE(c.name_count);
         auto e = examine_bytes(farandole("x", 1, c.samples).data);
         expect_single_list_record(*e, Kind::farandole);
-        EXPECT_EQ(e->info.current_descriptor.name_count, c.name_count);
+        EXPECT_EQ(e->info.names.name_count(), c.name_count);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(Farandole, HugeSampleLengthNeverWrapsToAnEarlierName) {
     b.u32le(first_record + 32, 0xFFFFFFD0);
     auto e = examine_bytes(b.data);
     expect_single_list_record(*e, Kind::farandole);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 2);
+    EXPECT_EQ(e->info.names.name_count(), 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  first");
     EXPECT_EQ(right_cell(*e, 0), "  2  ");
 }
@@ -107,7 +107,7 @@ TEST(FarandoleCorpus, RealFiles) {
     expect_single_list_record(*thunder, Kind::farandole);
     EXPECT_STREQ(thunder->info.song_name, "Thunder Dream by Ryan Cramer");
     EXPECT_EQ(thunder->info.current_descriptor.channel_count, 16);
-    EXPECT_EQ(thunder->info.current_descriptor.name_count, 26);
+    EXPECT_EQ(thunder->info.names.name_count(), 26);
     EXPECT_STREQ(thunder->info.song_length_text, "30 Patterns");
     EXPECT_EQ(left_cell(*thunder, 0), "  1  BASSD2.SAM");
     EXPECT_EQ(left_cell(*thunder, 2), "  3  HIHAT.STD");
@@ -123,7 +123,7 @@ TEST(FarandoleCorpus, RealFiles) {
     auto effects = examine_corpus_file(dir, "libxmp-test-data/far_effects.far");
     expect_single_list_record(*effects, Kind::farandole);
     EXPECT_STREQ(effects->info.song_name, "FAR Effects Testing :)");
-    EXPECT_EQ(effects->info.current_descriptor.name_count, 3);
+    EXPECT_EQ(effects->info.names.name_count(), 3);
     EXPECT_EQ(right_cell(*effects, 0), "  3  SUSTAIN.SAM");
     EXPECT_EQ(effects->locator.length, 3898u);
     ASSERT_FALSE(effects->message.empty());

@@ -100,8 +100,8 @@ TEST(FastTracker2, GroupsEachInstrumentWithItsSamples) {
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_EQ(d.song_length, 5);
         EXPECT_EQ(d.channel_count, 8);
-        EXPECT_EQ(d.name_count, 3);
-        EXPECT_EQ(d.sample_count, 4);
+        EXPECT_EQ(e->info.names.name_count(), 3);
+        EXPECT_EQ(e->info.names.sample_count(), 4);
         EXPECT_EQ(std::string(e->info.song_name), "xm song");
         ASSERT_EQ(e->info.name_row_count, 5);
         EXPECT_EQ(left_cell(*e, 0), "  1  lead");
@@ -125,7 +125,7 @@ TEST(FastTracker2, VersionsOutsideTheRangeAreUnsupported) {
         ASSERT_EQ(e->kind, Kind::fasttracker_2);
         EXPECT_EQ(left_cell(*e, 0), "Unsupported module version");
         EXPECT_EQ(e->info.name_row_count, 0);
-        EXPECT_EQ(e->info.current_descriptor.name_count, 0);
+        EXPECT_EQ(e->info.names.name_count(), 0);
         EXPECT_EQ(e->info.current_descriptor.song_length, 5);
         EXPECT_EQ(e->info.current_descriptor.channel_count, 8);
     }
@@ -141,7 +141,7 @@ TEST(FastTracker2, WideCountsTakeTheirLow8Bits) {
     m.instruments = {{"one", {{"s", 0}}}, {"two", {}}};
     m.instrument_count = 0x0101;
     auto e = examine_bytes(xm_module(m).data);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 1);
+    EXPECT_EQ(e->info.names.name_count(), 1);
     EXPECT_EQ(e->info.name_row_count, 1);
     EXPECT_EQ(left_cell(*e, 0), "  1  one");
 }
@@ -158,7 +158,7 @@ TEST(FastTracker2, InstrumentClaimingMoreThan16SamplesShowsNone) {
     Xm m;
     m.instruments = {{"odd", {}, 17}, {"next", {{"next a", 4}}}};
     auto e = examine_bytes(xm_module(m).data);
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 1);
+    EXPECT_EQ(e->info.names.sample_count(), 1);
     ASSERT_EQ(e->info.name_row_count, 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  odd");
     EXPECT_EQ(right_cell(*e, 0), "");
@@ -182,7 +182,7 @@ TEST(FastTracker2, MoreThan255SamplesStopAtTheTable) {
         m.instruments.push_back(ins);
     }
     auto e = examine_bytes(xm_module(m).data);
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 255);
+    EXPECT_EQ(e->info.names.sample_count(), 255);
     EXPECT_EQ(e->info.name_row_count, 256);
     EXPECT_EQ(left_cell(*e, 240), " 16  ins 16");
     EXPECT_EQ(right_cell(*e, 254), " 15  16/15");
@@ -230,7 +230,7 @@ TEST(FastTracker2Corpus, EveryFileIsReportedSanely) {
         auto e = examine_bytes(bytes);
         expect_sane_module(*e, bytes, Kind::fasttracker_2);
         EXPECT_LE(e->info.current_descriptor.channel_count, 32);
-        EXPECT_GE(e->info.name_row_count, e->info.current_descriptor.name_count);
+        EXPECT_GE(e->info.name_row_count, e->info.names.name_count());
     }
 }
 
@@ -243,8 +243,8 @@ TEST(FastTracker2Corpus, SpotCheck) {
     EXPECT_EQ(std::string(e->info.song_name), "title of song");
     EXPECT_EQ(d.song_length, 1);
     EXPECT_EQ(d.channel_count, 8);
-    EXPECT_EQ(d.name_count, 128);
-    EXPECT_EQ(d.sample_count, 5);
+    EXPECT_EQ(e->info.names.name_count(), 128);
+    EXPECT_EQ(e->info.names.sample_count(), 5);
     EXPECT_EQ(e->info.name_row_count, 130);
     EXPECT_EQ(left_cell(*e, 0), "  1  Instrument names");
     EXPECT_EQ(right_cell(*e, 0), "  1  Sample");
@@ -266,8 +266,8 @@ TEST(FastTracker2Corpus, SpotCheckWithSampleData) {
     EXPECT_EQ(std::string(e->info.song_name), "");
     EXPECT_EQ(d.song_length, 25);
     EXPECT_EQ(d.channel_count, 8);
-    EXPECT_EQ(d.name_count, 8);
-    EXPECT_EQ(d.sample_count, 6);
+    EXPECT_EQ(e->info.names.name_count(), 8);
+    EXPECT_EQ(e->info.names.sample_count(), 6);
     ASSERT_EQ(e->info.name_row_count, 8);
     const char* names[] = {"Kick", "Snare", "Hat", "Pulse1", "Pulse2", "Pulse3", "", "B.A.L.L.Z."};
     for (int i = 0; i < 8; ++i) {

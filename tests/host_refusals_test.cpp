@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +61,33 @@ TEST(HostRefusals, NoBlockIsReadWithoutAHost) {
     if (adopter != 1) GTEST_SKIP() << "orphans are adopted by process " << adopter << " here";
     EXPECT_EQ(err, "sondrix: cannot read the parameter block at 12345: no host started sondrix "
                    "(its parent is process 1)\n");
+}
+
+TEST(HostRefusals, BadAddressesAndFilesThatCannotBeOpened) {
+    for (const char* argument : {"/MEM12x", "/MEM-1", "/MEM4294967296", "/MEM"}) {
+        ProcessResult r = run_sondrix({argument});
+        EXPECT_EQ(r.exit_code, 1) << argument;
+        EXPECT_EQ(r.err, std::string("sondrix: the block address after /MEM must be decimal "
+                                     "digits up to 4294967295: ") +
+                             argument + "\n");
+    }
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo.mod";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.path() + "/missing.mod", "No such file or directory"},
+        {dir.path(), "not a regular file"},
+        {fifo, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r =
+            run_program(HOST_PROGRAM, {SONDRIX_BINARY, "0x30000000", "120", c.path, "1", "0", "0"});
+        EXPECT_EQ(r.exit_code, 1) << c.path;
+        EXPECT_EQ(r.err, "sondrix: cannot open " + c.path + ": " + c.reason + "\n");
+    }
 }
 
 } // namespace

@@ -38,9 +38,12 @@ struct FakeMemory : HostMemory {
 
 TEST(HostBlock, AddressIsTheDecimalNumberAfterMem) {
     EXPECT_EQ(parse_block_address("/MEM655360"), 655360u);
-    EXPECT_EQ(parse_block_address("/MEM  +42x"), 42u);
-    EXPECT_EQ(parse_block_address("/MEM-1"), 0xFFFFFFFFu);
-    EXPECT_EQ(parse_block_address("/MEM"), 0u);
+    EXPECT_EQ(parse_block_address("/MEM0"), 0u);
+    EXPECT_EQ(parse_block_address("/MEM004294967295"), 0xFFFFFFFFu);
+    // Digits alone, all of them, within 32 bits; nothing wraps.
+    for (const char* refused : {"/MEM", "/MEM  +42x", "/MEM42x", "/MEM-1", "/MEM+1", "/MEM 1",
+                                "/MEM4294967296", "/MEM99999999999999999999"})
+        EXPECT_EQ(parse_block_address(refused), std::nullopt) << refused;
 }
 
 TEST(HostBlock, ParametersSitBeforeTheCountBytesEnd) {
@@ -178,6 +181,7 @@ TEST(HostFont, TheHostsShapesAreRecognisedAndPutBack) {
 } // namespace
 } // namespace sondrix::test
 
+#include "tests/terminal_fixtures.h"
 #include "tests/tmux_session.h"
 
 namespace sondrix::test {
@@ -193,12 +197,6 @@ struct HostFiles {
         packed = dir.file("packed.pp", {'P', 'P', '2', '0', 9, 9, 9, 9});
     }
 };
-
-std::string host_command(const std::string& path, int colour_set, int quick, int column) {
-    return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
-           shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
-           " " + std::to_string(column);
-}
 
 // The host's screen after the panel was drawn over nine lines of its own.
 std::vector<std::string> host_screen_with_panel(Tmux& t, const HostFiles& files) {
@@ -304,7 +302,8 @@ TEST(HostDisplay, HostFontGivesTheHostFrameInTheBoxes) {
         TestFont font = host ? host_font() : TestFont{};
         HostDisplay display(d, viewer, font);
         display.begin(0, true);
-        EXPECT_EQ(viewer.host_mode_level(), host ? 3 : 1);
+        EXPECT_TRUE(viewer.host_mode().active);
+        EXPECT_EQ(viewer.host_mode().host_font, host);
         // The PowerPacker box: columns 15 to 64, rows 7 to 14.
         d.check([&](const TextScreen& s) {
              EXPECT_EQ(s.cell(64, 8).character, host ? 0xBD : 0xBA);
@@ -337,7 +336,8 @@ TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
     MessageLocator locator;
     d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
     viewer.show(stream, Kind::protracker, locator, info);
-    EXPECT_EQ(viewer.host_mode_level(), 4);
+    EXPECT_TRUE(viewer.host_mode().host_font);
+    EXPECT_TRUE(viewer.host_mode().line_mode_switched);
     // The normal font comes back with the mode; the host's glyphs go back in.
     font = TestFont{};
     int switches = d.line_mode_switches();

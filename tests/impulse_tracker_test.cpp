@@ -71,10 +71,9 @@ It three_instruments_five_samples() {
 TEST(ImpulseTracker, InstrumentsAndSamplesAsTwoSeparateColumns) {
     auto e = examine_bytes(it_module(three_instruments_five_samples()).data);
     ASSERT_EQ(e->kind, Kind::impulse_tracker);
-    const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.reader_selector, two_list_reader);
-    EXPECT_EQ(d.name_count, 3);
-    EXPECT_EQ(d.sample_count, 5);
+    EXPECT_EQ(e->info.names.form, ListForm::two_lists);
+    EXPECT_EQ(e->info.names.name_count(), 3);
+    EXPECT_EQ(e->info.names.sample_count(), 5);
     EXPECT_EQ(std::string(e->info.song_name), "it song");
     ASSERT_EQ(e->info.name_row_count, 5);
     // Every character of the first 24 of the 26-byte field shows.
@@ -91,10 +90,9 @@ TEST(ImpulseTracker, WithoutInstrumentsTheSamplesAreOnePlainList) {
     m.uses_instruments = false;
     auto e = examine_bytes(it_module(m).data);
     ASSERT_EQ(e->kind, Kind::impulse_tracker);
-    const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.reader_selector, single_list_reader);
-    EXPECT_EQ(d.first_name_offset, 0u);
-    EXPECT_EQ(d.name_count, 5);
+    EXPECT_EQ(e->info.names.form, ListForm::one_list);
+    EXPECT_TRUE(e->info.names.instruments.empty());
+    EXPECT_EQ(e->info.names.name_count(), 5);
     ASSERT_EQ(e->info.name_row_count, 3);
     EXPECT_EQ(left_cell(*e, 0), "  1  piano c4");
     EXPECT_EQ(left_cell(*e, 1), "  2  bass e1");
@@ -158,8 +156,8 @@ TEST(ImpulseTracker, WideInstrumentCountKeepsTheSampleTableInPlace) {
     It m = three_instruments_five_samples();
     m.instrument_count = 260;
     auto e = examine_bytes(it_module(m).data);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 4);
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 5);
+    EXPECT_EQ(e->info.names.name_count(), 4);
+    EXPECT_EQ(e->info.names.sample_count(), 5);
     EXPECT_EQ(left_cell(*e, 3), "  4" + std::string(26, ' '));
     EXPECT_EQ(right_cell(*e, 0), "  1  piano c4" + std::string(16, ' '));
     EXPECT_EQ(right_cell(*e, 4), "  5  hat" + std::string(21, ' '));
@@ -213,10 +211,11 @@ TEST(ImpulseTrackerCorpus, EveryFileIsReportedSanely) {
         expect_sane_module(*e, bytes, Kind::impulse_tracker);
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_LE(d.channel_count, 64);
-        if (d.reader_selector == two_list_reader)
-            EXPECT_EQ(e->info.name_row_count, std::max(d.name_count, d.sample_count));
+        if (e->info.names.form == ListForm::two_lists)
+            EXPECT_EQ(e->info.name_row_count,
+                      std::max(e->info.names.name_count(), e->info.names.sample_count()));
         else
-            EXPECT_EQ(e->info.name_row_count, (d.name_count + 1) / 2);
+            EXPECT_EQ(e->info.name_row_count, (e->info.names.name_count() + 1) / 2);
     }
 }
 
@@ -228,10 +227,10 @@ TEST(ImpulseTrackerCorpus, SpotChecks) {
         auto e = examine_bytes(read_file(dir + "/src-taglib/test.it"));
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_EQ(std::string(e->info.song_name), "test song name");
-        EXPECT_EQ(d.reader_selector, single_list_reader);
+        EXPECT_EQ(e->info.names.form, ListForm::one_list);
         EXPECT_EQ(d.song_length, 0);
         EXPECT_EQ(d.channel_count, 64);
-        EXPECT_EQ(d.name_count, 5);
+        EXPECT_EQ(e->info.names.name_count(), 5);
         EXPECT_EQ(left_cell(*e, 0), "  1  This is a sample name.");
         EXPECT_EQ(left_cell(*e, 2), "  3  sample names are abused");
         EXPECT_EQ(right_cell(*e, 1), "  5   ");
@@ -246,8 +245,8 @@ TEST(ImpulseTrackerCorpus, SpotChecks) {
         EXPECT_EQ(std::string(e->info.song_name), "Fourth Symmetriad");
         EXPECT_EQ(d.song_length, 26);
         EXPECT_EQ(d.channel_count, 16);
-        EXPECT_EQ(d.name_count, 66);
-        EXPECT_EQ(d.sample_count, 26);
+        EXPECT_EQ(e->info.names.name_count(), 66);
+        EXPECT_EQ(e->info.names.sample_count(), 26);
         EXPECT_EQ(e->info.name_row_count, 66);
         EXPECT_EQ(left_cell(*e, 0).substr(0, 17), "  1  ChipBass.raw");
         EXPECT_EQ(right_cell(*e, 18).substr(0, 21), " 19   (C) Skaven 1998");

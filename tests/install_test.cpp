@@ -31,6 +31,7 @@ TEST(Install, StagedInstallAndUninstall) {
         "/usr/share/doc/sondrix/contrib/lf/lfrc",
         "/usr/share/doc/sondrix/contrib/yazi/yazi.toml",
         "/usr/share/bash-completion/completions/sondrix",
+        "/usr/share/zsh/vendor-completions/_sondrix",
     };
     for (const char* file : installed)
         EXPECT_TRUE(fs::is_regular_file(stage.path() + file)) << file;

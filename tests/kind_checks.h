@@ -1,5 +1,5 @@
 // Checks that the handler tests share: the corpus files of one kind, the
-// record that any single-list module must show, and an examination of every
+// record that any module shown as one list must show, and an examination of every
 // prefix of a file.
 #pragma once
 
@@ -33,16 +33,16 @@ inline void expect_single_list_record(const Examined& e, Kind kind) {
     const FormatDescriptor& d = e.info.current_descriptor;
     ASSERT_EQ(e.kind, kind);
     EXPECT_STREQ(d.type_name, descriptor_of(kind).type_name);
-    EXPECT_EQ(e.info.name_row_count, (d.name_count + 1) / 2);
+    EXPECT_EQ(e.info.name_row_count, (e.info.names.name_count() + 1) / 2);
     EXPECT_GE(d.song_length, 0);
     char length_text[17];
     std::snprintf(length_text, sizeof length_text, "%i Patterns", d.song_length);
     EXPECT_STREQ(e.info.song_length_text, length_text);
     // The right column goes on numbering where the left one ends.
-    if (d.name_count > 0) {
+    if (e.info.names.name_count() > 0) {
         EXPECT_EQ(left_cell(e, 0).substr(0, 5), number_prefix(1));
     }
-    if (d.name_count > 1) {
+    if (e.info.names.name_count() > 1) {
         EXPECT_EQ(right_cell(e, 0).substr(0, 5), number_prefix(e.info.name_row_count + 1));
     }
     EXPECT_NE(e.report.find(std::string("Moduletype: ") + d.type_name), std::string::npos);

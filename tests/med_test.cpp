@@ -67,7 +67,7 @@ TEST(Med, FollowsTheLinksToNamesSongNameAndAnnotation) {
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.song_length, 12);
     EXPECT_EQ(d.channel_count, 4);
-    EXPECT_EQ(d.name_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_STREQ(e->info.song_name, "MED Song");
     ASSERT_EQ(e->info.name_row_count, 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  Bass");
@@ -84,7 +84,7 @@ TEST(Med, WithoutExpansionStructureTheSignatureIsTheSongName) {
     m.expansion = false;
     auto e = examine_bytes(med(m).data);
     EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 0);
+    EXPECT_EQ(e->info.names.name_count(), 0);
     EXPECT_EQ(e->info.name_row_count, 0);
     EXPECT_STREQ(e->info.song_name, "MMD1");
     EXPECT_EQ(e->locator.offset, 0u);
@@ -123,14 +123,15 @@ TEST(Med, InstrumentEntriesFollowTheirSize) {
     m.entry_size = 64;
     m.instruments = {"one", "two", "three", "four", "five"};
     auto e = examine_bytes(med(m).data);
-    EXPECT_EQ(e->info.current_descriptor.name_stride, 64u);
+    ASSERT_EQ(e->info.names.samples.size(), 5u);
+    EXPECT_EQ(e->info.names.samples[3].text, "four");
     EXPECT_EQ(left_cell(*e, 0), "  1  one");
     EXPECT_EQ(left_cell(*e, 2), "  3  three");
     EXPECT_EQ(right_cell(*e, 1), "  5  five");
 
     m.instrument_offset = false; // no instrument information at all
     e = examine_bytes(med(m).data);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 0);
+    EXPECT_EQ(e->info.names.name_count(), 0);
     EXPECT_EQ(e->info.name_row_count, 0);
 }
 
@@ -152,7 +153,7 @@ TEST(Med, LinksPastTheEndOfTheFileGiveEmptyFields) {
     auto e = examine_bytes(b.data);
     EXPECT_EQ(e->info.current_descriptor.song_length, 0);
     EXPECT_EQ(e->info.current_descriptor.channel_count, 0);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 44);
+    EXPECT_EQ(e->info.names.name_count(), 44);
     EXPECT_STREQ(e->info.song_name, "");
     // Entries beyond 4 GiB do not wrap round into the file's header.
     ASSERT_EQ(e->info.name_row_count, 22);

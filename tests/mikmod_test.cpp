@@ -68,8 +68,8 @@ TEST(MikMod, Version1HasNoCommentAndOneListOfNames) {
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.channel_count, 6);
     EXPECT_EQ(d.song_length, 23);
-    EXPECT_EQ(d.name_count, 3);
-    EXPECT_EQ(d.reader_selector, single_list_reader);
+    EXPECT_EQ(e->info.names.name_count(), 3);
+    EXPECT_EQ(e->info.names.form, ListForm::one_list);
     EXPECT_STREQ(e->info.song_name, "Uni Song");
     EXPECT_EQ(e->locator.offset, 0u);
     ASSERT_EQ(e->info.name_row_count, 2);
@@ -102,11 +102,11 @@ TEST(MikMod, Version5ListsInstrumentsWithTheirSamples) {
     song.instruments = {{"Strings", {"str lo", "str hi"}}, {"Empty", {}}, {"Drum", {"bd"}}};
     auto e = examine_bytes(mikmod(song).data);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.reader_selector, two_list_reader);
+    EXPECT_EQ(e->info.names.form, ListForm::two_lists);
     EXPECT_EQ(d.song_name_offset, 308u);
     EXPECT_STREQ(e->info.song_name, "Version Five");
-    EXPECT_EQ(d.name_count, 3);
-    EXPECT_EQ(d.sample_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
+    EXPECT_EQ(e->info.names.sample_count(), 3);
     ASSERT_EQ(e->info.name_row_count, 4);
     EXPECT_EQ(left_cell(*e, 0), "  1  Strings");
     EXPECT_EQ(right_cell(*e, 0), "  1  str lo");
@@ -137,7 +137,7 @@ TEST(MikMod, Version5SampleTotalsBeyond255NeverOverrun) {
         song.instruments.push_back(
             {"I" + std::to_string(i + 1), std::vector<std::string>(20, "s")});
     auto e = examine_bytes(mikmod(song).data);
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 255);
+    EXPECT_EQ(e->info.names.sample_count(), 255);
     EXPECT_EQ(left_cell(*e, 240), " 13  I13");
     EXPECT_EQ(right_cell(*e, 254), " 15  s");
     // The instruments after the last recorded sample keep a row each, as

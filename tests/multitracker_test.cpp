@@ -32,7 +32,7 @@ TEST(Multitracker, CommentBehindAllTablesUsesTheFull32BitOffset) {
     auto e = examine_bytes(b.data);
     expect_single_list_record(*e, Kind::multitracker);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.name_count, 31);
+    EXPECT_EQ(e->info.names.name_count(), 31);
     EXPECT_EQ(d.channel_count, 6);
     EXPECT_STREQ(e->info.song_length_text, "10 Patterns");
     EXPECT_STREQ(e->info.song_name, "Song of twenty chars");
@@ -61,7 +61,7 @@ TEST(Multitracker, CountsAtTheirEdges) {
         SCOPED_TRACE(c.song_length);
         expect_single_list_record(*e, Kind::multitracker);
         EXPECT_STREQ(e->info.song_length_text, c.song_length);
-        EXPECT_EQ(e->info.current_descriptor.name_count, c.counts.samples);
+        EXPECT_EQ(e->info.names.name_count(), c.counts.samples);
         EXPECT_EQ(e->info.current_descriptor.channel_count, c.counts.channels);
         EXPECT_EQ(e->locator.offset != 0, c.has_message);
         EXPECT_EQ(e->locator.line_end, c.has_message ? 0 : 13);
@@ -82,7 +82,7 @@ TEST(MultitrackerCorpus, RealFiles) {
     expect_single_list_record(*tempo, Kind::multitracker);
     EXPECT_STREQ(tempo->info.song_name, "Tempo Testing");
     EXPECT_EQ(tempo->info.current_descriptor.channel_count, 4);
-    EXPECT_EQ(tempo->info.current_descriptor.name_count, 31);
+    EXPECT_EQ(tempo->info.names.name_count(), 31);
     EXPECT_STREQ(tempo->info.song_length_text, "2 Patterns");
     EXPECT_EQ(tempo->locator.offset, 2621u);
     EXPECT_EQ(tempo->locator.length, 800u);

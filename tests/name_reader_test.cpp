@@ -8,7 +8,7 @@
 namespace sondrix::test {
 namespace {
 
-// Runs a reader over bytes with a descriptor set up by the test.
+// Lays out a plan over bytes, with a descriptor set up by the test.
 struct ReaderRun {
     ModuleInfo info;
     std::unique_ptr<MemorySource> source;
@@ -17,13 +17,9 @@ struct ReaderRun {
         info.file_size = b.size();
     }
     FormatDescriptor& d() { return info.current_descriptor; }
-    void single() {
+    void lay_out(const NamePlan& plan) {
         Reader r(*source);
-        read_single_list(r, info);
-    }
-    void two() {
-        Reader r(*source);
-        read_two_lists(r, info);
+        lay_out_names(r, plan, info);
     }
     std::string left(int row) const { return info.name_list[row].left; }
     std::string right(int row) const { return info.name_list[row].right; }
@@ -39,6 +35,10 @@ Bytes numbered_names(int count, size_t first, size_t stride, size_t width) {
     return b;
 }
 
+NamePlace at(uint64_t offset, uint32_t width) {
+    return NamePlace{offset, width};
+}
+
 TEST(SingleList, TwoColumnsLeftTakesTheLargerHalf) {
     struct {
         int names;
@@ -46,10 +46,12 @@ TEST(SingleList, TwoColumnsLeftTakesTheLargerHalf) {
     } cases[] = {{0, 0}, {1, 1}, {2, 1}, {31, 16}, {255, 128}};
     for (auto c : cases) {
         ReaderRun run(numbered_names(c.names, 20, 30, 22));
-        run.d() = FormatDescriptor{"x", 22, uint8_t(c.names), 4, 20, 30, 0, 20, 0, 0, 7};
-        run.single();
+        run.d().song_length = 7;
+        run.lay_out(NameTable{20, 30, uint32_t(c.names), 22});
         EXPECT_EQ(run.info.name_row_count, c.rows) << c.names;
         EXPECT_STREQ(run.info.song_length_text, "7 Patterns");
+        EXPECT_EQ(run.info.names.form, ListForm::one_list);
+        EXPECT_EQ(run.info.names.samples.size(), size_t(c.names));
         if (c.names == 31) {
             EXPECT_EQ(run.left(0), "  1  name1");
             EXPECT_EQ(run.left(15), " 16  name16");
@@ -62,6 +64,8 @@ TEST(SingleList, TwoColumnsLeftTakesTheLargerHalf) {
         }
         if (c.names == 255) {
             EXPECT_EQ(run.right(126), "255  name255");
+            EXPECT_EQ(run.info.names.samples[254].number, 255);
+            EXPECT_EQ(run.info.names.samples[254].text, "name255");
         }
     }
 }
@@ -72,40 +76,42 @@ TEST(SingleList, NamesAreTakenByteForByte) {
     b.text(20, "exactly twenty-two ch!"); // 22 bytes, no terminator
     b.text(50, "\x01\xC4 ctrl\x1B[31m");
     ReaderRun run(b);
-    run.d() = FormatDescriptor{"x", 22, 2, 4, 20, 30, 0, 20, 0, 0, 0};
-    run.single();
+    run.d().song_name_length = 20;
+    run.lay_out(NameTable{20, 30, 2, 22});
     EXPECT_EQ(run.left(0), "  1  exactly twenty-two ch!");
     EXPECT_EQ(run.right(0), "  2  \x01\xC4 ctrl\x1B[31m");
     EXPECT_STREQ(run.info.song_name, "   song with blanks ");
 }
 
-TEST(SingleList, OffsetTablesAndLengths) {
+TEST(SingleList, PlacesOfTheirOwnWidths) {
     Bytes b;
     b.text(100, "first").text(200, "second-long-name");
     ReaderRun run(b);
-    run.d() = FormatDescriptor{"x", 0, 3, 4, 0, 0, 0, 0, 0, 0, 0};
-    run.info.name_offsets = {100, 0, 200};
-    run.info.name_lengths = {5, 9, 6};
-    run.single();
+    run.lay_out(NameList{at(100, 5), std::nullopt, at(200, 6)});
     EXPECT_EQ(run.left(0), "  1  first");
     EXPECT_EQ(run.left(1), "  2  ");
     EXPECT_EQ(run.right(0), "  3  second");
-    EXPECT_TRUE(run.info.name_offsets.empty());
-    EXPECT_TRUE(run.info.name_lengths.empty());
+    ASSERT_EQ(run.info.names.samples.size(), 3u);
+    EXPECT_EQ(run.info.names.samples[1].text, "");
+    EXPECT_EQ(run.info.names.samples[2].number, 3);
+    EXPECT_EQ(run.info.names.samples[2].text, "second");
 }
 
 TEST(SingleList, LimitsNeverOverrun) {
     // Names wider than a cell, a song name length above 40, names past the
-    // end of the file, tables shorter than the count.
+    // end of the file, entries without a place.
     Bytes b;
     b.fill(0, 300, 'A');
     ReaderRun run(b);
-    run.d() = FormatDescriptor{"x", 200, 10, 4, 0, 0, 0, 0xFFFF, 0, 0, 0};
-    run.info.name_offsets = {1, 250, 5000};
-    run.single();
+    run.d().song_name_length = 0xFFFF;
+    NameList places(10);
+    places[0] = at(1, 200);
+    places[1] = at(250, 200);
+    places[2] = at(5000, 200);
+    run.lay_out(places);
     EXPECT_EQ(run.left(0).size(), 40u);
     EXPECT_EQ(run.left(0).substr(0, 7), "  1  AA");
-    EXPECT_EQ(run.left(3), "  4  "); // an offset of 0 is no name
+    EXPECT_EQ(run.left(3), "  4  "); // no place, no name
     EXPECT_EQ(run.left(1), "  2  " + std::string(35, 'A'));
     EXPECT_EQ(run.left(2), "  3  ");
     EXPECT_EQ(run.right(4), " 10  ");
@@ -114,23 +120,27 @@ TEST(SingleList, LimitsNeverOverrun) {
 
 TEST(SingleList, UnsupportedVersionLeavesTheNotice) {
     ReaderRun run(Bytes(100));
-    run.d() = FormatDescriptor{"x", 22, 31, 4, 20, 30, 0, 20, 0, 0, 0};
     report_unsupported_version(run.info);
-    run.single();
+    run.lay_out(NameList{});
     EXPECT_EQ(run.info.name_row_count, 0);
     EXPECT_EQ(run.left(0), "Unsupported module version");
 }
 
-TEST(TwoLists, GroupedLayoutWithCorruptedLines) {
+TEST(TwoLists, GroupedLayoutGivesEachInstrumentItsRows) {
     Bytes b(400);
     b.text(10, "inst one").text(40, "inst two").text(70, "inst three");
     b.text(100, "smp a").text(130, "smp b");
     ReaderRun run(b);
-    run.d() = FormatDescriptor{"x", 22, 3, 4, 0, 0, 0, 0, 1, 2, 5};
-    run.info.name_offsets = {10, 40, 70};
-    run.info.samples_per_instrument = {2, 0, 2};
-    run.info.sample_name_offsets = {100, 130};
-    run.two();
+    run.d().song_length = 5;
+    GroupedNames grouped(3);
+    grouped.instrument(0, at(10, 22));
+    grouped.instrument(1, at(40, 22));
+    grouped.instrument(2, at(70, 22));
+    grouped.sample(0, at(100, 22));
+    grouped.sample(0, at(130, 22));
+    grouped.sample(2, std::nullopt);
+    grouped.sample(2, std::nullopt);
+    run.lay_out(grouped);
     ASSERT_EQ(run.info.name_row_count, 5);
     EXPECT_EQ(run.left(0), "  1  inst one");
     EXPECT_EQ(run.right(0), "  1  smp a");
@@ -139,39 +149,52 @@ TEST(TwoLists, GroupedLayoutWithCorruptedLines) {
     EXPECT_EQ(run.left(2), "  2  inst two");
     EXPECT_EQ(run.right(2), "");
     EXPECT_EQ(run.left(3), "  3  inst three");
-    EXPECT_EQ(run.right(3), "  1  Corrupted file");
+    EXPECT_EQ(run.right(3), "  1  ");
     EXPECT_EQ(run.left(4), "");
-    EXPECT_EQ(run.right(4), "  2  Corrupted file");
+    EXPECT_EQ(run.right(4), "  2  ");
     EXPECT_STREQ(run.info.song_length_text, "5 Patterns");
+
+    const NameListing& listing = run.info.names;
+    EXPECT_EQ(listing.form, ListForm::two_lists);
+    ASSERT_EQ(listing.instruments.size(), 3u);
+    EXPECT_EQ(listing.instruments[2].name.number, 3);
+    EXPECT_EQ(listing.instruments[2].name.text, "inst three");
+    ASSERT_EQ(listing.instruments[0].samples.size(), 2u);
+    EXPECT_EQ(listing.instruments[0].samples[1].number, 2);
+    EXPECT_EQ(listing.instruments[0].samples[1].text, "smp b");
+    EXPECT_TRUE(listing.instruments[1].samples.empty());
+    EXPECT_TRUE(listing.samples.empty());
+    EXPECT_EQ(listing.name_count(), 3u);
+    EXPECT_EQ(listing.sample_count(), 4u);
 }
 
 TEST(TwoLists, FixedWidthOffsetsOutsideTheFileGiveEmptyNames) {
     Bytes b(50);
     b.text(0, "zero offset");
     ReaderRun run(b);
-    run.d() = FormatDescriptor{"x", 12, 2, 4, 0, 0, 0, 0, 1, 2, 0};
-    run.info.name_offsets = {60, 0};
-    run.info.samples_per_instrument = {1, 1};
-    run.info.sample_name_offsets = {0, 999};
-    run.two();
+    GroupedNames grouped(2);
+    grouped.instrument(0, at(60, 12));
+    grouped.sample(0, std::nullopt);
+    grouped.sample(1, at(999, 12));
+    run.lay_out(grouped);
     EXPECT_EQ(run.left(0), "  1  ");
-    EXPECT_EQ(run.left(1), "  2  "); // an offset of 0 is no name
+    EXPECT_EQ(run.left(1), "  2  "); // no place, no name
     EXPECT_EQ(run.right(0), "  1  ");
     EXPECT_EQ(run.right(1), "  1  ");
 }
 
 TEST(TwoLists, GroupedLayoutStopsAtTheLastRow) {
-    // 255 instruments of 255 samples each claim far more rows than the list has.
+    // 255 instruments, the first with every sample that can be numbered,
+    // claim more rows than the list has.
     ReaderRun run(Bytes(10));
-    run.d() = FormatDescriptor{"x", 22, 255, 4, 0, 0, 0, 0, 1, 0, 0};
-    alloc_offset_table(run.info.name_offsets, 255);
-    alloc_byte_table(run.info.samples_per_instrument, 255);
-    for (auto& s : run.info.samples_per_instrument) s = 255;
-    run.two();
+    GroupedNames grouped(255);
+    for (size_t s = 0; s < GroupedNames::max_samples; ++s) EXPECT_TRUE(grouped.sample(0, at(1, 4)));
+    run.lay_out(grouped);
     EXPECT_EQ(run.info.name_row_count, name_list_rows);
-    EXPECT_EQ(run.right(254), "255  Corrupted file");
+    EXPECT_EQ(run.right(254), "255  ");
     EXPECT_EQ(run.left(255), "  2  ");
-    EXPECT_EQ(run.right(255), "  1  Corrupted file");
+    EXPECT_EQ(run.right(255), "");
+    EXPECT_EQ(run.info.names.instruments.size(), 255u);
 }
 
 TEST(TwoLists, SeparateLayoutShowsBlanksForZeros) {
@@ -179,15 +202,29 @@ TEST(TwoLists, SeparateLayoutShowsBlanksForZeros) {
     b.text(10, std::string("ab\0cd", 5));
     b.text(40, "s1").text(70, "s2").text(100, "s3").text(130, "s4").text(160, "s5");
     ReaderRun run(b);
-    run.d() = FormatDescriptor{"x", 8, 3, 4, separate_lists, 0, 0, 0, 1, 5, 0};
-    run.info.name_offsets = {10, 0, 0};
-    run.info.sample_name_offsets = {40, 70, 100, 130, 160};
-    run.two();
+    SideBySide lists;
+    lists.instruments = {at(10, 8), std::nullopt, std::nullopt};
+    for (uint64_t offset : {40, 70, 100, 130, 160}) lists.samples.push_back(at(offset, 8));
+    run.lay_out(lists);
     EXPECT_EQ(run.info.name_row_count, 5);
     EXPECT_EQ(run.left(0), "  1  ab cd ");
     EXPECT_EQ(run.right(4), "  5  s5    ");
     EXPECT_EQ(run.left(3), "");
     EXPECT_EQ(run.right(3), "  4  s4    ");
+    EXPECT_EQ(run.info.names.instruments.size(), 3u);
+    EXPECT_EQ(run.info.names.samples.size(), 5u);
+    EXPECT_EQ(run.info.names.samples[4].text, "s5    ");
+}
+
+TEST(TwoLists, OwnRowsAreLeftAsTheHandlerWroteThem) {
+    ReaderRun run(Bytes(10));
+    set_cell(run.info.name_list[0].left, cell_width, "details");
+    run.info.name_row_count = 1;
+    run.lay_out(OwnRows{});
+    EXPECT_EQ(run.left(0), "details");
+    EXPECT_EQ(run.info.name_row_count, 1);
+    EXPECT_EQ(run.info.names.form, ListForm::none);
+    EXPECT_STREQ(run.info.song_length_text, "");
 }
 
 TEST(BigEndian, ItemsReversedWholeItemsOnly) {
@@ -199,17 +236,19 @@ TEST(BigEndian, ItemsReversedWholeItemsOnly) {
     EXPECT_EQ(values[1], 0u);
 }
 
-TEST(Tables, CountsAreBounded) {
-    std::vector<uint32_t> offsets;
-    std::vector<uint8_t> bytes;
-    alloc_offset_table(offsets, 0);
-    EXPECT_TRUE(offsets.empty());
-    alloc_offset_table(offsets, 65535);
-    EXPECT_EQ(offsets.size(), 16383u);
-    alloc_byte_table(bytes, 70000);
-    EXPECT_EQ(bytes.size(), 70000u & 0xFFFF);
-    set_entry(offsets, 20000, 5u);
-    EXPECT_EQ(table_entry(offsets, 20000), 0u);
+TEST(Plans, CountsAreBounded) {
+    // Instruments keep the low 8 bits of their count.
+    EXPECT_EQ(GroupedNames(0x1FF).instruments().size(), 255u);
+    EXPECT_TRUE(GroupedNames(0x100).instruments().empty());
+    GroupedNames grouped(2);
+    EXPECT_FALSE(grouped.sample(2, at(1, 1))); // no such instrument
+    for (size_t s = 0; s < GroupedNames::max_samples; ++s) grouped.sample(s % 2, at(1, 1));
+    EXPECT_FALSE(grouped.sample(0, at(1, 1)));
+    EXPECT_EQ(grouped.instruments()[0].samples.size() + grouped.instruments()[1].samples.size(),
+              GroupedNames::max_samples);
+    // A stored length beyond the byte a width is kept in shows the name cut.
+    EXPECT_EQ(counted_name(7, 40).width, 40u);
+    EXPECT_EQ(counted_name(7, 65535).width, 255u);
 }
 
 } // namespace

@@ -46,23 +46,17 @@ struct Family {
     std::vector<Kind> kinds;
 };
 
-TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    const Family families[] = {
-        {"Protracker family",
-         {Kind::protracker, Kind::fasttracker_taketracker, Kind::soundtracker, Kind::startrekker,
-          Kind::octalyser}},
-        {"Scream Tracker 3", {Kind::scream_tracker_3}},
-        {"FastTracker 2", {Kind::fasttracker_2}},
-        {"Impulse Tracker", {Kind::impulse_tracker}},
-    };
+struct Tally {
     int compared = 0;
     int agreed = 0;
-    int stopped = 0;
-    int left_out = 0;
+    int stopped = 0;  // compared at their stop row
+    int left_out = 0; // quirk or cut files
+};
+
+Tally compare_with_reference(const std::string& dir, const std::vector<Family>& families) {
+    Tally all;
     for (const Family& family : families) {
-        int family_compared = 0;
-        int family_agreed = 0;
+        Tally t;
         for (Kind kind : family.kinds) {
             for (const std::string& path : corpus_files_of_kind(dir, kind)) {
                 std::vector<uint8_t> bytes = read_file(path);
@@ -70,66 +64,86 @@ TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
                 // Cut files are timed as far as they go; a player fills
                 // the rest with silence.
                 if (synthetic(path) || ours.incomplete) {
-                    ++left_out;
+                    ++t.left_out;
                     continue;
                 }
                 std::optional<double> reference = reference_seconds(bytes, ours);
                 if (!reference) continue;
-                ++family_compared;
+                ++t.compared;
                 double seconds = ours.stopped_at ? ours.stopped_at->seconds : ours.seconds;
                 double allowed = std::max(1.0, *reference / 100);
                 if (ours.available() && std::fabs(seconds - *reference) <= allowed)
-                    ++family_agreed;
+                    ++t.agreed;
                 else
                     std::printf("  differs: %s: %.2f s, reference %.2f s%s%s\n", path.c_str(),
                                 seconds, *reference, ours.loops ? " (loops)" : "",
                                 ours.stopped_at ? " (at the stop row)" : "");
-                if (ours.stopped_at) ++stopped;
+                if (ours.stopped_at) ++t.stopped;
             }
         }
-        std::printf("%s: %d of %d within 1 s or 1 %%\n", family.name, family_agreed,
-                    family_compared);
-        compared += family_compared;
-        agreed += family_agreed;
+        std::printf("%s: %d of %d within 1 s or 1 %%\n", family.name, t.agreed, t.compared);
+        all.compared += t.compared;
+        all.agreed += t.agreed;
+        all.stopped += t.stopped;
+        all.left_out += t.left_out;
     }
-    ASSERT_GT(compared, 0);
-    double rate = 100.0 * agreed / compared;
     std::printf("agreement: %d of %d files, %.1f %% (%d compared at their stop row; %d quirk "
                 "or cut files left out)\n",
-                agreed, compared, rate, stopped, left_out);
-    EXPECT_GE(rate, 95.0);
+                all.agreed, all.compared, all.compared ? 100.0 * all.agreed / all.compared : 0.0,
+                all.stopped, all.left_out);
+    return all;
 }
 
-// The kinds beyond the big four: every corpus file of the kind is timed
-// without a hang, and agrees with the reference where it reads the file.
-TEST(PlayingTimeCorpus, OtherKindsTimedAndCompared) {
+TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    const Kind kinds[] = {Kind::med, Kind::digitrakker, Kind::farandole, Kind::ultra_tracker,
-                          Kind::oktalyzer};
-    for (Kind kind : kinds) {
-        int files = 0;
-        int timed = 0;
-        int compared = 0;
-        int agreed = 0;
+    Tally t =
+        compare_with_reference(dir, {
+                                        {"Protracker family",
+                                         {Kind::protracker, Kind::fasttracker_taketracker,
+                                          Kind::soundtracker, Kind::startrekker, Kind::octalyser}},
+                                        {"Scream Tracker 3", {Kind::scream_tracker_3}},
+                                        {"FastTracker 2", {Kind::fasttracker_2}},
+                                        {"Impulse Tracker", {Kind::impulse_tracker}},
+                                    });
+    ASSERT_GT(t.compared, 0);
+    EXPECT_GE(100.0 * t.agreed / t.compared, 95.0);
+}
+
+const Kind other_timed_kinds[] = {Kind::multitracker, Kind::composer_669,  Kind::extended_669,
+                                  Kind::poly_tracker, Kind::med,           Kind::digitrakker,
+                                  Kind::farandole,    Kind::ultra_tracker, Kind::oktalyzer};
+
+// The other kinds that have a playing time. Their real songs are few, and
+// MultiTracker's tempo test file, where the reference sets speed 6 with
+// each tempo, is one of them: most must agree.
+TEST(PlayingTimeCorpus, OtherKindsAgreeWithReferencePlayer) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    Tally t =
+        compare_with_reference(dir, {
+                                        {"MultiTracker", {Kind::multitracker}},
+                                        {"Composer 669", {Kind::composer_669, Kind::extended_669}},
+                                        {"Poly Tracker", {Kind::poly_tracker}},
+                                        {"MED/OctaMED", {Kind::med}},
+                                        {"Digitrakker", {Kind::digitrakker}},
+                                        {"Farandole Composer", {Kind::farandole}},
+                                        {"Ultra Tracker", {Kind::ultra_tracker}},
+                                        {"Oktalyzer", {Kind::oktalyzer}},
+                                    });
+    ASSERT_GT(t.compared, 0);
+    EXPECT_GE(100.0 * t.agreed / t.compared, 75.0);
+}
+
+// Every corpus file of the other kinds gets a time, and the walk ends.
+TEST(PlayingTimeCorpus, EveryFileOfTheOtherKindsIsTimed) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (Kind kind : other_timed_kinds) {
         for (const std::string& path : corpus_files_of_kind(dir, kind)) {
+            SCOPED_TRACE(path);
             std::vector<uint8_t> bytes = read_file(path);
-            PlayingTime ours = time_of(bytes);
-            ++files;
-            if (!ours.available()) continue;
-            ++timed;
-            std::optional<double> reference = reference_seconds(bytes, ours);
-            if (!reference || ours.incomplete) continue;
-            ++compared;
-            double seconds = ours.stopped_at ? ours.stopped_at->seconds : ours.seconds;
-            if (std::fabs(seconds - *reference) <= std::max(1.0, *reference / 100))
-                ++agreed;
-            else
-                std::printf("  differs: %s: %.2f s, reference %.2f s%s\n", path.c_str(), seconds,
-                            *reference, ours.loops ? " (loops)" : "");
+            // "MMDC": MED blocks packed by a cruncher, not read here.
+            bool packed_med = kind == Kind::med && bytes.size() > 3 && bytes[3] == 'C';
+            EXPECT_TRUE(time_of(bytes).available() || packed_med);
         }
-        std::printf("%.*s: %d of %d files timed; %d of %d within 1 s or 1 %% of the reference\n",
-                    int(kind_id(kind).size()), kind_id(kind).data(), timed, files, agreed,
-                    compared);
     }
 }
 

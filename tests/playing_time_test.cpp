@@ -125,6 +125,46 @@ TEST(PlayingTime, FastTracker2Rules) {
     });
 }
 
+// Composer 669: a speed and a break row per pattern, the speed command 5.
+// Its timer runs at 78 BPM: a row of speed s lasts s * 2.5 / 78 seconds.
+TEST(PlayingTime, Composer669Rules) {
+    auto module = [](uint8_t speed_command) {
+        Bytes b(497 + 2 * 1536);
+        b.text(0, "if").u8(110, 0).u8(111, 2);
+        b.fill(113, 128, 255).u8(113, 0).u8(114, 1);
+        b.u8(241, 3).u8(242, 6);   // speeds
+        b.u8(369, 31).u8(370, 63); // last rows
+        b.fill(497, 2 * 1536, 0xFF);
+        b.u8(497 + 1536 + 2, speed_command); // pattern 1, row 0, channel 0
+        return b.data;
+    };
+    const double row = 2.5 / 78;
+    expect_times({
+        {"own speed and length per pattern", module(0xFF), 32 * 3 * row + 64 * 6 * row},
+        {"speed command 5", module(0x52), 32 * 3 * row + 64 * 2 * row},
+    });
+}
+
+// MultiTracker patterns name a track per channel; Poly Tracker packs its
+// rows. Both take Protracker's effects.
+TEST(PlayingTime, MultiTrackerAndPolyTrackerRules) {
+    Bytes mtm(66 + 128 + 192 + 64);
+    mtm.text(0, "MTM").u8(3, 0x10).u16le(24, 1).u8(26, 0).u8(27, 1).u8(32, 64).u8(33, 4);
+    const size_t track = 66 + 128;
+    mtm.u8(track + 1, 0x0F).u8(track + 2, 3); // row 0: F03
+    mtm.u8(track + 63 * 3 + 1, 0x0B);         // row 63: B00
+    mtm.u16le(track + 192 + 2, 1);            // channel 1 plays track 1
+    Bytes ptm(608);
+    ptm.text(0, "poly song").u8(28, 0x1A).u16le(29, 0x0203);
+    ptm.u16le(32, 2).u16le(36, 1).u16le(38, 4).text(44, "PTMF");
+    ptm.u8(96, 0).u8(97, 0).u16le(352, 608 / 16);
+    ptm.u8(608, 0x41).u8(609, 0x0F).u8(610, 3).fill(611, 64, 0); // row 0: F03 on channel 1
+    expect_times({
+        {"MultiTracker track with F03, then B00 back", mtm.data, 64 * 0.06, true},
+        {"Poly Tracker F03 on row 0, twice", ptm.data, 2 * 64 * 0.06},
+    });
+}
+
 // MED and OctaMED: blocks of any line count, the tempo modes (a timer
 // rate where 33 is 125 BPM, SoundTracker's speeds 1 to 10, the 8-channel
 // rates, beats of some lines), 09 ticks per line, F00 to the next block,

@@ -15,7 +15,7 @@ TEST(PolyTracker, CountsTakeTheLowEightBits) {
     auto e = examine_bytes(poly_tracker(0x0203, 26, 0x0103, 0x0110).data);
     expect_single_list_record(*e, Kind::poly_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.name_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_EQ(d.channel_count, 16);
     EXPECT_STREQ(e->info.song_length_text, "26 Patterns");
     EXPECT_STREQ(e->info.song_name, "A poly tracker song");
@@ -30,7 +30,7 @@ TEST(PolyTracker, OtherVersionsAreNotRead) {
         ASSERT_EQ(e->kind, Kind::poly_tracker);
         EXPECT_EQ(left_cell(*e, 0), "Unsupported module version");
         EXPECT_EQ(e->info.name_row_count, 0);
-        EXPECT_EQ(e->info.current_descriptor.name_count, 0);
+        EXPECT_EQ(e->info.names.name_count(), 0);
         EXPECT_EQ(e->info.current_descriptor.channel_count, 0);
         EXPECT_STREQ(e->info.song_length_text, "0 Patterns");
         EXPECT_STREQ(e->info.song_name, "A poly tracker song");
@@ -53,7 +53,7 @@ TEST(PolyTrackerCorpus, RealFiles) {
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_rew_vibr.ptm");
     expect_single_list_record(*e, Kind::poly_tracker);
     EXPECT_STREQ(e->info.song_name, "Vibrations ");
-    EXPECT_EQ(e->info.current_descriptor.name_count, 37);
+    EXPECT_EQ(e->info.names.name_count(), 37);
     EXPECT_EQ(e->info.current_descriptor.channel_count, 10);
     EXPECT_STREQ(e->info.song_length_text, "26 Patterns");
     EXPECT_EQ(left_cell(*e, 0), "  1  Digital Poink 1");

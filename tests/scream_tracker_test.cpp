@@ -117,7 +117,7 @@ TEST(ScreamTracker3, NamesLie48BytesIntoTheInstrumentHeaders) {
     m.pointers = {10, 20, 15};
     auto e = examine_bytes(s3m_module(m).data);
     ASSERT_EQ(e->kind, Kind::scream_tracker_3);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_EQ(std::string(e->info.song_name), "s3m song");
     EXPECT_EQ(e->info.name_row_count, 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  instrument 1");
@@ -130,7 +130,7 @@ TEST(ScreamTracker3, InstrumentCountTakesItsLow8Bits) {
     m.instrument_count = 260;
     m.pointers = {10, 12, 14, 16, 18};
     auto e = examine_bytes(s3m_module(m).data);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 4);
+    EXPECT_EQ(e->info.names.name_count(), 4);
     EXPECT_EQ(right_cell(*e, 1), "  4  instrument 4");
 }
 
@@ -155,7 +155,7 @@ TEST(ScreamTracker3, PointerTableCutByTheEndOfTheFile) {
     b.data.resize(96 + 1 + 3); // the first pointer and half of the second
     auto e = examine_bytes(b.data);
     ASSERT_EQ(e->kind, Kind::scream_tracker_3);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 40);
+    EXPECT_EQ(e->info.names.name_count(), 40);
     EXPECT_EQ(e->info.name_row_count, 20);
     EXPECT_EQ(left_cell(*e, 1), "  2  ");
 }
@@ -188,7 +188,8 @@ TEST(Stmik, SongLengthIsTheOrderCountLessOne) {
 
 TEST(Stmik, NamesFollowTheFirstSampleHeader) {
     auto e = examine_bytes(stx_module(3, 2).data);
-    EXPECT_EQ(e->info.current_descriptor.first_name_offset, 10u * 16 + 48);
+    ASSERT_EQ(e->info.names.samples.size(), 3u);
+    EXPECT_EQ(e->info.names.samples[2].text, "sample 3");
     EXPECT_EQ(std::string(e->info.song_name), "stx song");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
     EXPECT_EQ(e->info.name_row_count, 2);
@@ -199,7 +200,7 @@ TEST(Stmik, NamesFollowTheFirstSampleHeader) {
 
 TEST(Stmik, SampleCountTakesItsLow8Bits) {
     auto e = examine_bytes(stx_module(0x0102, 2).data);
-    EXPECT_EQ(e->info.current_descriptor.name_count, 2);
+    EXPECT_EQ(e->info.names.name_count(), 2);
 }
 
 TEST(Stmik, PointerTablePastTheEndGivesEmptyNames) {
@@ -207,7 +208,8 @@ TEST(Stmik, PointerTablePastTheEndGivesEmptyNames) {
     b.u16le(34, 0x4000);
     auto e = examine_bytes(b.data);
     ASSERT_EQ(e->kind, Kind::stmik);
-    EXPECT_EQ(e->info.current_descriptor.first_name_offset, 0u);
+    ASSERT_EQ(e->info.names.samples.size(), 3u);
+    EXPECT_EQ(e->info.names.samples[0].text, "");
     EXPECT_EQ(e->info.name_row_count, 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  ");
 }
@@ -243,7 +245,7 @@ TEST(ScreamTrackerCorpus, SpotChecks) {
         auto e = examine_bytes(read_file(dir + "/src-libopenmpt/test.s3m"));
         EXPECT_EQ(e->info.current_descriptor.song_length, 1);
         EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
-        EXPECT_EQ(e->info.current_descriptor.name_count, 4);
+        EXPECT_EQ(e->info.names.name_count(), 4);
         EXPECT_EQ(left_cell(*e, 0), "  1  Sample_1__________________X");
         EXPECT_EQ(left_cell(*e, 1), "  2  Empty");
         EXPECT_EQ(right_cell(*e, 0), "  3  Stereo / 16-Bit");
@@ -255,7 +257,7 @@ TEST(ScreamTrackerCorpus, SpotChecks) {
         auto e = examine_bytes(read_file(dir + "/libxmp-test-data/m_FutureBrain.stx"));
         EXPECT_EQ(std::string(e->info.song_name), "Future Brain");
         EXPECT_EQ(e->info.current_descriptor.song_length, 22);
-        EXPECT_EQ(e->info.current_descriptor.name_count, 17);
+        EXPECT_EQ(e->info.names.name_count(), 17);
         EXPECT_EQ(left_cell(*e, 0), "  1  synth26.fbr");
         EXPECT_EQ(left_cell(*e, 1), "  2  ");
         EXPECT_EQ(left_cell(*e, 2), "  3  bassdrum.fbr");

@@ -10,7 +10,6 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
-#include "platform/posix_files.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 
@@ -96,44 +95,6 @@ TEST(ConsoleOutput, FileBytesOnATerminalAreCharactersOnly) {
     for (const Case& c : cases)
         EXPECT_EQ(convert_for_output(field, c.charset, c.terminal, c.origin), c.expected)
             << int(c.charset) << c.terminal << int(c.origin);
-}
-
-// The flags of the descriptor open on path in this process.
-std::string open_flags_of(const std::string& path) {
-    for (int fd = 3; fd < 1024; ++fd) {
-        char target[4096] = {};
-        std::string link = "/proc/self/fd/" + std::to_string(fd);
-        ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0 || path != target) continue;
-        std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
-        for (std::string line; std::getline(info, line);)
-            if (line.rfind("flags:", 0) == 0) return line.substr(6);
-    }
-    return {};
-}
-
-TEST(PosixFiles, OnlyRegularFilesAreOpenedAndTheyReadBlocking) {
-    TempDir dir;
-    std::string song = dir.file("song.mod", small_mod("song"));
-    std::string fifo = dir.path() + "/fifo.mod";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string device = dir.path() + "/device.mod";
-    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
-    std::string folder = dir.path() + "/folder.mod";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-
-    PosixFileSystem fs;
-    for (const std::string& path : {fifo, device, folder}) {
-        OpenError error;
-        EXPECT_EQ(fs.open_read(path, error).source, nullptr) << path;
-        EXPECT_TRUE(error.not_regular) << path;
-    }
-    OpenError error;
-    OpenedFile file = fs.open_read(song, error);
-    ASSERT_NE(file.source, nullptr);
-    std::string flags = open_flags_of(song);
-    ASSERT_FALSE(flags.empty());
-    EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_NONBLOCK, 0u) << flags;
 }
 
 } // namespace

@@ -129,7 +129,8 @@ TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
     ASSERT_NE(status, rows.begin());
     EXPECT_EQ(status[-1], "Sondrix v1.11 (c) 2026 Sondrix authors");
 
-    t.type("TERM=vt100 " + shell_quoted(binary) + " -c song.mod > mono 2>&1; echo mono=$?");
+    // A terminal without colours refuses the viewer.
+    t.type("TERM=vt100 " + shell_quoted(binary) + " song.mod > mono 2>&1; echo mono=$?");
     ASSERT_TRUE(t.wait_for_text("mono=0"));
     EXPECT_EQ(read_text(dir.path + "/mono"), "Sondrix v1.11 (c) 2026 Sondrix authors\n"
                                              "Sondrix doesn't support monochrome screens, sorry");

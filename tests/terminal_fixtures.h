@@ -42,6 +42,13 @@ struct WorkDir {
     ~WorkDir() { std::system(("rm -rf " + shell_quoted(path)).c_str()); }
 };
 
+// The test host showing path: colour set, quick-info request and column.
+inline std::string host_command(const std::string& path, int colour_set, int quick, int column) {
+    return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
+           shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
+           " " + std::to_string(column);
+}
+
 #define SONDRIX_REQUIRE_TMUX()                                                                     \
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: terminal tests skipped"
 

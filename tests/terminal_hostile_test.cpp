@@ -112,6 +112,39 @@ TEST(TerminalHostile, ClicksBeyondTheGridDoNothing) {
     t.keys("Escape");
 }
 
+// Only a screen drawn needs colours: console reports and the host's panel
+// run on any terminal, the viewer and the host's viewer are refused.
+TEST(TerminalHostile, ColourlessTerminalsGetReportsAndPanels) {
+    SONDRIX_REQUIRE_TMUX();
+    WorkDir dir;
+    const std::string refusal = "Sondrix doesn't support monochrome screens, sorry";
+    for (const char* term : {"vt100", "vt220", "xterm-mono"}) {
+        SCOPED_TRACE(term);
+        Tmux t("bash --norc --noprofile");
+        t.type("cd " + shell_quoted(dir.path) + "; export TERM=" + term + "; clear");
+        t.type(shell_quoted(binary) + " -c song.mod > out.txt; echo report=$?");
+        ASSERT_TRUE(t.wait_for_text("report=0"));
+        EXPECT_NE(read_text(dir.path + "/out.txt").find("Songname: tmux song"), std::string::npos);
+        EXPECT_EQ(t.screen().find(refusal), std::string::npos);
+
+        t.type("clear; " + host_command("song.mod", 1, 1, 20));
+        ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
+        EXPECT_NE(t.screen().find("Songname: tmux song"), std::string::npos) << t.screen();
+
+        // The shell's next line starts below the refusal, not after it.
+        t.type("clear; " + shell_quoted(binary) + " song.mod; echo viewer=$?");
+        ASSERT_TRUE(t.wait_for_text("viewer=0"));
+        std::vector<std::string> rows = lines_of(t.screen());
+        auto at = std::find(rows.begin(), rows.end(), refusal);
+        ASSERT_NE(at, rows.end()) << t.screen();
+        EXPECT_EQ(at[1], "viewer=0");
+
+        t.type("clear; " + host_command("song.mod", 1, 0, 0));
+        ASSERT_TRUE(t.wait_for_text("host: exit code 0"));
+        EXPECT_NE(t.screen().find(refusal), std::string::npos) << t.screen();
+    }
+}
+
 // Reads the pseudo-terminal until text has come, for at most a few seconds.
 bool read_until(int master, const std::string& text) {
     std::string seen;

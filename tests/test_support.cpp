@@ -43,6 +43,17 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string read_text(const std::string& path) {
+    std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> tiny_protracker_module() {
+    Bytes b(1084);
+    b.text(0, "tiny song").text(20, "kick").text(50, "snare").u8(950, 3).text(1080, "M.K.");
+    return b.data;
+}
+
 std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind) {
     const std::string column = std::to_string(kind ? kind_number(*kind) : 0);
     std::vector<std::string> paths;
@@ -80,9 +91,17 @@ void expect_record_within_bounds(const Examined& e) {
     }
     if (e.kind) {
         EXPECT_FALSE(e.report.empty());
-        // The name reader has consumed every handler table.
-        EXPECT_TRUE(info.name_offsets.empty() && info.sample_name_offsets.empty() &&
-                    info.name_lengths.empty() && info.samples_per_instrument.empty());
+        // Every list of the listing is numbered from 1 without a gap.
+        auto numbered_in_order = [](const std::vector<ListedName>& list) {
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].number != static_cast<int>(i) + 1) return false;
+            return true;
+        };
+        EXPECT_TRUE(numbered_in_order(info.names.samples));
+        for (size_t i = 0; i < info.names.instruments.size(); ++i) {
+            EXPECT_EQ(info.names.instruments[i].name.number, static_cast<int>(i) + 1);
+            EXPECT_TRUE(numbered_in_order(info.names.instruments[i].samples));
+        }
     }
 }
 

@@ -95,6 +95,11 @@ inline std::string right_cell(const Examined& e, int row) {
 // none (a user's clone).
 std::optional<std::string> corpus_dir();
 std::vector<uint8_t> read_file(const std::string& path);
+std::string read_text(const std::string& path);
+
+// A ProTracker module of 1084 bytes: the song "tiny song", the samples "kick"
+// and "snare", a song length of 3 patterns.
+std::vector<uint8_t> tiny_protracker_module();
 
 // Paths of the corpus files whose MANIFEST.tsv kind column is kind (0 for
 // none), sorted.
@@ -104,8 +109,8 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optio
 std::vector<size_t> prefix_lengths(size_t size);
 
 // What every examined record keeps, whatever the file's bytes: counts and
-// texts within their storage and, once recognised, a report and no handler
-// table left over.
+// texts within their storage and, once recognised, a report and a name
+// listing numbered in order.
 void expect_record_within_bounds(const Examined& e);
 
 // Examines each prefix of bytes (prefix_lengths): every one gives a record

@@ -51,9 +51,8 @@ TEST(UltraTracker, Version3TextMovesTheNames) {
     auto e = examine_bytes(ultra_tracker(u).data);
     expect_single_list_record(*e, Kind::ultra_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.first_name_offset, 113u);
-    EXPECT_EQ(d.name_stride, 64u);
-    EXPECT_EQ(d.name_count, 10);
+    EXPECT_EQ(e->info.names.name_count(), 10);
+    EXPECT_EQ(e->info.names.samples[1].text, "ult sample 2");
     EXPECT_EQ(d.channel_count, 8);
     EXPECT_STREQ(e->info.song_length_text, "3 Patterns");
     EXPECT_EQ(std::string(e->info.song_name).substr(0, 10), "Ultra song");
@@ -72,8 +71,7 @@ TEST(UltraTracker, Version4RecordsAreTwoBytesLonger) {
     auto e = examine_bytes(ultra_tracker(u).data);
     expect_single_list_record(*e, Kind::ultra_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
-    EXPECT_EQ(d.first_name_offset, 49u);
-    EXPECT_EQ(d.name_stride, 66u);
+    EXPECT_EQ(e->info.names.samples[1].text, "ult sample 2");
     EXPECT_EQ(d.channel_count, 1);
     EXPECT_STREQ(e->info.song_length_text, "1 Patterns");
     EXPECT_EQ(right_cell(*e, 4), " 10  ult sample 10");
@@ -115,7 +113,7 @@ TEST(UltraTrackerCorpus, RealFiles) {
     auto cybo = examine_corpus_file(dir, "libxmp-test-data/m_cybocult.ult");
     expect_single_list_record(*cybo, Kind::ultra_tracker);
     EXPECT_STREQ(cybo->info.song_name, "CybOccultation                  ");
-    EXPECT_EQ(cybo->info.current_descriptor.name_count, 26);
+    EXPECT_EQ(cybo->info.names.name_count(), 26);
     EXPECT_EQ(cybo->info.current_descriptor.channel_count, 18);
     EXPECT_STREQ(cybo->info.song_length_text, "45 Patterns");
     EXPECT_EQ(left_cell(*cybo, 0), "  1  RTYPE.SMP                       ");

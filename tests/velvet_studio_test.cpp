@@ -88,8 +88,8 @@ TEST(VelvetStudio, WalksInstrumentsEnvelopesAndSamplesToTheGroupedLists) {
     EXPECT_STREQ(e->info.song_name, "Velvet Song");
     EXPECT_EQ(d.channel_count, 12);
     EXPECT_EQ(d.song_length, 37);
-    EXPECT_EQ(d.name_count, 3);
-    EXPECT_EQ(d.sample_count, 3);
+    EXPECT_EQ(e->info.names.name_count(), 3);
+    EXPECT_EQ(e->info.names.sample_count(), 3);
     ASSERT_EQ(e->info.name_row_count, 4);
     // The instrument without samples takes one row and nothing of its
     // map or envelopes: the walk stays in step for the one after it.
@@ -159,7 +159,7 @@ TEST(VelvetStudio, ManySamplesStopAtWhatTheTablesHoldAndNeverClaimMore) {
     for (int s = 0; s < 20; ++s) big.samples.push_back({"s" + std::to_string(s + 1), 0});
     song.instruments = {big};
     auto e = examine_bytes(velvet(song).data);
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 20);
+    EXPECT_EQ(e->info.names.sample_count(), 20);
     ASSERT_EQ(e->info.name_row_count, 20);
     EXPECT_EQ(right_cell(*e, 19), " 20  s20");
 
@@ -173,7 +173,7 @@ TEST(VelvetStudio, ManySamplesStopAtWhatTheTablesHoldAndNeverClaimMore) {
         many.instruments.push_back(ins);
     }
     e = examine_bytes(velvet(many).data);
-    EXPECT_EQ(e->info.current_descriptor.sample_count, 255);
+    EXPECT_EQ(e->info.names.sample_count(), 255);
     EXPECT_EQ(e->info.name_row_count, 255);
     EXPECT_EQ(left_cell(*e, 200), "  3  I3");
     EXPECT_EQ(right_cell(*e, 254), " 55  x");

@@ -46,6 +46,7 @@ struct File {
         std::snprintf(info->song_length_text, sizeof info->song_length_text, "3 Patterns");
         std::snprintf(info->current_descriptor.type_name, 25, "Protracker");
         info->current_descriptor.channel_count = 4;
+        info->names.form = ListForm::one_list;
         info->file_size = 2048;
     }
     void set(int row, const char* left, const char* right) {
@@ -67,7 +68,7 @@ File single_list(int rows) {
 File grouped(const std::vector<int>& samples) {
     File f;
     f.kind = Kind::fasttracker_2;
-    f.info->current_descriptor.reader_selector = two_list_reader;
+    f.info->names.form = ListForm::two_lists;
     int row = 0;
     for (size_t k = 0; k < samples.size(); ++k) {
         for (int j = 0; j < std::max(samples[k], 1); ++j, ++row) {
@@ -149,20 +150,20 @@ TEST(ViewerLayout, PanelHeadingsAndKeyBarLabelSets) {
 
 TEST(ViewerLayout, HeadingsSizesAndLabelsByFile) {
     struct Case {
-        int selector;
+        ListForm form;
         uint64_t size;
         std::string heading;
         std::string size_text;
     } cases[] = {
-        {single_list_reader, 1023,
+        {ListForm::one_list, 1023,
          rules(3) + " Samplename " + rules(28) + " Samplename " + rules(23), "Filesize: 0kB "},
-        {no_reader, 1024, rules(78), "Filesize: 1kB "},
-        {two_list_reader, 2047,
+        {ListForm::none, 1024, rules(78), "Filesize: 1kB "},
+        {ListForm::two_lists, 2047,
          rules(3) + " Instrumentname  " + rules(23) + " Samplename " + rules(23), "Filesize: 1kB "},
     };
     for (const Case& c : cases) {
         File f = single_list(3);
-        f.info->current_descriptor.reader_selector = static_cast<uint8_t>(c.selector);
+        f.info->names.form = c.form;
         f.info->file_size = c.size;
         ScriptedDevice d;
         d.frames(1).check([&](const TextScreen& s) {
@@ -577,31 +578,40 @@ TEST(ViewerCommands, LineModeSwitchRedrawsRescalesAndKeepsMark) {
     // Without an EGA or VGA the key is ignored.
     ScriptedDevice d2;
     Viewer v(d2, banner);
-    v.set_adapter_level(0);
-    v.set_host_mode_level(1);
+    v.set_line_modes_offered(false);
+    v.set_host_mode({.active = true});
     d2.key(key::alt_f9);
     show(d2, f, &v);
     EXPECT_EQ(d2.line_mode_switches(), 0);
-    EXPECT_EQ(v.host_mode_level(), 1);
+    EXPECT_FALSE(v.host_mode().line_mode_switched);
 }
 
-TEST(ViewerCommands, FirstLineModeSwitchRaisesHostLevelAndSelectsFrame) {
+TEST(ViewerCommands, FirstLineModeSwitchIsNotedForTheHostAndEndsTheHostFrame) {
     struct Case {
-        int level, after;
+        const char* what;
+        HostMode mode;
         bool host_frame_before;
-    } cases[] = {{1, 2, false}, {3, 4, true}, {2, 2, false}, {4, 4, false}};
+        bool switched_after;
+    } cases[] = {
+        {"host", {true, false, false}, false, true},
+        {"host font", {true, true, false}, true, true},
+        {"host, switched", {true, false, true}, false, true},
+        {"host font, switched", {true, true, true}, false, true},
+        {"no host", {}, false, false},
+    };
     for (const Case& c : cases) {
         File f = single_list(3);
         ScriptedDevice d;
         Viewer v(d, banner);
-        v.set_host_mode_level(c.level);
+        v.set_host_mode(c.mode);
         // The Delete box's right edge: BDh in the host's frame style.
         d.key(key::f8).check([&](const TextScreen& s) {
-            EXPECT_EQ(s.cell(59, 8).character, c.host_frame_before ? 0xBD : 0xBA) << c.level;
+            EXPECT_EQ(s.cell(59, 8).character, c.host_frame_before ? 0xBD : 0xBA) << c.what;
         });
         d.key(key::esc).key(key::alt_f9).key(key::alt_f9);
         show(d, f, &v);
-        EXPECT_EQ(v.host_mode_level(), c.after) << c.level;
+        EXPECT_EQ(v.host_mode().line_mode_switched, c.switched_after) << c.what;
+        EXPECT_EQ(v.host_mode().host_font, c.mode.host_font) << c.what;
     }
 }
 

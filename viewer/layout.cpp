@@ -101,17 +101,17 @@ void draw_panel(TextScreen& s, const ModuleInfo& info) {
     s.write_text(cut(info.song_length_text, song_length_width));
 }
 
-void draw_column_headings(TextScreen& s, int reader_selector) {
+void draw_column_headings(TextScreen& s, ListForm form) {
     std::string text = rules(3);
     // Any selector but these two reads a single list, as the examination does.
-    if (reader_selector == two_list_reader) {
+    if (form == ListForm::two_lists) {
         text += " Instrumentname  ";
-    } else if (reader_selector == no_reader) {
+    } else if (form == ListForm::none) {
         text += rules(75);
     } else {
         text += " Samplename " + rules(5);
     }
-    if (reader_selector != no_reader) text += rules(23) + " Samplename " + rules(23);
+    if (form != ListForm::none) text += rules(23) + " Samplename " + rules(23);
     write_at(s, 2, heading_row, text);
 }
 

@@ -35,7 +35,7 @@ void draw_key_labels(TextScreen& s, Mouse& mouse, const KeyLabels& labels, int s
 void draw_static_frame(TextScreen& s, std::string_view banner);
 // Rows 2 to 5 filled, and the six entries of the information panel.
 void draw_panel(TextScreen& s, const ModuleInfo& info);
-void draw_column_headings(TextScreen& s, int reader_selector);
+void draw_column_headings(TextScreen& s, ListForm form);
 
 // The attribute of the title row: the title's foreground on red.
 uint8_t title_row_attribute(const TextScreen& s);

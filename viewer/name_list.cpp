@@ -34,7 +34,7 @@ void write_cell(TextScreen& s, int column, int row, const char* cell) {
 bool offers_short_long(Kind kind, const ModuleInfo& info) {
     return kind == Kind::fasttracker_2 || kind == Kind::digitrakker ||
            kind == Kind::velvet_studio ||
-           (kind == Kind::mikmod && info.current_descriptor.reader_selector != single_list_reader);
+           (kind == Kind::mikmod && info.names.form == ListForm::two_lists);
 }
 
 int row_for_line(const ModuleInfo& info, const ListView& view, int line) {

@@ -75,7 +75,7 @@ class FileSession {
 
 void FileSession::draw_page() {
     draw_panel(s_, info_);
-    draw_column_headings(s_, info_.current_descriptor.reader_selector);
+    draw_column_headings(s_, info_.names.form);
     draw_names(s_, info_, view_, 0);
 }
 
@@ -150,7 +150,7 @@ void FileSession::switch_message_view() {
         draw_current(0);
         set_label(v_.labels_, 3, 0);
         if (offers_short_long_here()) set_label(v_.labels_, 5, view_.short_mode);
-        draw_column_headings(s_, info_.current_descriptor.reader_selector);
+        draw_column_headings(s_, info_.names.form);
     }
     label_state_ = label_state_stale;
 }
@@ -168,7 +168,7 @@ void FileSession::about() {
     BoxRequest r = centred_box(s_, 50);
     r.title = "About";
     r.button_set = buttons_ok;
-    r.host_frame = v_.host_mode_level_ == 3;
+    r.host_frame = v_.host_frame();
     r.lines = {v_.banner_,
                "Sondrix",
                "",
@@ -187,7 +187,7 @@ void FileSession::ask_delete() {
     BoxRequest r = centred_box(s_, std::max(40, static_cast<int>(name.size()) + 4));
     r.title = "Delete";
     r.button_set = buttons_delete_cancel;
-    r.host_frame = v_.host_mode_level_ == 3;
+    r.host_frame = v_.host_frame();
     r.lines = {"Do you wish to delete", name};
     if (message_box(device_, r) == box_delete) {
         show_deleted_mark(s_);
@@ -197,9 +197,9 @@ void FileSession::ask_delete() {
 
 void FileSession::switch_line_mode() {
     const Geometry before = s_.read_geometry();
-    if (v_.adapter_level_ == 0) return;
+    if (!v_.line_modes_offered_) return;
     if (before.video_mode != video_mode_colour && before.video_mode != video_mode_tall) return;
-    if (v_.host_mode_level_ == 1 || v_.host_mode_level_ == 3) ++v_.host_mode_level_;
+    if (v_.host_mode_.active) v_.host_mode_.line_mode_switched = true;
     mouse_.hide();
     device_.set_line_mode(before.video_mode == video_mode_colour);
     redraw_all();

@@ -22,16 +22,25 @@ struct ViewerAnswer {
     bool marked_deleted = false;
 };
 
+// A host invocation as the viewer sees it.
+struct HostMode {
+    bool active = false;
+    // The host's own font is loaded: boxes draw their right and bottom
+    // edges in its frame characters.
+    bool host_font = false;
+    // A line-mode switch has reloaded the normal font since.
+    bool line_mode_switched = false;
+};
+
 class Viewer {
   public:
     Viewer(ScreenDevice& device, std::string banner_text)
         : device_(device), banner_(std::move(banner_text)) {}
 
-    // 0 without an EGA or VGA: no line-mode switch then.
-    void set_adapter_level(int level) { adapter_level_ = level; }
-    // 1 to 4 in a host invocation; raised by the first line-mode switch.
-    void set_host_mode_level(int level) { host_mode_level_ = level; }
-    int host_mode_level() const { return host_mode_level_; }
+    // Off without an EGA or VGA: Alt-F9 does nothing then.
+    void set_line_modes_offered(bool offered) { line_modes_offered_ = offered; }
+    void set_host_mode(HostMode mode) { host_mode_ = mode; }
+    const HostMode& host_mode() const { return host_mode_; }
 
     // Runs the viewer on one identified file; the song message is read
     // from stream when asked for and freed before this returns.
@@ -39,12 +48,13 @@ class Viewer {
 
   private:
     friend class FileSession;
+    bool host_frame() const { return host_mode_.host_font && !host_mode_.line_mode_switched; }
     ScreenDevice& device_;
     std::string banner_;
     KeyLabels labels_;
     bool started_ = false;
-    int adapter_level_ = 1;
-    int host_mode_level_ = 0;
+    bool line_modes_offered_ = true;
+    HostMode host_mode_;
 };
 
 } // namespace sondrix

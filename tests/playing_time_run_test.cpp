@@ -1,0 +1,57 @@
+// -t and --time as a user runs them: the playing time in the "Songlength:"
+// field of the console report, the pattern count for kinds without one,
+// and the classic report unchanged without the option.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/process.h"
+#include "tests/song_fixtures.h"
+
+namespace sondrix::test {
+namespace {
+
+std::string song_length_field(const std::string& report) {
+    size_t at = report.find("Songlength: ");
+    if (at == std::string::npos) return "";
+    size_t end = report.find('\n', at);
+    return report.substr(at + 12, end - at - 12);
+}
+
+TEST(PlayingTimeRun, SongLengthFieldShowsTheTimeWhenAsked) {
+    TempDir dir;
+    dir.file("two.mod", protracker_module({0, 1}, {}));
+    // 28 orders of 7.68 s: 215.04 s.
+    dir.file("long.s3m", scream_tracker_3_module(std::vector<uint8_t>(28, 0), 1, {}));
+    Bytes scream_tracker_2(1200); // no playing time for its kind
+    scream_tracker_2.text(0, "old song").u8(28, 0x1A).u8(29, 2);
+    dir.file("song.stm", scream_tracker_2.data);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* field;
+    };
+    const Case cases[] = {
+        {{"-c", "two.mod"}, "2 Patterns"},           {{"-c", "-t", "two.mod"}, "15 Seconds"},
+        {{"--time", "-c", "two.mod"}, "15 Seconds"}, {{"-c", "-t", "long.s3m"}, "3.35 Minutes"},
+        {{"-c", "long.s3m"}, "28 Patterns"},         {{"-c", "song.stm"}, "64 Patterns"},
+        {{"-c", "-t", "song.stm"}, "64 Patterns"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = run_sondrix(c.args, dir.path());
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(song_length_field(r.out), c.field);
+        EXPECT_EQ(r.out.find("Unsupported option"), std::string::npos);
+    }
+
+    // Only the field differs between the two reports.
+    std::string classic = run_sondrix({"-c", "two.mod"}, dir.path()).out;
+    std::string timed = run_sondrix({"-c", "-t", "two.mod"}, dir.path()).out;
+    size_t at = classic.find("2 Patterns");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(classic.replace(at, 10, "15 Seconds"), timed);
+}
+
+} // namespace
+} // namespace sondrix::test

@@ -1,0 +1,112 @@
+// The POSIX file system under hostile swaps: only regular files are
+// opened, and a removal takes only the file that was opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix_files.h"
+#include "tests/process.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+std::vector<uint8_t> small_mod() {
+    Bytes b(1084);
+    b.text(0, "song").u8(950, 1).text(1080, "M.K.");
+    return b.data;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The flags of the descriptor open on path in this process.
+std::string open_flags_of(const std::string& path) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        char target[4096] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0 || path != target) continue;
+        std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("flags:", 0) == 0) return line.substr(6);
+    }
+    return {};
+}
+
+TEST(PosixFiles, OnlyRegularFilesAreOpenedAndTheyReadBlocking) {
+    TempDir dir;
+    std::string song = dir.file("song.mod", small_mod());
+    std::string fifo = dir.path() + "/fifo.mod";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string device = dir.path() + "/device.mod";
+    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+    std::string folder = dir.path() + "/folder.mod";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+
+    PosixFileSystem fs;
+    for (const std::string& path : {fifo, device, folder}) {
+        OpenError error;
+        EXPECT_EQ(fs.open_read(path, error).source, nullptr) << path;
+        EXPECT_TRUE(error.not_regular) << path;
+    }
+    OpenError error;
+    OpenedFile file = fs.open_read(song, error);
+    ASSERT_NE(file.source, nullptr);
+    std::string flags = open_flags_of(song);
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_NONBLOCK, 0u) << flags;
+}
+
+TEST(PosixFiles, RemovalTakesOnlyTheFileThatWasOpened) {
+    TempDir dir;
+    std::string shown = dir.file("shown.mod", small_mod());
+    std::string other = dir.file("other.mod", small_mod());
+    const std::string link = dir.path() + "/link.mod";
+    struct Case {
+        const char* what;
+        std::string opened;
+        std::function<void()> meanwhile;
+        std::string reason;
+        std::string gone, kept;
+    } cases[] = {
+        {"a link that still leads to the file goes, not the file", link, [] {}, "", link, shown},
+        {"a link turned to another file stays", link,
+         [&] {
+             std::remove(link.c_str());
+             ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+         },
+         "file changed since it was shown", "", other},
+        {"a name given to another file stays", shown,
+         [&] { ASSERT_EQ(std::rename(other.c_str(), shown.c_str()), 0); },
+         "file changed since it was shown", "", shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!exists(other)) dir.file("other.mod", small_mod());
+        if (!exists(shown)) dir.file("shown.mod", small_mod());
+        std::remove(link.c_str());
+        ASSERT_EQ(::symlink(shown.c_str(), link.c_str()), 0);
+        PosixFileSystem fs;
+        OpenError error;
+        OpenedFile opened = fs.open_read(c.opened, error);
+        ASSERT_NE(opened.source, nullptr);
+        opened.source.reset();
+        c.meanwhile();
+        EXPECT_EQ(opened.removal->remove(), c.reason);
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(exists(c.gone));
+        }
+        EXPECT_TRUE(exists(c.kept));
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
