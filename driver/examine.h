@@ -19,7 +19,7 @@ namespace sondrix {
 struct ModuleInfo;
 
 // One file being examined: its source and the two readers over it (the
-// plain handle of detection and the name readers, the stream of the
+// plain handle of detection and the name reader, the stream of the
 // handlers and the song message).
 struct OpenFile {
     explicit OpenFile(std::unique_ptr<ByteSource> file)

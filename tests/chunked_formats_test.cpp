@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/format_fixtures.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {

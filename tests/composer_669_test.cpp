@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -18,7 +18,7 @@ Bytes composer_669(const std::string& signature, uint8_t samples, uint8_t patter
 
 TEST(Composer669, CountsNamesAndSongText) {
     auto e = examine_bytes(composer_669("if", 20, 12, "Tune name").data);
-    expect_single_list_record(*e, Kind::composer_669);
+    expect_sane_record(*e, Kind::composer_669);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.name_count(), 20);
     EXPECT_EQ(d.channel_count, 8);
@@ -42,7 +42,7 @@ TEST(Composer669, BlankSongTextIsStillTheMessage) {
 
 TEST(Composer669, ExtendedVariantSharesTheHandler) {
     auto e = examine_bytes(composer_669("JN", 3, 7, "Line one\rLine two").data);
-    expect_single_list_record(*e, Kind::extended_669);
+    expect_sane_record(*e, Kind::extended_669);
     EXPECT_STREQ(e->info.current_descriptor.type_name, "Composd1, Extended 669");
     EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_STREQ(e->info.song_length_text, "7 Patterns");
@@ -52,7 +52,7 @@ TEST(Composer669, ExtendedVariantSharesTheHandler) {
 
 TEST(Composer669, NoSamplesGivesNoNames) {
     auto e = examine_bytes(composer_669("if", 0, 0, "x").data);
-    expect_single_list_record(*e, Kind::composer_669);
+    expect_sane_record(*e, Kind::composer_669);
     EXPECT_EQ(e->info.name_row_count, 0);
 }
 
@@ -62,7 +62,7 @@ TEST(Composer669Corpus, EveryFileHasASaneRecord) {
         for (const std::string& path : corpus_files_of_kind(dir, kind)) {
             SCOPED_TRACE(path);
             auto e = examine_bytes(read_file(path));
-            expect_single_list_record(*e, kind);
+            expect_sane_record(*e, kind);
             EXPECT_EQ(e->locator.offset, 2u);
             EXPECT_EQ(e->locator.length, 108u);
         }
@@ -71,7 +71,7 @@ TEST(Composer669Corpus, EveryFileHasASaneRecord) {
 TEST(Composer669Corpus, SonicBoom) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_sonic_boom.669");
-    expect_single_list_record(*e, Kind::composer_669);
+    expect_sane_record(*e, Kind::composer_669);
     EXPECT_EQ(e->info.names.name_count(), 21);
     EXPECT_STREQ(e->info.song_length_text, "28 Patterns");
     EXPECT_STREQ(e->info.song_name, "Song Name -> Sonic BoOoOoM!         Comp");

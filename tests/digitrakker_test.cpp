@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/handler_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
-
-constexpr const char* mdl_type = "Digitrakker";
 
 struct MdlInstrument {
     uint8_t number;
@@ -26,43 +24,49 @@ struct MdlSample {
 
 // A file image of chunks after "DMDL" and the version byte.
 struct Mdl {
-    Appender f;
+    Bytes f;
     uint8_t version;
 
-    explicit Mdl(uint8_t v = 0x11) : version(v) { f.text("DMDL").u8(v); }
+    explicit Mdl(uint8_t v = 0x11) : version(v) { f.add("DMDL").add_u8(v); }
 
     Mdl& chunk(const char* id, const std::vector<uint8_t>& data) {
-        f.text(id).u32le(uint32_t(data.size()));
-        f.bytes.data.insert(f.bytes.data.end(), data.begin(), data.end());
+        f.add(id).add_u32le(uint32_t(data.size()));
+        f.add(data);
         return *this;
     }
     Mdl& info(const std::string& name, uint16_t length, const std::vector<uint8_t>& channels) {
-        Appender d;
-        d.field(name, 32).field("composer", 20).u16le(length).u16le(0).u8(64).u8(6).u8(125);
-        for (size_t c = 0; c < 32; ++c) d.u8(c < channels.size() ? channels[c] : 0x80);
-        d.zeros(length);
-        return chunk("IN", d.bytes.data);
+        Bytes d;
+        d.add_field(name, 32, ' ')
+            .add_field("composer", 20, ' ')
+            .add_u16le(length)
+            .add_u16le(0)
+            .add_u8(64)
+            .add_u8(6)
+            .add_u8(125);
+        for (size_t c = 0; c < 32; ++c) d.add_u8(c < channels.size() ? channels[c] : 0x80);
+        d.add_zeros(length);
+        return chunk("IN", d.data);
     }
     Mdl& instruments(const std::vector<MdlInstrument>& list) {
-        Appender d;
-        d.u8(uint8_t(list.size()));
+        Bytes d;
+        d.add_u8(uint8_t(list.size()));
         for (const MdlInstrument& ins : list) {
-            d.u8(ins.number).u8(uint8_t(ins.samples.size())).field(ins.name, 32, '\0');
-            for (uint8_t s : ins.samples) d.u8(s).zeros(13);
+            d.add_u8(ins.number).add_u8(uint8_t(ins.samples.size())).add_field(ins.name, 32);
+            for (uint8_t s : ins.samples) d.add_u8(s).add_zeros(13);
         }
-        return chunk("II", d.bytes.data);
+        return chunk("II", d.data);
     }
     Mdl& samples(const std::vector<MdlSample>& list) {
-        Appender d;
-        d.u8(uint8_t(list.size()));
+        Bytes d;
+        d.add_u8(uint8_t(list.size()));
         for (const MdlSample& s : list)
-            d.u8(s.number).field(s.name, 32, '\0').zeros(version < 0x10 ? 24 : 26);
-        return chunk("IS", d.bytes.data);
+            d.add_u8(s.number).add_field(s.name, 32).add_zeros(version < 0x10 ? 24 : 26);
+        return chunk("IS", d.data);
     }
     Mdl& message(const std::string& text) {
         return chunk("ME", std::vector<uint8_t>(text.begin(), text.end()));
     }
-    const std::vector<uint8_t>& data() const { return f.bytes.data; }
+    const std::vector<uint8_t>& data() const { return f.data; }
 };
 
 TEST(Digitrakker, MatchesInstrumentsWithTheSampleRecordsTheyUse) {
@@ -169,11 +173,11 @@ TEST(Digitrakker, SampleSlotsBeyond255StopRecording) {
 TEST(Digitrakker, ChunkLengthsPastTheEndEndTheWalk) {
     Mdl m;
     m.info("Cut", 1, {0});
-    m.f.text("II").u32le(0xFFFFFFF0u).u8(1).u8(1).u8(1);
+    m.f.add("II").add_u32le(0xFFFFFFF0u).add_u8(1).add_u8(1).add_u8(1);
     auto e = examine_bytes(m.data());
     ASSERT_EQ(e->kind, Kind::digitrakker);
     EXPECT_EQ(e->info.names.name_count(), 1);
-    expect_sane_record(*e, mdl_type);
+    expect_sane_record(*e, Kind::digitrakker);
 }
 
 TEST(Digitrakker, CorpusFilesGiveSaneRecords) {
@@ -184,7 +188,7 @@ TEST(Digitrakker, CorpusFilesGiveSaneRecords) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
         ASSERT_EQ(e->kind, Kind::digitrakker);
-        expect_sane_record(*e, mdl_type);
+        expect_sane_record(*e, Kind::digitrakker);
         EXPECT_LE(e->info.current_descriptor.channel_count, 32);
     }
 }

@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -19,7 +19,7 @@ TEST(DisorderTracker, NamesLieSixBytesIntoTheirSampleHeaders) {
     Bytes b = disorder_tracker({0, 5000, 6000, 0xFFFFFFFE});
     b.text(5000 + 6, "second sample").text(6000 + 6, "third").reserve(6100);
     auto e = examine_bytes(b.data);
-    expect_single_list_record(*e, Kind::disorder_tracker_2);
+    expect_sane_record(*e, Kind::disorder_tracker_2);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.name_count(), 4);
     EXPECT_EQ(d.channel_count, 12);
@@ -39,7 +39,7 @@ TEST(DisorderTracker, PointerCutOffByTheEndOfFileGivesAnEmptyName) {
     b.text(66, "only");
     b.data.resize(b.size() - 2);
     auto e = examine_bytes(b.data);
-    expect_single_list_record(*e, Kind::disorder_tracker_2);
+    expect_sane_record(*e, Kind::disorder_tracker_2);
     EXPECT_EQ(left_cell(*e, 0), "  1  only");
     EXPECT_EQ(right_cell(*e, 0), "  2  ");
 }
@@ -55,7 +55,7 @@ TEST(DisorderTrackerCorpus, EveryFileHasASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
     for (const std::string& path : corpus_files_of_kind(dir, Kind::disorder_tracker_2)) {
         SCOPED_TRACE(path);
-        expect_single_list_record(*examine_bytes(read_file(path)), Kind::disorder_tracker_2);
+        expect_sane_record(*examine_bytes(read_file(path)), Kind::disorder_tracker_2);
         examine_prefixes(read_file(path));
     }
 }

@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -36,7 +36,7 @@ TEST(ExtremeTracker, WalksTheNamesToTheMessage) {
               "one\x81two\xCC"
               "end");
     auto e = examine_bytes(x.bytes.data);
-    expect_single_list_record(*e, Kind::extreme_tracker);
+    expect_sane_record(*e, Kind::extreme_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(d.channel_count, 4);
     EXPECT_EQ(e->info.names.name_count(), 3);
@@ -61,7 +61,7 @@ TEST(ExtremeTracker, ChannelBitsAndEmptyItems) {
     for (int i = 0; i < 32; ++i) x.string("c");
     x.message("");
     auto e = examine_bytes(x.bytes.data);
-    expect_single_list_record(*e, Kind::extreme_tracker);
+    expect_sane_record(*e, Kind::extreme_tracker);
     EXPECT_EQ(e->info.current_descriptor.channel_count, 32);
     EXPECT_STREQ(e->info.song_name, "");
     EXPECT_EQ(left_cell(*e, 0), "  1  lone");
@@ -73,7 +73,7 @@ TEST(ExtremeTracker, NamesCutOffByTheEndOfFile) {
     x.string("song").string("first").string("second");
     x.bytes.data.resize(x.end - 2); // "second" loses its last two characters
     auto e = examine_bytes(x.bytes.data);
-    expect_single_list_record(*e, Kind::extreme_tracker);
+    expect_sane_record(*e, Kind::extreme_tracker);
     EXPECT_EQ(left_cell(*e, 0), "  1  first");
     EXPECT_EQ(left_cell(*e, 1), "  2  seco");
     EXPECT_EQ(right_cell(*e, 0), "  3  ");
@@ -98,7 +98,7 @@ TEST(ExtremeTrackerCorpus, EveryFileHasASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
     for (const std::string& path : corpus_files_of_kind(dir, Kind::extreme_tracker)) {
         SCOPED_TRACE(path);
-        expect_single_list_record(*examine_bytes(read_file(path)), Kind::extreme_tracker);
+        expect_sane_record(*examine_bytes(read_file(path)), Kind::extreme_tracker);
         examine_prefixes(read_file(path));
     }
 }

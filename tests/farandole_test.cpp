@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -37,7 +37,7 @@ Bytes farandole(const std::string& song_text, uint8_t song_length,
 TEST(Farandole, SampleMapGivesNamesAndGaps) {
     auto e = examine_bytes(
         farandole("Hello\rWorld", 9, {{0, "zero", 10}, {1, "one", 0}, {5, "five", 3}}).data);
-    expect_single_list_record(*e, Kind::farandole);
+    expect_sane_record(*e, Kind::farandole);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.name_count(), 6);
     EXPECT_EQ(d.channel_count, 5);
@@ -66,14 +66,14 @@ TEST(Farandole, SampleCountsAtTheEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name_count);
         auto e = examine_bytes(farandole("x", 1, c.samples).data);
-        expect_single_list_record(*e, Kind::farandole);
+        expect_sane_record(*e, Kind::farandole);
         EXPECT_EQ(e->info.names.name_count(), c.name_count);
     }
 }
 
 TEST(Farandole, NoSongTextMeansNoMessageAndTheSongLengthAt355) {
     auto e = examine_bytes(farandole("", 17, {{0, "s", 1}}).data);
-    expect_single_list_record(*e, Kind::farandole);
+    expect_sane_record(*e, Kind::farandole);
     EXPECT_EQ(e->locator.offset, 0u);
     EXPECT_STREQ(e->info.song_length_text, "17 Patterns");
     EXPECT_EQ(left_cell(*e, 0), "  1  s");
@@ -87,7 +87,7 @@ TEST(Farandole, HugeSampleLengthNeverWrapsToAnEarlierName) {
     size_t first_record = b.size() - 2 * 48;
     b.u32le(first_record + 32, 0xFFFFFFD0);
     auto e = examine_bytes(b.data);
-    expect_single_list_record(*e, Kind::farandole);
+    expect_sane_record(*e, Kind::farandole);
     EXPECT_EQ(e->info.names.name_count(), 2);
     EXPECT_EQ(left_cell(*e, 0), "  1  first");
     EXPECT_EQ(right_cell(*e, 0), "  2  ");
@@ -97,14 +97,14 @@ TEST(FarandoleCorpus, EveryFileHasASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
     for (const std::string& path : corpus_files_of_kind(dir, Kind::farandole)) {
         SCOPED_TRACE(path);
-        expect_single_list_record(*examine_bytes(read_file(path)), Kind::farandole);
+        expect_sane_record(*examine_bytes(read_file(path)), Kind::farandole);
     }
 }
 
 TEST(FarandoleCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto thunder = examine_corpus_file(dir, "libxmp-test-data/m_thunddrm.far");
-    expect_single_list_record(*thunder, Kind::farandole);
+    expect_sane_record(*thunder, Kind::farandole);
     EXPECT_STREQ(thunder->info.song_name, "Thunder Dream by Ryan Cramer");
     EXPECT_EQ(thunder->info.current_descriptor.channel_count, 16);
     EXPECT_EQ(thunder->info.names.name_count(), 26);
@@ -115,13 +115,13 @@ TEST(FarandoleCorpus, RealFiles) {
     EXPECT_EQ(thunder->locator.length, 108u);
 
     auto effect1 = examine_corpus_file(dir, "libxmp-test-data/far_effect1.far");
-    expect_single_list_record(*effect1, Kind::farandole);
+    expect_sane_record(*effect1, Kind::farandole);
     EXPECT_EQ(effect1->info.current_descriptor.channel_count, 15);
     EXPECT_EQ(left_cell(*effect1, 0), "  1  SUSTAIN.SAM");
     EXPECT_EQ(effect1->locator.offset, 0u);
 
     auto effects = examine_corpus_file(dir, "libxmp-test-data/far_effects.far");
-    expect_single_list_record(*effects, Kind::farandole);
+    expect_sane_record(*effects, Kind::farandole);
     EXPECT_STREQ(effects->info.song_name, "FAR Effects Testing :)");
     EXPECT_EQ(effects->info.names.name_count(), 3);
     EXPECT_EQ(right_cell(*effects, 0), "  3  SUSTAIN.SAM");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/module_corpus.h"
+#include "tests/handler_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -228,7 +228,8 @@ TEST(FastTracker2Corpus, EveryFileIsReportedSanely) {
         SCOPED_TRACE(path);
         std::vector<uint8_t> bytes = read_file(path);
         auto e = examine_bytes(bytes);
-        expect_sane_module(*e, bytes, Kind::fasttracker_2);
+        expect_sane_record(*e, Kind::fasttracker_2, &bytes);
+        EXPECT_LE(e->info.current_descriptor.song_length, 256);
         EXPECT_LE(e->info.current_descriptor.channel_count, 32);
         EXPECT_GE(e->info.name_row_count, e->info.names.name_count());
     }

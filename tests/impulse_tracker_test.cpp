@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/module_corpus.h"
+#include "tests/handler_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -208,7 +208,8 @@ TEST(ImpulseTrackerCorpus, EveryFileIsReportedSanely) {
         SCOPED_TRACE(path);
         std::vector<uint8_t> bytes = read_file(path);
         auto e = examine_bytes(bytes);
-        expect_sane_module(*e, bytes, Kind::impulse_tracker);
+        expect_sane_record(*e, Kind::impulse_tracker, &bytes);
+        EXPECT_LE(e->info.current_descriptor.song_length, 256);
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_LE(d.channel_count, 64);
         if (e->info.names.form == ListForm::two_lists)

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/handler_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
-
-constexpr const char* med_type = "MED/OctaMED";
 
 constexpr size_t song_at = 52;
 constexpr size_t expansion_at = 1000;
@@ -171,7 +169,7 @@ TEST(Med, CorpusFilesGiveSaneRecords) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
         ASSERT_EQ(e->kind, Kind::med);
-        expect_sane_record(*e, med_type);
+        expect_sane_record(*e, Kind::med);
         int channels = e->info.current_descriptor.channel_count;
         EXPECT_TRUE(channels == 0 || (channels >= 4 && channels <= 8)) << channels;
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/handler_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -29,34 +29,34 @@ struct UniSong {
     std::vector<UniInstrument> instruments; // version 5
 };
 
-void put_string(Appender& f, const std::string& s) {
-    f.u16le(uint16_t(s.size())).text(s);
+void put_string(Bytes& f, const std::string& s) {
+    f.add_u16le(uint16_t(s.size())).add(s);
 }
 
 Bytes mikmod(const UniSong& song) {
-    Appender f;
-    f.text("UN0").u8(uint8_t(song.version)).u8(song.channels).u16le(song.song_length);
-    f.u16le(9).u16le(54); // patterns, tracks
-    f.u16le(uint16_t(song.entries.size())).u16le(uint16_t(song.instruments.size()));
+    Bytes f;
+    f.add("UN0").add_u8(uint8_t(song.version)).add_u8(song.channels).add_u16le(song.song_length);
+    f.add_u16le(9).add_u16le(54); // patterns, tracks
+    f.add_u16le(uint16_t(song.entries.size())).add_u16le(uint16_t(song.instruments.size()));
     const bool v5 = song.version == '5';
-    f.zeros((v5 ? 306 : 303) - f.at()); // rest of the header
+    f.add_zeros((v5 ? 306 : 303) - f.size()); // rest of the header
     put_string(f, song.name);
     put_string(f, song.composer);
     if (song.version != '1') put_string(f, song.comment);
     for (const std::string& entry : song.entries) {
-        f.zeros(18);
+        f.add_zeros(18);
         put_string(f, entry);
     }
     for (const UniInstrument& ins : song.instruments) {
-        f.u8(uint8_t(ins.samples.size())).zeros(208);
+        f.add_u8(uint8_t(ins.samples.size())).add_zeros(208);
         put_string(f, ins.name);
         for (const std::string& sample : ins.samples) {
-            f.zeros(19);
+            f.add_zeros(19);
             put_string(f, sample);
         }
     }
-    f.text("sample data");
-    return f.bytes;
+    f.add("sample data");
+    return f;
 }
 
 TEST(MikMod, Version1HasNoCommentAndOneListOfNames) {

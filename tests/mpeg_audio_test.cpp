@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "formats/mpeg_audio.h"
-#include "tests/format_fixtures.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -30,7 +30,7 @@ TEST(Multitracker, CommentBehindAllTablesUsesTheFull32BitOffset) {
     b.text(comment_at, "first line").text(comment_at + 40, "second line");
     b.reserve(comment_at + 80);
     auto e = examine_bytes(b.data);
-    expect_single_list_record(*e, Kind::multitracker);
+    expect_sane_record(*e, Kind::multitracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.name_count(), 31);
     EXPECT_EQ(d.channel_count, 6);
@@ -59,7 +59,7 @@ TEST(Multitracker, CountsAtTheirEdges) {
     for (const Case& c : cases) {
         auto e = examine_bytes(multitracker(c.counts).data);
         SCOPED_TRACE(c.song_length);
-        expect_single_list_record(*e, Kind::multitracker);
+        expect_sane_record(*e, Kind::multitracker);
         EXPECT_STREQ(e->info.song_length_text, c.song_length);
         EXPECT_EQ(e->info.names.name_count(), c.counts.samples);
         EXPECT_EQ(e->info.current_descriptor.channel_count, c.counts.channels);
@@ -72,14 +72,14 @@ TEST(MultitrackerCorpus, EveryFileHasASaneRecord) {
     SONDRIX_REQUIRE_CORPUS(dir);
     for (const std::string& path : corpus_files_of_kind(dir, Kind::multitracker)) {
         SCOPED_TRACE(path);
-        expect_single_list_record(*examine_bytes(read_file(path)), Kind::multitracker);
+        expect_sane_record(*examine_bytes(read_file(path)), Kind::multitracker);
     }
 }
 
 TEST(MultitrackerCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto tempo = examine_corpus_file(dir, "libxmp-test-data/TEMPO.MTM");
-    expect_single_list_record(*tempo, Kind::multitracker);
+    expect_sane_record(*tempo, Kind::multitracker);
     EXPECT_STREQ(tempo->info.song_name, "Tempo Testing");
     EXPECT_EQ(tempo->info.current_descriptor.channel_count, 4);
     EXPECT_EQ(tempo->info.names.name_count(), 31);
@@ -93,7 +93,7 @@ TEST(MultitrackerCorpus, RealFiles) {
               tempo->message.end());
 
     auto fall = examine_corpus_file(dir, "libxmp-test-data/m_fall1.mtm");
-    expect_single_list_record(*fall, Kind::multitracker);
+    expect_sane_record(*fall, Kind::multitracker);
     EXPECT_STREQ(fall->info.song_name, "- One Must Fall! 1 -");
     EXPECT_EQ(fall->info.current_descriptor.channel_count, 5);
     EXPECT_STREQ(fall->info.song_length_text, "12 Patterns");

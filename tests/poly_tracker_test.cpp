@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -13,7 +13,7 @@ Bytes poly_tracker(uint16_t version, uint16_t orders, uint16_t instruments, uint
 
 TEST(PolyTracker, CountsTakeTheLowEightBits) {
     auto e = examine_bytes(poly_tracker(0x0203, 26, 0x0103, 0x0110).data);
-    expect_single_list_record(*e, Kind::poly_tracker);
+    expect_sane_record(*e, Kind::poly_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.name_count(), 3);
     EXPECT_EQ(d.channel_count, 16);
@@ -44,14 +44,14 @@ TEST(PolyTrackerCorpus, EveryFileHasASaneRecord) {
         auto e = examine_bytes(read_file(path));
         ASSERT_EQ(e->kind, Kind::poly_tracker);
         if (left_cell(*e, 0) != "Unsupported module version")
-            expect_single_list_record(*e, Kind::poly_tracker);
+            expect_sane_record(*e, Kind::poly_tracker);
     }
 }
 
 TEST(PolyTrackerCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_rew_vibr.ptm");
-    expect_single_list_record(*e, Kind::poly_tracker);
+    expect_sane_record(*e, Kind::poly_tracker);
     EXPECT_STREQ(e->info.song_name, "Vibrations ");
     EXPECT_EQ(e->info.names.name_count(), 37);
     EXPECT_EQ(e->info.current_descriptor.channel_count, 10);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/playing_time.h"
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {

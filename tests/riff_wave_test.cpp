@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tests/format_fixtures.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -31,7 +31,7 @@ std::vector<uint8_t> format_record(uint16_t tag, uint16_t channels, uint32_t rat
 // A PCM file of exactly the given size: the data chunk takes the rest.
 std::vector<uint8_t> pcm_file(uint16_t channels, uint32_t rate, uint16_t bits, size_t size) {
     auto f = wave().chunk("fmt ", format_record(1, channels, rate, bits));
-    f.head("data", uint32_t(size - f.at - 8));
+    f.head("data", uint32_t(size - f.bytes.size() - 8));
     f.bytes.reserve(size);
     return f.file();
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/module_corpus.h"
+#include "tests/handler_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -225,7 +225,8 @@ TEST(ScreamTrackerCorpus, EveryFileOfTheThreeKindsIsReportedSanely) {
             SCOPED_TRACE(path);
             std::vector<uint8_t> bytes = read_file(path);
             auto e = examine_bytes(bytes);
-            expect_sane_module(*e, bytes, kind);
+            expect_sane_record(*e, kind, &bytes);
+            EXPECT_LE(e->info.current_descriptor.song_length, 256);
             EXPECT_LE(e->info.current_descriptor.channel_count, 32);
         }
     }

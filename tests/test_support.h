@@ -17,6 +17,7 @@
 #include "driver/report.h"
 #include "formats/kind.h"
 #include "formats/module_info.h"
+#include "tools/byte_image.h"
 
 namespace sondrix {
 // Kinds by name in failure messages.
@@ -32,42 +33,8 @@ inline void PrintTo(PackedKind packed, std::ostream* os) {
 
 namespace sondrix::test {
 
-// A file image that grows as values are put into it; unset bytes are 0.
-struct Bytes {
-    std::vector<uint8_t> data;
-
-    Bytes() = default;
-    explicit Bytes(size_t size) : data(size, 0) {}
-    explicit Bytes(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
-
-    void reserve(size_t end) {
-        if (data.size() < end) data.resize(end, 0);
-    }
-    Bytes& text(size_t at, const std::string& s) {
-        reserve(at + s.size());
-        std::copy(s.begin(), s.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
-        return *this;
-    }
-    Bytes& u8(size_t at, uint8_t v) {
-        reserve(at + 1);
-        data[at] = v;
-        return *this;
-    }
-    Bytes& u16le(size_t at, uint16_t v) { return u8(at, uint8_t(v)).u8(at + 1, uint8_t(v >> 8)); }
-    Bytes& u32le(size_t at, uint32_t v) {
-        return u16le(at, uint16_t(v)).u16le(at + 2, uint16_t(v >> 16));
-    }
-    Bytes& u16be(size_t at, uint16_t v) { return u8(at, uint8_t(v >> 8)).u8(at + 1, uint8_t(v)); }
-    Bytes& u32be(size_t at, uint32_t v) {
-        return u16be(at, uint16_t(v >> 16)).u16be(at + 2, uint16_t(v));
-    }
-    Bytes& fill(size_t at, size_t n, uint8_t v) {
-        reserve(at + n);
-        std::memset(data.data() + at, v, n);
-        return *this;
-    }
-    size_t size() const { return data.size(); }
-};
+// A file image built in the test; unset bytes are 0.
+using Bytes = ByteImage;
 
 struct Examined {
     std::optional<Kind> kind;             // none: not recognised

@@ -1,4 +1,4 @@
-#include "tests/kind_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -49,7 +49,7 @@ TEST(UltraTracker, Version3TextMovesTheNames) {
     ASSERT_EQ(layout_of(u).first_name, 113u);
     ASSERT_EQ(layout_of(u).channel_byte, 1009u);
     auto e = examine_bytes(ultra_tracker(u).data);
-    expect_single_list_record(*e, Kind::ultra_tracker);
+    expect_sane_record(*e, Kind::ultra_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.name_count(), 10);
     EXPECT_EQ(e->info.names.samples[1].text, "ult sample 2");
@@ -69,7 +69,7 @@ TEST(UltraTracker, Version4RecordsAreTwoBytesLonger) {
     Ult u{'4', {}, 10, {5}, 0};
     ASSERT_EQ(layout_of(u).channel_byte, 965u);
     auto e = examine_bytes(ultra_tracker(u).data);
-    expect_single_list_record(*e, Kind::ultra_tracker);
+    expect_sane_record(*e, Kind::ultra_tracker);
     const FormatDescriptor& d = e->info.current_descriptor;
     EXPECT_EQ(e->info.names.samples[1].text, "ult sample 2");
     EXPECT_EQ(d.channel_count, 1);
@@ -90,7 +90,7 @@ TEST(UltraTracker, OrderCounting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.song_length);
         auto e = examine_bytes(ultra_tracker({'1', {}, 2, c.orders, 3}).data);
-        expect_single_list_record(*e, Kind::ultra_tracker);
+        expect_sane_record(*e, Kind::ultra_tracker);
         EXPECT_STREQ(e->info.song_length_text, c.song_length);
     }
 }
@@ -100,7 +100,7 @@ TEST(UltraTrackerCorpus, EveryFileHasASaneRecord) {
     for (const std::string& path : corpus_files_of_kind(dir, Kind::ultra_tracker)) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
-        expect_single_list_record(*e, Kind::ultra_tracker);
+        expect_sane_record(*e, Kind::ultra_tracker);
         if (e->locator.offset != 0) {
             EXPECT_EQ(e->locator.offset, 48u);
             EXPECT_EQ(e->locator.length % 32, 0u);
@@ -111,7 +111,7 @@ TEST(UltraTrackerCorpus, EveryFileHasASaneRecord) {
 TEST(UltraTrackerCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto cybo = examine_corpus_file(dir, "libxmp-test-data/m_cybocult.ult");
-    expect_single_list_record(*cybo, Kind::ultra_tracker);
+    expect_sane_record(*cybo, Kind::ultra_tracker);
     EXPECT_STREQ(cybo->info.song_name, "CybOccultation                  ");
     EXPECT_EQ(cybo->info.names.name_count(), 26);
     EXPECT_EQ(cybo->info.current_descriptor.channel_count, 18);
@@ -123,7 +123,7 @@ TEST(UltraTrackerCorpus, RealFiles) {
     EXPECT_EQ(cybo->message[30], "THE END                         ");
 
     auto porta = examine_corpus_file(dir, "libxmp-test-data/ult_double_toneporta.ult");
-    expect_single_list_record(*porta, Kind::ultra_tracker);
+    expect_sane_record(*porta, Kind::ultra_tracker);
     EXPECT_EQ(porta->info.current_descriptor.channel_count, 2);
     EXPECT_EQ(left_cell(*porta, 0), "  1  SQ32CLIC.WAV                    ");
     ASSERT_EQ(porta->message.size(), 3u);

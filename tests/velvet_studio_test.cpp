@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/handler_checks.h"
+#include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -37,36 +37,36 @@ struct AmsSong {
 };
 
 Bytes velvet(const AmsSong& song) {
-    Appender f;
-    f.text("AMShdr").u8(0x1A).u8(uint8_t(song.name.size())).text(song.name);
-    f.u16le(0x0202); // version
-    f.u8(uint8_t(song.instruments.size())).u16le(3).u16le(song.positions);
-    f.u16le(125).u8(6).u8(song.channels).u8(0).u8(64).u16le(0);
+    Bytes f;
+    f.add("AMShdr").add_u8(0x1A).add_u8(uint8_t(song.name.size())).add(song.name);
+    f.add_u16le(0x0202); // version
+    f.add_u8(uint8_t(song.instruments.size())).add_u16le(3).add_u16le(song.positions);
+    f.add_u16le(125).add_u8(6).add_u8(song.channels).add_u8(0).add_u8(64).add_u16le(0);
     for (const AmsInstrument& ins : song.instruments) {
-        f.u8(uint8_t(ins.name.size())).text(ins.name).u8(uint8_t(ins.samples.size()));
+        f.add_u8(uint8_t(ins.name.size())).add(ins.name).add_u8(uint8_t(ins.samples.size()));
         if (ins.samples.empty()) continue;
-        f.zeros(120); // note-to-sample map
+        f.add_zeros(120); // note-to-sample map
         for (uint8_t points : ins.envelope_points) {
-            f.u8(1).u8(0).u8(0).u8(0).u8(points);
-            for (int p = 0; p < points; ++p) f.u8(0x11).u8(0x22).u8(0x33);
+            f.add_u8(1).add_u8(0).add_u8(0).add_u8(0).add_u8(points);
+            for (int p = 0; p < points; ++p) f.add_u8(0x11).add_u8(0x22).add_u8(0x33);
         }
-        f.zeros(5);
+        f.add_zeros(5);
         for (const AmsSample& s : ins.samples) {
-            f.u8(uint8_t(s.name.size())).text(s.name).u32le(s.length);
-            if (s.length != 0) f.zeros(16);
+            f.add_u8(uint8_t(s.name.size())).add(s.name).add_u32le(s.length);
+            if (s.length != 0) f.add_zeros(16);
         }
     }
-    f.u8(uint8_t(song.composer.size())).text(song.composer);
+    f.add_u8(uint8_t(song.composer.size())).add(song.composer);
     for (int c = 0; c < 32; ++c) {
         std::string name = "Channel " + std::to_string(c + 1);
-        f.u8(uint8_t(name.size())).text(name);
+        f.add_u8(uint8_t(name.size())).add(name);
     }
     uint32_t stored = song.packed_size_field != 0 ? song.packed_size_field
                                                   : uint32_t(11 + song.description.size());
-    f.u32le(stored).u32le(song.unpacked_length).u8(0).u8(0).u8(song.packing);
-    f.text(song.description);
-    f.text("pattern data follows"); // bytes behind the description
-    return f.bytes;
+    f.add_u32le(stored).add_u32le(song.unpacked_length).add_u8(0).add_u8(0).add_u8(song.packing);
+    f.add(song.description);
+    f.add("pattern data follows"); // bytes behind the description
+    return f;
 }
 
 AmsSong typical_song() {

@@ -10,89 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/byte_image.h"
+
 namespace {
 
 using namespace std::string_view_literals;
+using sondrix::ByteImage;
+using sondrix::ByteOrder;
 using Names = std::vector<std::string>;
-
-// A file image. Values go either at a fixed offset (headers) or at the end
-// (the parts that follow one another); unset bytes are 0.
-class Image {
-  public:
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
-    size_t size() const { return bytes_.size(); }
-
-    Image& u8(size_t at, uint8_t v) {
-        grow(at + 1);
-        bytes_[at] = v;
-        return *this;
-    }
-    Image& u16le(size_t at, uint16_t v) { return u8(at, uint8_t(v)).u8(at + 1, uint8_t(v >> 8)); }
-    Image& u32le(size_t at, uint32_t v) {
-        return u16le(at, uint16_t(v)).u16le(at + 2, uint16_t(v >> 16));
-    }
-    Image& u16be(size_t at, uint16_t v) { return u8(at, uint8_t(v >> 8)).u8(at + 1, uint8_t(v)); }
-    Image& u32be(size_t at, uint32_t v) {
-        return u16be(at, uint16_t(v >> 16)).u16be(at + 2, uint16_t(v));
-    }
-    Image& text(size_t at, std::string_view s) {
-        for (size_t i = 0; i < s.size(); ++i) u8(at + i, uint8_t(s[i]));
-        return *this;
-    }
-    Image& fill(size_t at, size_t n, uint8_t v) {
-        for (size_t i = 0; i < n; ++i) u8(at + i, v);
-        return *this;
-    }
-    Image& image(size_t at, const Image& part) {
-        for (size_t i = 0; i < part.size(); ++i) u8(at + i, part.bytes_[i]);
-        return *this;
-    }
-    // Zero bytes up to end, for fixed-size records and header tails.
-    Image& grow(size_t end) {
-        if (bytes_.size() < end) bytes_.resize(end, 0);
-        return *this;
-    }
-
-    Image& add_u8(uint8_t v) { return u8(size(), v); }
-    Image& add_u16le(uint16_t v) { return u16le(size(), v); }
-    Image& add_u32le(uint32_t v) { return u32le(size(), v); }
-    Image& add_u16be(uint16_t v) { return u16be(size(), v); }
-    Image& add_u32be(uint32_t v) { return u32be(size(), v); }
-    Image& add(std::string_view s) { return text(size(), s); }
-    Image& add(const Image& part) { return image(size(), part); }
-    Image& add_zeros(size_t n) { return grow(size() + n); }
-    // A text in a field of the given width, padded with zero bytes.
-    Image& add_field(std::string_view s, size_t width) {
-        size_t start = size();
-        return text(start, s.substr(0, width)).grow(start + width);
-    }
-    // A length-prefixed string, with a 1-byte or a 2-byte length.
-    Image& add_pascal(std::string_view s) { return add_u8(uint8_t(s.size())).add(s); }
-    Image& add_pascal16(std::string_view s) { return add_u16le(uint16_t(s.size())).add(s); }
-    // Zero bytes up to the next multiple of the given size.
-    Image& align(size_t multiple) { return grow((size() + multiple - 1) / multiple * multiple); }
-
-  private:
-    std::vector<uint8_t> bytes_;
-};
-
-enum class Order { little, big };
-
-// A chunk: identifier, data length, data.
-Image& add_chunk(Image& file, std::string_view id, const Image& data, Order order = Order::little) {
-    file.add(id);
-    uint32_t length = static_cast<uint32_t>(data.size());
-    if (order == Order::big)
-        file.add_u32be(length);
-    else
-        file.add_u32le(length);
-    return file.add(data);
-}
-
-Image& add_chunk(Image& file, std::string_view id, std::string_view data,
-                 Order order = Order::little) {
-    return add_chunk(file, id, Image().add(data), order);
-}
 
 // Lines joined by a line-end character, as the message readers cut them.
 std::string joined(const Names& lines, char line_end) {
@@ -143,7 +68,7 @@ std::string order_list(size_t n, uint8_t patterns) {
 constexpr size_t amiga_records = 20, amiga_record_size = 30, amiga_volume_at = 25;
 constexpr size_t amiga_loop_length_at = 28;
 
-void amiga_samples(Image& m, const Names& samples) {
+void amiga_samples(ByteImage& m, const Names& samples) {
     for (size_t i = 0; i < samples.size(); ++i) {
         size_t record = amiga_records + amiga_record_size * i;
         m.text(record, samples[i]).u8(record + amiga_volume_at, 64);
@@ -153,31 +78,31 @@ void amiga_samples(Image& m, const Names& samples) {
 
 // Song length, restart byte and 128 orders follow the sample records; the
 // 31-sample kinds put their tag after the orders.
-Image amiga_module(const std::string& title, const std::string& tag, uint8_t positions,
-                   size_t channels, const Names& samples) {
+ByteImage amiga_module(const std::string& title, const std::string& tag, uint8_t positions,
+                       size_t channels, const Names& samples) {
     constexpr size_t song_length = 950, restart = 951, orders = 952, tag_at = 1080;
     constexpr size_t patterns = 1084, rows = 64, note_size = 4;
-    Image m;
+    ByteImage m;
     m.text(0, title);
     amiga_samples(m, samples);
     m.u8(song_length, positions).u8(restart, 127).text(orders, order_list(positions, 2));
     m.text(tag_at, tag);
-    return m.grow(patterns + 2 * rows * channels * note_size);
+    return m.reserve(patterns + 2 * rows * channels * note_size);
 }
 
-Image soundtracker() {
+ByteImage soundtracker() {
     constexpr size_t song_length = 470, restart = 471, orders = 472, patterns = 600;
     constexpr size_t pattern_size = 1024;
-    Image m;
+    ByteImage m;
     m.text(0, "old school");
     amiga_samples(m, {"st-01:drum", "st-01:bass", "st-02:harpsichord", "st-02:flute"});
     m.u8(song_length, 12).u8(restart, 120).text(orders, order_list(12, 2));
-    return m.grow(patterns + 2 * pattern_size);
+    return m.reserve(patterns + 2 * pattern_size);
 }
 
 // --------------------------------------------------------- Scream Tracker
 
-Image scream_tracker_2() {
+ByteImage scream_tracker_2() {
     constexpr size_t tracker = 20, eof = 28, type = 29, version = 30, tempo = 32;
     constexpr size_t pattern_count = 33, global_volume = 34;
     // 31 instruments of 32 bytes: file name (12, then a zero byte), disk,
@@ -188,7 +113,7 @@ Image scream_tracker_2() {
     constexpr uint8_t end_of_song = 99;
     const Names names = {"marimba.smp", "kalimba.smp", "shaker.smp", "bongo.smp", "sitar.smp"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "Island Morning").text(tracker, "!Scream!").u8(eof, 0x1A).u8(type, 2);
     m.u8(version, 2).u8(version + 1, 21).u8(tempo, 0x60).u8(pattern_count, 2);
     m.u8(global_volume, 64);
@@ -198,10 +123,10 @@ Image scream_tracker_2() {
         m.u16le(record + loop_end_at, 0xFFFF).u16le(record + c3_rate_at, 8363);
     }
     m.fill(orders, order_count, end_of_song).text(orders, order_list(6, 2));
-    return m.grow(patterns + 2 * pattern_size);
+    return m.reserve(patterns + 2 * pattern_size);
 }
 
-Image scream_tracker_3() {
+ByteImage scream_tracker_3() {
     constexpr size_t eof = 28, type = 29, order_count = 32, instrument_count = 34;
     constexpr size_t pattern_count = 36, tracker_version = 40, file_format = 42, mark = 44;
     constexpr size_t global_volume = 48, speed = 49, tempo = 50, master_volume = 51;
@@ -217,7 +142,7 @@ Image scream_tracker_3() {
     // 254 plays nothing, 255 ends the song; an even count.
     const std::string order_bytes{"\x00\x01\x00\x01\xFE\x02\xFF\xFF"sv};
 
-    Image m;
+    ByteImage m;
     m.text(0, "Late Night Lounge").u8(eof, 0x1A).u8(type, 16);
     m.u16le(order_count, uint16_t(order_bytes.size())).u16le(instrument_count, 5);
     m.u16le(pattern_count, 3).u16le(tracker_version, 0x1320).u16le(file_format, 2);
@@ -228,13 +153,13 @@ Image scream_tracker_3() {
 
     size_t instrument_pointers = orders + order_bytes.size();
     size_t pattern_pointers = instrument_pointers + 2 * names.size();
-    m.grow(pattern_pointers + 2 * 3).align(paragraph);
+    m.reserve(pattern_pointers + 2 * 3).align(paragraph);
     for (size_t i = 0; i < names.size(); ++i) {
         size_t header = m.size();
         m.u16le(instrument_pointers + 2 * i, uint16_t(header / paragraph));
         m.u8(header, 1).text(header + file_name_at, files[i]).u8(header + volume_at, 64);
         m.u32le(header + c2_rate_at, 8363).text(header + name_at, names[i]);
-        m.text(header + scrs_at, "SCRS").grow(header + instrument_size);
+        m.text(header + scrs_at, "SCRS").reserve(header + instrument_size);
     }
     // Three empty patterns: a packed length, then 64 row ends.
     constexpr uint16_t empty_pattern = 2 + 64;
@@ -246,7 +171,7 @@ Image scream_tracker_3() {
     return m;
 }
 
-Image stmik() {
+ByteImage stmik() {
     constexpr size_t tracker = 20, eof = 28, type = 29, pattern_pointer_table = 32;
     constexpr size_t sample_pointer_table = 34, channel_table = 36, pattern_count = 48;
     constexpr size_t sample_count = 50, order_count = 52, mark = 60, header_size = 64;
@@ -255,10 +180,10 @@ Image stmik() {
     const Names names = {"Bright Bell", "Saw Lead", "Deep Kick", "Hand Clap"};
     const Names files = {"BELL.SMP", "SAWLEAD.SMP", "KICK.SMP", "CLAP.SMP"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "Starlight Arcade").text(tracker, "!Scream!").u8(eof, 0x1A).u8(type, 1);
     m.u16le(pattern_count, 1).u16le(sample_count, uint16_t(names.size()));
-    m.u16le(order_count, 9).text(mark, "SCRM").grow(header_size);
+    m.u16le(order_count, 9).text(mark, "SCRM").reserve(header_size);
     // The sample pointer table: one paragraph number per sample.
     m.u16le(sample_pointer_table, uint16_t(m.size() / paragraph));
     size_t table = m.size();
@@ -268,7 +193,7 @@ Image stmik() {
         m.u16le(table + 2 * i, uint16_t(header / paragraph));
         m.u8(header, 1).text(header + file_name_at, files[i]).u8(header + volume_at, 64);
         m.text(header + name_at, names[i]).text(header + scrs_at, "SCRS");
-        m.grow(header + sample_size);
+        m.reserve(header + sample_size);
     }
     // The pattern pointer table and the channel table stay empty.
     m.u16le(pattern_pointer_table, uint16_t(m.size() / paragraph)).add_zeros(paragraph);
@@ -281,7 +206,7 @@ Image stmik() {
 // The 669 layouts: a 108-byte song text of three 36-character lines, the
 // counts, 128 orders, tempos and breaks, then 25-byte sample records (name
 // (13), length, loop start, loop end) and patterns of 64 rows of 8 notes.
-Image composer_669(const std::string& mark, const Names& message, const Names& samples) {
+ByteImage composer_669(const std::string& mark, const Names& message, const Names& samples) {
     constexpr size_t song_text = 2, line_width = 36, sample_count = 110, pattern_count = 111;
     constexpr size_t loop_order = 112, orders = 113, tempos = 241, breaks = 369;
     constexpr size_t sample_records = 497, record_size = 25, name_size = 13;
@@ -289,7 +214,7 @@ Image composer_669(const std::string& mark, const Names& message, const Names& s
     constexpr uint8_t end_of_song = 0xFF, last_row = 63;
     constexpr uint8_t patterns = 2;
 
-    Image m;
+    ByteImage m;
     m.text(0, mark).text(song_text, fixed_lines(message, line_width, ' '));
     m.u8(sample_count, uint8_t(samples.size())).u8(pattern_count, patterns).u8(loop_order, 0);
     m.fill(orders, 128, end_of_song).text(orders, order_list(4, patterns));
@@ -306,7 +231,7 @@ Image composer_669(const std::string& mark, const Names& message, const Names& s
 
 // ----------------------------------------------------------- Fasttracker 2
 
-Image fasttracker_2() {
+ByteImage fasttracker_2() {
     constexpr size_t song_name = 17, eof = 37, tracker = 38, version = 58, header_size = 60;
     constexpr size_t song_length = 64, restart = 66, channels = 68, pattern_count = 70;
     constexpr size_t instrument_count = 72, flags = 74, tempo = 76, bpm = 78, orders = 80;
@@ -324,21 +249,21 @@ Image fasttracker_2() {
         {"Glass Pad", {"glass pad"}},
     };
 
-    Image m;
+    ByteImage m;
     m.text(0, "Extended Module: ").text(song_name, "Harbour Lights").u8(eof, 0x1A);
     m.text(tracker, "FastTracker v2.00   ").u16le(version, 0x0104);
     m.u32le(header_size, header_size_value).u16le(song_length, song_positions);
     m.u16le(restart, 0).u16le(channels, 8).u16le(pattern_count, patterns);
     m.u16le(instrument_count, uint16_t(instruments.size())).u16le(flags, 1);
     m.u16le(tempo, 6).u16le(bpm, 125).text(orders, order_list(song_positions, patterns));
-    m.grow(header_size + header_size_value);
+    m.reserve(header_size + header_size_value);
     // Empty patterns: header length, packing type, 64 rows, no packed data.
     for (int p = 0; p < patterns; ++p) m.add_u32le(9).add_u8(0).add_u16le(64).add_u16le(0);
     for (const Instrument& instrument : instruments) {
         size_t header = m.size();
         m.add_u32le(instrument_size).add_field(instrument.name, 22).add_u8(0);
         m.add_u16le(uint16_t(instrument.samples.size())).add_u32le(sample_header_size);
-        m.grow(header + instrument_size);
+        m.reserve(header + instrument_size);
         // Sample headers: length, loop start, loop length, volume,
         // finetune, type, panning, relative note, reserved, name (22).
         for (const std::string& sample : instrument.samples) {
@@ -351,7 +276,7 @@ Image fasttracker_2() {
 
 // ------------------------------------------------------------ Multitracker
 
-Image multitracker() {
+ByteImage multitracker() {
     constexpr size_t version = 3, song_name = 4, track_count = 24, last_pattern = 26;
     constexpr size_t last_order = 27, comment_length = 28, sample_count = 30;
     constexpr size_t beats_per_track = 32, channel_count = 33, pan_positions = 34;
@@ -362,17 +287,17 @@ Image multitracker() {
     const Names comment = {"Lullaby for a rainy afternoon.", "Composed on a 386 with a GUS.",
                            "Greetings to everybody in #trax!"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "MTM").u8(version, 0x10).text(song_name, "Rainy Afternoon");
     m.u16le(track_count, tracks).u8(last_pattern, 0).u8(last_order, 3);
     m.u16le(comment_length, uint16_t(comment_line * comment.size()));
     m.u8(sample_count, uint8_t(samples.size())).u8(beats_per_track, 64);
     m.u8(channel_count, channels);
     for (uint8_t c = 0; c < 32; ++c) m.u8(pan_positions + c, c % 2 ? 12 : 3);
-    m.grow(header_size);
+    m.reserve(header_size);
     for (const std::string& sample : samples) {
         size_t record = m.size();
-        m.add_field(sample, name_size).u8(record + volume_at, 64).grow(record + sample_size);
+        m.add_field(sample, name_size).u8(record + volume_at, 64).reserve(record + sample_size);
     }
     m.add_field(std::string(4, '\0'), order_list_size);
     m.add_zeros(track_size * tracks);
@@ -384,29 +309,29 @@ Image multitracker() {
 
 // -------------------------------------------------------------- SBStudio 2
 
-Image sbstudio() {
+ByteImage sbstudio() {
     constexpr size_t channels_at = 4; // in "SOIN"
     const Names samples = {"Steel Drum", "Conga Slap", "Rain Stick", "Whistle"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "PACG").u32le(4, 0);
-    add_chunk(m, "SONA", "Carnival Parade");
-    add_chunk(m, "SOAU", "Maria Lindqvist");
-    add_chunk(m, "SOIN", Image().u16le(0, 125).u8(2, 6).u8(channels_at, 6).grow(8));
-    Image orders;
+    m.add_chunk("SONA", "Carnival Parade");
+    m.add_chunk("SOAU", "Maria Lindqvist");
+    m.add_chunk("SOIN", ByteImage().u16le(0, 125).u8(2, 6).u8(channels_at, 6).reserve(8));
+    ByteImage orders;
     for (uint16_t i = 0; i < 10; ++i) orders.add_u16le(i % 3);
-    add_chunk(m, "SOOR", orders);
+    m.add_chunk("SOOR", orders);
     for (size_t i = 0; i < samples.size(); ++i) {
-        add_chunk(m, "SND ", "");
-        add_chunk(m, "SNNA", samples[i]);
-        add_chunk(m, "SNIN", Image().u16le(0, uint16_t(i)).u16le(2, 8363).u8(4, 64).grow(8));
+        m.add_chunk("SND ", "");
+        m.add_chunk("SNNA", samples[i]);
+        m.add_chunk("SNIN", ByteImage().u16le(0, uint16_t(i)).u16le(2, 8363).u8(4, 64).reserve(8));
     }
-    return add_chunk(m, "END ", "");
+    return m.add_chunk("END ", "");
 }
 
 // ------------------------------------------------------------- Digitrakker
 
-Image digitrakker() {
+ByteImage digitrakker() {
     constexpr uint8_t version = 0x11;
     // "IN": song name (32), composer (20), order count, restart, global
     // volume, speed, tempo, 32 channel settings, the orders, channel names.
@@ -425,7 +350,7 @@ Image digitrakker() {
     };
     const Names samples = {"nylon pluck", "nylon strum", "cello sustain", "frame low", "frame rim"};
 
-    Image info;
+    ByteImage info;
     info.text(0, "Desert Caravan").text(composer_at, "Omar Haddad");
     info.u16le(order_count_at, song_positions).u8(global_volume_at, 255).u8(speed_at, 6);
     info.u8(tempo_at, 125).fill(channel_settings_at, 32, channel_off);
@@ -435,7 +360,7 @@ Image digitrakker() {
 
     // Per instrument: number, sample count, name (32), then 14 bytes per
     // sample that begin with its sample number.
-    Image ii;
+    ByteImage ii;
     ii.add_u8(uint8_t(instruments.size()));
     for (const Instrument& instrument : instruments) {
         ii.add_u8(instrument.number).add_u8(uint8_t(instrument.samples.size()));
@@ -444,27 +369,26 @@ Image digitrakker() {
     }
     // Sample records of 59 bytes: number, name (32), file name (8), C4
     // rate, length, loop start, loop length, volume, flags.
-    Image is;
+    ByteImage is;
     is.add_u8(uint8_t(samples.size()));
     for (size_t i = 0; i < samples.size(); ++i) {
         is.add_u8(uint8_t(i + 1)).add_field(samples[i], 32).add_field("", 8).add_u32le(8363);
         is.add_u32le(0).add_u32le(0).add_u32le(0).add_u8(255).add_u8(0);
     }
 
-    Image m;
+    ByteImage m;
     m.text(0, "DMDL").u8(4, version);
-    add_chunk(m, "IN", info);
-    add_chunk(m, "ME",
-              joined({"Desert Caravan - a slow walk through the dunes.",
-                      "Tracked in Digitrakker 3, six channels.", "Have a good trip!"},
-                     '\r'));
-    add_chunk(m, "II", ii);
-    return add_chunk(m, "IS", is);
+    m.add_chunk("IN", info);
+    m.add_chunk("ME", joined({"Desert Caravan - a slow walk through the dunes.",
+                              "Tracked in Digitrakker 3, six channels.", "Have a good trip!"},
+                             '\r'));
+    m.add_chunk("II", ii);
+    return m.add_chunk("IS", is);
 }
 
 // ------------------------------------------------------------- MED/OctaMED
 
-Image med() {
+ByteImage med() {
     // MMD0 header (52 bytes): the song, block array and expansion offsets.
     constexpr size_t module_length = 4, song_at = 8, block_array_at = 16, expansion_at = 32;
     constexpr size_t header_size = 52;
@@ -485,18 +409,18 @@ Image med() {
     const std::string annotation = "Made in OctaMED on a rainy Sunday in Malmo.";
     const std::string song_name = "Neon Boulevard";
 
-    Image m;
-    m.text(0, "MMD0").u32le(song_at, 0).grow(header_size);
+    ByteImage m;
+    m.text(0, "MMD0").u32le(song_at, 0).reserve(header_size);
     size_t song = m.size();
     for (size_t i = 0; i < instruments.size(); ++i)
         m.u8(song + sample_entry * i + sample_volume_at, 64);
     m.u16be(song + block_count, 1).u16be(song + song_length, positions);
     m.fill(song + play_sequence, positions, 0).u16be(song + tempo, 125).u8(song + flags, 0);
     m.fill(song + track_volumes, 16, 64).u8(song + master_volume, 64);
-    m.u8(song + sample_count, uint8_t(instruments.size())).grow(song + song_size);
+    m.u8(song + sample_count, uint8_t(instruments.size())).reserve(song + song_size);
 
     size_t expansion = m.size();
-    m.grow(expansion + expansion_size);
+    m.reserve(expansion + expansion_size);
     size_t info = m.size();
     for (const std::string& name : instruments) m.add_field(name, entry_size);
     size_t annotation_text = m.size();
@@ -522,7 +446,7 @@ Image med() {
 
 // --------------------------------------------------------- Extreme Tracker
 
-Image extreme_tracker() {
+ByteImage extreme_tracker() {
     constexpr size_t version = 7, channel_byte = 9, sample_count = 10, pattern_count = 11;
     constexpr size_t song_length = 13, sample_headers = 18, sample_header_size = 17;
     constexpr uint8_t channels = 8;
@@ -540,11 +464,11 @@ Image extreme_tracker() {
     const std::string message = message_text(
         {"Seaside Dreams", "a quiet tune for the end of summer", "written with Extreme Tracker"});
 
-    Image m;
+    ByteImage m;
     m.text(0, "Extreme").u16le(version, 0x0100).u8(channel_byte, channels - 1);
     m.u8(sample_count, uint8_t(samples.size()))
         .u16le(pattern_count, uint16_t(pattern_names.size()));
-    m.u16le(song_length, 7).grow(sample_headers + sample_header_size * samples.size());
+    m.u16le(song_length, 7).reserve(sample_headers + sample_header_size * samples.size());
     m.add_pascal("Seaside Dreams");
     for (const std::string& name : samples) m.add_pascal(name);
     for (const std::string& name : channel_names) m.add_pascal(name);
@@ -554,7 +478,7 @@ Image extreme_tracker() {
 
 // ----------------------------------------------------------- Velvet Studio
 
-Image velvet_studio() {
+ByteImage velvet_studio() {
     // After the song name: version (2), then 13 bytes of which the first is
     // the instrument count, 3 and 4 the position count, 8 the channels.
     constexpr size_t instrument_count_at = 0, pattern_count_at = 1, position_count_at = 3;
@@ -577,11 +501,11 @@ Image velvet_studio() {
                 "Play it loud, play it late."},
                '\r');
 
-    Image m;
+    ByteImage m;
     m.text(0, "AMShdr").u8(6, 0x1A).add_pascal("Velvet Night").add_u16le(0x0202);
-    Image header;
+    ByteImage header;
     header.u8(instrument_count_at, uint8_t(instruments.size())).u16le(pattern_count_at, 2);
-    header.u16le(position_count_at, 9).u8(channel_count_at, channels).grow(header_size);
+    header.u16le(position_count_at, 9).u8(channel_count_at, channels).reserve(header_size);
     m.add(header);
     for (const Instrument& instrument : instruments) {
         m.add_pascal(instrument.name).add_u8(uint8_t(instrument.samples.size()));
@@ -604,7 +528,7 @@ Image velvet_studio() {
 
 // --------------------------------------------------------- Impulse Tracker
 
-Image impulse_tracker() {
+ByteImage impulse_tracker() {
     constexpr size_t song_name = 4, highlight = 30, order_count = 32, instrument_count = 34;
     constexpr size_t sample_count = 36, pattern_count = 38, created_with = 40;
     constexpr size_t compatible_with = 42, flags = 44, special = 46, global_volume = 48;
@@ -627,7 +551,7 @@ Image impulse_tracker() {
                                         "Samples recorded at home, be kind to them."},
                                        '\r');
 
-    Image m;
+    ByteImage m;
     m.text(0, "IMPM").text(song_name, "Midnight Express").u16le(highlight, 0x1004);
     m.u16le(order_count, uint16_t(order_bytes.size()));
     m.u16le(instrument_count, uint16_t(instruments.size()));
@@ -641,7 +565,7 @@ Image impulse_tracker() {
     size_t instrument_pointers = orders + order_bytes.size();
     size_t sample_pointers = instrument_pointers + 4 * instruments.size();
     size_t pattern_pointers = sample_pointers + 4 * samples.size();
-    m.grow(pattern_pointers + 4 * 3); // empty patterns: pointers of 0
+    m.reserve(pattern_pointers + 4 * 3); // empty patterns: pointers of 0
 
     m.u32le(message_offset, uint32_t(m.size())).u16le(message_length, uint16_t(message.size()));
     m.add(message).add_u8(0);
@@ -649,7 +573,7 @@ Image impulse_tracker() {
         size_t header = m.size();
         m.u32le(instrument_pointers + 4 * i, uint32_t(header));
         m.text(header, "IMPI").text(header + instrument_name_at, instruments[i]);
-        m.grow(header + instrument_size);
+        m.reserve(header + instrument_size);
     }
     for (size_t i = 0; i < samples.size(); ++i) {
         size_t header = m.size();
@@ -657,14 +581,14 @@ Image impulse_tracker() {
         m.text(header, "IMPS")
             .text(header + file_name_at, "SAMPLE" + std::to_string(i + 1) + ".WAV");
         m.u8(header + sample_global_volume_at, 64).u8(header + sample_volume_at, 64);
-        m.text(header + sample_name_at, samples[i]).grow(header + sample_size);
+        m.text(header + sample_name_at, samples[i]).reserve(header + sample_size);
     }
     return m;
 }
 
 // ------------------------------------------------------ Farandole Composer
 
-Image farandole() {
+ByteImage farandole() {
     constexpr size_t song_name = 4, eof = 44, header_length = 47, version = 49;
     constexpr size_t channel_flags = 50, song_text_length = 96, song_text = 98;
     // Behind the song text: 256 orders, pattern count, song length, loop
@@ -680,11 +604,11 @@ Image farandole() {
                                      "Sixteen channels, but eight are plenty."},
                                     '\r');
 
-    Image m;
+    ByteImage m;
     m.text(0, "FAR\xFE").text(song_name, "Sunday Funk").text(eof, "\r\n\x1A");
     m.u8(version, 0x10).fill(channel_flags, channels, 1);
     m.u16le(song_text_length, uint16_t(text.size())).text(song_text, text);
-    Image orders;
+    ByteImage orders;
     orders.fill(0, order_list_size, 0xFF).text(0, std::string(song_positions, '\0'));
     m.add(orders).add_u8(1).add_u8(song_positions).add_u8(0);
     m.add_u16le(pattern_size).add_zeros(2 * (pattern_lengths_count - 1));
@@ -694,14 +618,14 @@ Image farandole() {
     m.add_u8(uint8_t((1u << samples.size()) - 1)).add_zeros(7);
     for (const std::string& sample : samples) {
         size_t record = m.size();
-        m.add_field(sample, 32).u8(record + sample_volume_at, 15).grow(record + sample_record);
+        m.add_field(sample, 32).u8(record + sample_volume_at, 15).reserve(record + sample_record);
     }
     return m;
 }
 
 // ----------------------------------------------------------- Ultra Tracker
 
-Image ultra_tracker() {
+ByteImage ultra_tracker() {
     constexpr size_t song_name = 15, text_lines = 47, song_text = 48, line_width = 32;
     // Version 4 sample records (66 bytes): name (32), file name (12), loop
     // start, loop end, size start, size end, volume, flags, C2 rate, finetune.
@@ -712,16 +636,16 @@ Image ultra_tracker() {
     const Names files = {"CLEANGTR.WAV", "MUTEGTR.WAV", "SNARE.WAV", "KICK909.WAV", "CRASH.WAV"};
     const Names text = {"Highway at Dawn", "a road trip in four channels", "(c) 1995 Kai Moreno"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "MAS_UTrack_V004").text(song_name, "Highway at Dawn");
     m.u8(text_lines, uint8_t(text.size())).text(song_text, fixed_lines(text, line_width, ' '));
     m.add_u8(uint8_t(samples.size()));
     for (size_t i = 0; i < samples.size(); ++i) {
         size_t record = m.size();
         m.add_field(samples[i], 32).text(record + file_name_at, files[i]);
-        m.u8(record + volume_at, 255).grow(record + record_size);
+        m.u8(record + volume_at, 255).reserve(record + record_size);
     }
-    Image orders;
+    ByteImage orders;
     orders.fill(0, order_list_size, end_of_orders).text(0, std::string(6, '\0'));
     m.add(orders).add_u8(channels - 1).add_u8(patterns - 1);
     for (uint8_t c = 0; c < channels; ++c) m.add_u8(c % 2 ? 12 : 3);
@@ -732,7 +656,7 @@ Image ultra_tracker() {
 
 // ------------------------------------------------------- Disorder Tracker 2
 
-Image disorder_tracker() {
+ByteImage disorder_tracker() {
     constexpr size_t header_size_at = 4, version = 5, song_name = 6, channel_count = 54;
     constexpr size_t bpm = 58, speed = 59, panning = 60, sample_count = 92;
     constexpr size_t pattern_count = 93, order_count = 94;
@@ -745,11 +669,11 @@ Image disorder_tracker() {
                            "Tambourine"};
     const Names files = {"BRASS.WAV", "STRINGS.WAV", "CLAP.WAV", "BD808.WAV", "TAMB.WAV"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "PLM\x1A").u8(header_size_at, header_size).u8(version, 0x10);
     m.text(song_name, "Mirror Ball").u8(channel_count, channels).u8(bpm, 120).u8(speed, 6);
     m.fill(panning, channels, 7).u8(sample_count, uint8_t(samples.size()));
-    m.u8(pattern_count, 1).u16le(order_count, song_positions).grow(header_size);
+    m.u8(pattern_count, 1).u16le(order_count, song_positions).reserve(header_size);
     // Orders: x position (2), channel, pattern.
     for (uint16_t o = 0; o < song_positions; ++o) m.add_u16le(uint16_t(o * 64)).add_u8(0).add_u8(0);
     size_t pattern_pointers = m.size();
@@ -758,48 +682,49 @@ Image disorder_tracker() {
     size_t pattern = m.size();
     m.u32le(pattern_pointers, uint32_t(pattern)).add_u32le(pattern_header_size);
     m.add_u8(64).add_u8(channels).text(pattern + pattern_name_at, "groove");
-    m.grow(pattern + pattern_header_size);
+    m.reserve(pattern + pattern_header_size);
     for (size_t i = 0; i < samples.size(); ++i) {
         size_t header = m.size();
         m.u32le(sample_pointers + 4 * i, uint32_t(header));
         m.text(header, "PLS\x1A").u8(header + 4, uint8_t(sample_header_size)).u8(header + 5, 0x10);
         m.text(header + sample_name_at, samples[i]).text(header + sample_file_at, files[i]);
-        m.grow(header + sample_header_size);
+        m.reserve(header + sample_header_size);
     }
     return m;
 }
 
 // --------------------------------------------------------------- Oktalyzer
 
-Image oktalyzer() {
+ByteImage oktalyzer() {
     constexpr size_t sample_slots = 36, record_size = 32, volume_at = 29;
     constexpr uint16_t rows = 16, channels = 6;
     const Names samples = {"Amiga Choir", "Chip Lead", "Slap Bass",   "Snare Tight",
                            "Kick Deep",   "Hi Hat",    "Synth Brass", "Arpeggio"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "OKTASONG");
     // Channel pairs: two single channels, then two split pairs.
-    add_chunk(m, "CMOD", Image().u16be(0, 0).u16be(2, 0).u16be(4, 1).u16be(6, 1), Order::big);
-    Image records;
+    m.add_chunk("CMOD", ByteImage().u16be(0, 0).u16be(2, 0).u16be(4, 1).u16be(6, 1),
+                ByteOrder::big);
+    ByteImage records;
     for (size_t i = 0; i < sample_slots; ++i) {
         size_t record = record_size * i;
-        records.grow(record + record_size);
+        records.reserve(record + record_size);
         if (i < samples.size()) records.text(record, samples[i]).u8(record + volume_at, 64);
     }
-    add_chunk(m, "SAMP", records, Order::big);
-    add_chunk(m, "SPEE", Image().u16be(0, 6), Order::big);
-    add_chunk(m, "SLEN", Image().u16be(0, 1), Order::big);
-    add_chunk(m, "PLEN", Image().u16be(0, 4), Order::big);
-    add_chunk(m, "PATT", Image().grow(128), Order::big);
-    Image pattern;
-    pattern.u16be(0, rows).grow(2 + 4 * rows * channels);
-    return add_chunk(m, "PBOD", pattern, Order::big);
+    m.add_chunk("SAMP", records, ByteOrder::big);
+    m.add_chunk("SPEE", ByteImage().u16be(0, 6), ByteOrder::big);
+    m.add_chunk("SLEN", ByteImage().u16be(0, 1), ByteOrder::big);
+    m.add_chunk("PLEN", ByteImage().u16be(0, 4), ByteOrder::big);
+    m.add_chunk("PATT", ByteImage().reserve(128), ByteOrder::big);
+    ByteImage pattern;
+    pattern.u16be(0, rows).reserve(2 + 4 * rows * channels);
+    return m.add_chunk("PBOD", pattern, ByteOrder::big);
 }
 
 // ------------------------------------------------------------ Poly Tracker
 
-Image poly_tracker() {
+ByteImage poly_tracker() {
     constexpr size_t eof = 28, version = 29, order_count = 32, sample_count = 34;
     constexpr size_t pattern_count = 36, channel_count = 38, mark = 44;
     constexpr size_t channel_settings = 64, orders = 96, pattern_pointers = 352;
@@ -814,18 +739,18 @@ Image poly_tracker() {
     const Names files = {"BELL.SMP", "FUZZ.SMP",   "SNARE.SMP",
                          "KICK.SMP", "AMBPAD.SMP", "CHOIR.SMP"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "Polygon Skies").u8(eof, 0x1A).u16le(version, 0x0203);
     m.u16le(order_count, song_positions).u16le(sample_count, uint16_t(samples.size()));
     m.u16le(pattern_count, 1).u16le(channel_count, channels).text(mark, "PTMF");
     for (uint8_t c = 0; c < channels; ++c) m.u8(channel_settings + c, c % 2 ? 12 : 3);
     m.fill(orders, 256, 0xFF).text(orders, std::string(song_positions, '\0'));
-    m.grow(header_size);
+    m.reserve(header_size);
     for (size_t i = 0; i < samples.size(); ++i) {
         size_t header = m.size();
         m.u8(header, 1).text(header + file_name_at, files[i]).u8(header + volume_at, 64);
         m.u16le(header + c4_rate_at, 8363).text(header + name_at, samples[i]);
-        m.text(header + ptms_at, "PTMS").grow(header + sample_size);
+        m.text(header + ptms_at, "PTMS").reserve(header + sample_size);
     }
     // One empty pattern: 64 row ends.
     m.align(paragraph).u16le(pattern_pointers, uint16_t(m.size() / paragraph));
@@ -834,36 +759,36 @@ Image poly_tracker() {
 
 // --------------------------------------------------------------- X-Tracker
 
-Image xtracker() {
+ByteImage xtracker() {
     constexpr size_t version = 4, tracker = 5, song_name = 13, composer = 43, date = 63;
     constexpr size_t first_chunk = 66, message_line = 40;
     constexpr uint8_t channels = 8;
     const Names samples = {"Velvet Bass", "Lush Strings", "Dry Snare", "Round Kick"};
     const Names message = {"Twilight Drive", "composed with X-Tracker", "thanks for listening"};
 
-    Image m;
+    ByteImage m;
     m.text(0, "DDMF").u8(version, 8).text(tracker, "XTRACKER").text(song_name, "Twilight Drive");
     m.text(composer, "Lena Hartmann").u8(date, 14).u8(date + 1, 2).u8(date + 2, 98);
-    m.grow(first_chunk);
+    m.reserve(first_chunk);
     // The message: one byte, then lines of 40 characters padded with zeros.
-    add_chunk(m, "CMSG", Image().add_u8(0).add(fixed_lines(message, message_line, '\0')));
+    m.add_chunk("CMSG", ByteImage().add_u8(0).add(fixed_lines(message, message_line, '\0')));
     // The sequence: loop start, loop end, then the pattern of each position.
-    Image sequence;
+    ByteImage sequence;
     sequence.add_u16le(0).add_u16le(5);
     for (uint16_t p = 0; p < 6; ++p) sequence.add_u16le(p % 2);
-    add_chunk(m, "SEQU", sequence);
-    add_chunk(m, "PATT", Image().u16le(0, 2).u8(2, channels));
+    m.add_chunk("SEQU", sequence);
+    m.add_chunk("PATT", ByteImage().u16le(0, 2).u8(2, channels));
     // Per sample: name length, name, then 30 bytes of sample information.
-    Image sample_info;
+    ByteImage sample_info;
     sample_info.add_u8(uint8_t(samples.size()));
     for (const std::string& name : samples) sample_info.add_pascal(name).add_zeros(30);
-    add_chunk(m, "SMPI", sample_info);
-    return add_chunk(m, "ENDE", "");
+    m.add_chunk("SMPI", sample_info);
+    return m.add_chunk("ENDE", "");
 }
 
 // ------------------------------------------------------------------ MikMod
 
-Image mikmod() {
+ByteImage mikmod() {
     // Version 5: version character, channels, song length (2), then three
     // 2-byte values of which the third is the instrument count; the song
     // name's 2-byte length at 306.
@@ -881,9 +806,9 @@ Image mikmod() {
     };
     const std::string comment = joined({"Converted with MikCvt.", "Enjoy the groove!"}, '\r');
 
-    Image m;
+    ByteImage m;
     m.text(0, "UN0").u8(version, '5').u8(channel_count, 6).u16le(song_length, 10);
-    m.u16le(instrument_count, uint16_t(instruments.size())).grow(song_name_length);
+    m.u16le(instrument_count, uint16_t(instruments.size())).reserve(song_name_length);
     m.add_pascal16("City Lights").add_pascal16("Jonas Berg").add_pascal16(comment);
     for (const Instrument& instrument : instruments) {
         m.add_u8(uint8_t(instrument.samples.size())).add_zeros(instrument_head);
@@ -897,55 +822,55 @@ Image mikmod() {
 // ------------------------------------------------------------- Audio files
 
 // A RIFF WAVE file: 8-bit mono PCM at 8000 Hz, one second of silence.
-Image wave() {
+ByteImage wave() {
     constexpr uint16_t pcm = 1, channels = 1, bits = 8;
     constexpr uint32_t rate = 8000, seconds = 1;
     constexpr uint32_t block = channels * bits / 8, data = rate * block * seconds;
-    Image format;
+    ByteImage format;
     format.add_u16le(pcm).add_u16le(channels).add_u32le(rate).add_u32le(rate * block);
     format.add_u16le(block).add_u16le(bits);
-    Image body;
+    ByteImage body;
     body.add("WAVE");
-    add_chunk(body, "fmt ", format);
-    add_chunk(body, "data", Image().fill(0, data, 0x80));
-    Image w;
-    return add_chunk(w, "RIFF", body);
+    body.add_chunk("fmt ", format);
+    body.add_chunk("data", ByteImage().fill(0, data, 0x80));
+    ByteImage w;
+    return w.add_chunk("RIFF", body);
 }
 
 // An MPEG-1 Layer III stream of 32 kbit/s frames at 32 kHz, one second,
 // with an ID3 tag at the end.
-Image mpeg() {
+ByteImage mpeg() {
     constexpr size_t frame = 144, frames = 28; // 144 * 32000 / 32000
     constexpr uint8_t header[] = {0xFF, 0xFB, 0x18, 0x00};
     constexpr size_t title = 3, artist = 33, album = 63, year = 93, comment = 97, genre = 127;
-    Image a;
+    ByteImage a;
     for (size_t f = 0; f < frames; ++f)
         for (size_t b = 0; b < sizeof header; ++b) a.u8(f * frame + b, header[b]);
-    a.grow(frames * frame);
+    a.reserve(frames * frame);
     size_t tag = a.size();
     a.text(tag, "TAG").text(tag + title, "Example Stream").text(tag + artist, "Sondrix");
     a.text(tag + album, "Examples").text(tag + year, "2026");
     a.text(tag + comment, "made by make_examples").u8(tag + genre, 8);
-    return a.grow(tag + 128);
+    return a.reserve(tag + 128);
 }
 
 // A module packed with PowerPacker: mark, efficiency table, packed data and
 // the unpacked length in the last three bytes.
-Image powerpacker() {
-    Image p;
+ByteImage powerpacker() {
+    ByteImage p;
     p.text(0, "PP20").u8(4, 9).u8(5, 10).u8(6, 11).u8(7, 11);
     for (uint32_t i = 0; i < 256; ++i) p.add_u8(uint8_t(i * 37 + 11));
     return p.add_u32be(2108u << 8);
 }
 
-Image unknown_file() {
-    return Image().add("Track list for the party tape\n"
-                       "1. Harbour Lights\n2. Late Night Lounge\n3. Neon Boulevard\n");
+ByteImage unknown_file() {
+    return ByteImage().add("Track list for the party tape\n"
+                           "1. Harbour Lights\n2. Late Night Lounge\n3. Neon Boulevard\n");
 }
 
-bool write(const std::string& dir, const std::string& name, const Image& image) {
+bool write(const std::string& dir, const std::string& name, const ByteImage& image) {
     std::ofstream out(dir + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.bytes().data()),
+    out.write(reinterpret_cast<const char*>(image.data.data()),
               static_cast<std::streamsize>(image.size()));
     return static_cast<bool>(out);
 }
@@ -959,7 +884,7 @@ int main(int argc, char** argv) {
     const Names six = {"clean guitar", "organ", "slap bass", "bongo", "shaker", "brass stab"};
     struct {
         const char* name;
-        Image image;
+        ByteImage image;
     } files[] = {
         {"protracker.mod", amiga_module("four on the floor", "M.K.", 16, 4, drums)},
         {"startrekker.mod", amiga_module("star trek", "FLT4", 8, 4, drums)},
