@@ -29,11 +29,14 @@ constexpr size_t pattern_name_size = 16;
 constexpr uint16_t version_0_channels = 32;
 
 // "TR": the track count, then each track's packed length and data; track
-// 0 is the empty track and not stored.
+// 0 is the empty track and not stored. The chunk is read at once; a track
+// is its place in it.
 struct TrackData {
-    uint64_t offset = 0;
+    size_t offset = 0;
     uint16_t length = 0;
 };
+// A pattern has at most 256 rows.
+constexpr size_t max_rows = 256;
 
 // A packed track byte: the low two bits say what it is, the others a count
 // or a row or which fields of a new cell follow.
@@ -59,6 +62,17 @@ constexpr uint8_t command_break = 0xD;
 constexpr uint8_t command_speed = 0xF;
 constexpr uint8_t first_shared_command = 0x7;
 
+bool changes_timing(uint8_t command) {
+    return command == command_tempo || command == command_jump || command == command_break ||
+           command == command_speed;
+}
+
+bool changes_timing(const Effects& e) {
+    uint8_t second = e.commands >> 4;
+    return changes_timing(e.commands & 0x0F) ||
+           (second >= first_shared_command && changes_timing(second));
+}
+
 void add_command(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param) {
     switch (command) {
     case command_tempo:
@@ -78,16 +92,24 @@ void add_command(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint
     }
 }
 
-// The effects of each row of one track; false when its data ran out.
-bool unpack_track(const std::vector<uint8_t>& data, std::vector<Effects>& rows) {
+struct TrackCell {
+    uint16_t row;
+    Effects effects;
+};
+
+// The cells of one track whose effects change the timing, by row; false
+// when its data ran out inside a cell.
+bool unpack_track(const uint8_t* data, size_t length, std::vector<TrackCell>& cells) {
+    Effects rows[max_rows] = {};
     size_t at = 0;
     size_t row = 0;
     auto next = [&](uint8_t& b) {
-        if (at >= data.size()) return false;
+        if (at >= length) return false;
         b = data[at++];
         return true;
     };
-    while (row < rows.size() && at < data.size()) {
+    bool whole = true;
+    while (row < max_rows && at < length && whole) {
         uint8_t b = data[at++];
         uint8_t x = b >> 2;
         switch (static_cast<Packing>(b & 0x03)) {
@@ -96,7 +118,7 @@ bool unpack_track(const std::vector<uint8_t>& data, std::vector<Effects>& rows) 
             break;
         case Packing::repeat_cell: {
             Effects last = row > 0 ? rows[row - 1] : Effects{};
-            for (unsigned i = 0; i <= x && row < rows.size(); ++i) rows[row++] = last;
+            for (unsigned i = 0; i <= x && row < max_rows; ++i) rows[row++] = last;
             break;
         }
         case Packing::copy_row:
@@ -106,17 +128,19 @@ bool unpack_track(const std::vector<uint8_t>& data, std::vector<Effects>& rows) 
         case Packing::new_cell: {
             uint8_t skipped = 0;
             Effects& e = rows[row++];
-            if ((x & has_note) != 0 && !next(skipped)) return false;
-            if ((x & has_sample) != 0 && !next(skipped)) return false;
-            if ((x & has_volume) != 0 && !next(skipped)) return false;
-            if ((x & has_effects) != 0 && !next(e.commands)) return false;
-            if ((x & has_param_1) != 0 && !next(e.param_1)) return false;
-            if ((x & has_param_2) != 0 && !next(e.param_2)) return false;
+            whole = ((x & has_note) == 0 || next(skipped)) &&
+                    ((x & has_sample) == 0 || next(skipped)) &&
+                    ((x & has_volume) == 0 || next(skipped)) &&
+                    ((x & has_effects) == 0 || next(e.commands)) &&
+                    ((x & has_param_1) == 0 || next(e.param_1)) &&
+                    ((x & has_param_2) == 0 || next(e.param_2));
             break;
         }
         }
     }
-    return true;
+    for (size_t r = 0; r < std::min(row, max_rows); ++r)
+        if (changes_timing(rows[r])) cells.push_back({static_cast<uint16_t>(r), rows[r]});
+    return whole;
 }
 
 struct PatternHead {
@@ -151,46 +175,75 @@ std::vector<PatternHead> read_pattern_heads(Reader& stream, const Chunk& chunk, 
     return heads;
 }
 
-std::vector<TrackData> read_track_places(Reader& stream, const Chunk& chunk, Song& song) {
-    std::vector<TrackData> tracks(1); // the empty track 0
-    uint16_t count = 0;
-    stream.seek(chunk.data_start);
-    if (!stream.u16le(count)) return tracks;
-    uint64_t at = chunk.data_start + 2;
-    for (uint16_t n = 0; n < count; ++n) {
-        TrackData t;
-        stream.seek(at);
-        if (!stream.u16le(t.length)) {
-            song.cut = true;
-            break;
+struct Tracks {
+    std::vector<uint8_t> data;                                 // the chunk
+    std::vector<TrackData> places = std::vector<TrackData>(1); // track 0 empty
+    // Each track unpacked once, when a played pattern first names it.
+    std::vector<std::vector<TrackCell>> cells = std::vector<std::vector<TrackCell>>(1);
+    std::vector<bool> unpacked = std::vector<bool>(1, true);
+
+    const std::vector<TrackCell>& of(uint16_t number, Song& song) {
+        if (!unpacked[number]) {
+            unpacked[number] = true;
+            const TrackData& t = places[number];
+            if (!unpack_track(data.data() + t.offset, t.length, cells[number])) song.cut = true;
         }
-        t.offset = at + 2;
-        tracks.push_back(t);
-        at = t.offset + t.length;
+        return cells[number];
     }
+};
+
+Tracks read_tracks(Reader& stream, const Chunk& chunk, Song& song) {
+    Tracks tracks;
+    PackedData chunk_data(stream, chunk.data_start, chunk.length);
+    tracks.data = chunk_data.bytes();
+    const std::vector<uint8_t>& d = tracks.data;
+    if (d.size() >= 2) {
+        uint16_t count = get_u16le(d.data());
+        size_t at = 2;
+        for (uint16_t n = 0; n < count; ++n) {
+            if (d.size() - at < 2) {
+                song.cut = true;
+                break;
+            }
+            TrackData t;
+            t.offset = at + 2;
+            t.length = static_cast<uint16_t>(
+                std::min<size_t>(get_u16le(d.data() + at), d.size() - t.offset));
+            if (t.length != get_u16le(d.data() + at)) song.cut = true;
+            tracks.places.push_back(t);
+            at = t.offset + t.length;
+        }
+    }
+    tracks.cells.resize(tracks.places.size());
+    tracks.unpacked.resize(tracks.places.size(), false);
     return tracks;
 }
 
-Pattern read_pattern(Reader& stream, const PatternHead& head, const std::vector<TrackData>& tracks,
-                     Song& song) {
+struct ChannelEffects {
+    uint16_t row;
+    uint8_t channel;
+    Effects effects;
+};
+
+Pattern read_pattern(const PatternHead& head, Tracks& tracks, Song& song) {
     Pattern p;
     p.rows = head.rows;
-    std::vector<std::vector<Effects>> channels;
-    for (uint16_t number : head.tracks) {
-        std::vector<Effects> rows(head.rows);
-        if (number != 0 && number < tracks.size()) {
-            PackedData data(stream, tracks[number].offset, tracks[number].length);
-            if (!unpack_track(data.bytes(), rows) || data.cut_short()) song.cut = true;
-        }
-        channels.push_back(std::move(rows));
+    std::vector<ChannelEffects> cells;
+    for (size_t c = 0; c < head.tracks.size(); ++c) {
+        uint16_t number = head.tracks[c];
+        if (number >= tracks.places.size()) continue;
+        for (const TrackCell& t : tracks.of(number, song))
+            if (t.row < head.rows) cells.push_back({t.row, static_cast<uint8_t>(c), t.effects});
     }
-    for (uint16_t row = 0; row < head.rows; ++row)
-        for (size_t c = 0; c < channels.size(); ++c) {
-            const Effects& e = channels[c][row];
-            add_command(p, row, c, e.commands & 0x0F, e.param_1);
-            uint8_t second = e.commands >> 4;
-            if (second >= first_shared_command) add_command(p, row, c, second, e.param_2);
-        }
+    std::stable_sort(
+        cells.begin(), cells.end(),
+        [](const ChannelEffects& a, const ChannelEffects& b) { return a.row < b.row; });
+    for (const ChannelEffects& c : cells) {
+        add_command(p, c.row, c.channel, c.effects.commands & 0x0F, c.effects.param_1);
+        uint8_t second = c.effects.commands >> 4;
+        if (second >= first_shared_command)
+            add_command(p, c.row, c.channel, second, c.effects.param_2);
+    }
     return p;
 }
 
@@ -205,7 +258,8 @@ std::optional<Song> decode_digitrakker_song(Reader& stream) {
     }
     const bool version_0 = version < first_version_1;
     std::vector<PatternHead> heads;
-    std::vector<TrackData> tracks(1);
+    Tracks tracks;
+    bool have_tracks = false;
     bool have_information = false;
     walk_chunks(stream, chunk_layout, [&](const Chunk& chunk) {
         if (chunk.is("IN") && !have_information) {
@@ -230,8 +284,9 @@ std::optional<Song> decode_digitrakker_song(Reader& stream) {
             if (restart != 0 && restart < orders) song.restart = restart;
         } else if (chunk.is("PA") && heads.empty()) {
             heads = read_pattern_heads(stream, chunk, version_0, song);
-        } else if (chunk.is("TR") && tracks.size() == 1) {
-            tracks = read_track_places(stream, chunk, song);
+        } else if (chunk.is("TR") && !have_tracks) {
+            have_tracks = true;
+            tracks = read_tracks(stream, chunk, song);
         }
         return ChunkStep::next;
     });
@@ -242,7 +297,7 @@ std::optional<Song> decode_digitrakker_song(Reader& stream) {
     std::vector<bool> played = played_patterns(song, heads.size());
     song.patterns.resize(heads.size());
     for (size_t n = 0; n < heads.size(); ++n)
-        if (played[n]) song.patterns[n] = read_pattern(stream, heads[n], tracks, song);
+        if (played[n]) song.patterns[n] = read_pattern(heads[n], tracks, song);
     return song;
 }
 
