@@ -2,6 +2,8 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
+# What `make install` and `make deb` build: the program alone, as packagers do.
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 # Warnings are errors here and in CI (WERROR=OFF to keep them warnings);
 # a plain cmake build leaves them warnings.
@@ -13,7 +15,7 @@ RUN_FLAGS ?=
 # Where `make install` puts Sondrix; DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local
 
-.PHONY: all build run test test-plain test-asan test-release release install uninstall deb doc \
+.PHONY: all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
 	examples bench fuzz format clean
 
 all: build
@@ -44,19 +46,24 @@ release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSONDRIX_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The Release build: the program, sondrix-preview, the manual page, the
-# documents and the bash completion.
-install: release
-	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+# Release, without the tests, and warnings left warnings, as a packager builds.
+package-build:
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSONDRIX_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+
+# The program, sondrix-preview, the manual page, the documents and the
+# completions.
+install: package-build
+	cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX)
 
 # Removes what the last `make install` wrote (its install_manifest.txt).
 uninstall:
-	cmake --build $(RELEASE_BUILD) --target uninstall
+	cmake --build $(PACKAGE_BUILD) --target uninstall
 
-# sondrix_<version>_<arch>.deb here, made by CPack from the Release build.
-deb: release
-	cd $(RELEASE_BUILD) && cpack -G DEB >/dev/null
-	cp $(RELEASE_BUILD)/sondrix_*.deb .
+# sondrix_<version>_<arch>.deb here, made by CPack.
+deb: package-build
+	cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
+	cp $(PACKAGE_BUILD)/sondrix_*.deb .
 
 # doc/sondrix.txt, the manual page as plain text.
 doc:
@@ -77,4 +84,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD)

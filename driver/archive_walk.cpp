@@ -9,41 +9,45 @@ std::string last_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-WalkResult walk_archive(ByteSource& source, const std::string& name, int depth, UnpackPool& pool,
-                        MemberExaminer& examiner) {
-    std::unique_ptr<Archive> archive = Archive::open(source, last_part(name), pool);
-    if (!archive) return WalkResult::not_an_archive;
+std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const IncomingFile& file) {
+    const std::string& name = file.notice_name();
+    std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
+    if (!archive) return std::nullopt;
     ArchiveStep step = archive->next();
-    if (step == ArchiveStep::end) return WalkResult::not_an_archive;
-    if (depth >= max_archive_depth) {
-        examiner.notice(
+    if (step == ArchiveStep::end) return std::nullopt;
+    if (file.depth >= max_archive_depth) {
+        listener_.notice(
             format_text("Error loading %-12s : archive nested too deep, skipped", name.c_str()));
-        return WalkResult::walked;
+        return ViewerResult::next;
     }
     for (; step != ArchiveStep::end; step = archive->next()) {
         if (step == ArchiveStep::failed) {
-            examiner.notice(format_text("Error reading %-12s : %s", name.c_str(),
-                                        archive->error_text().c_str()));
+            listener_.notice(format_text("Error reading %-12s : %s", name.c_str(),
+                                         archive->error_text().c_str()));
             break;
         }
         std::string member = name + "/" + archive->member_path();
         if (step == ArchiveStep::unreadable) {
-            examiner.notice(format_text("Error opening %-12s : %s", member.c_str(),
-                                        archive->member_error().c_str()));
+            listener_.notice(format_text("Error opening %-12s : %s", member.c_str(),
+                                         archive->member_error().c_str()));
             continue;
         }
-        bool go_on = examiner.examine_member(archive->member_source(), member, depth + 1);
+        IncomingFile incoming(archive->member_source(), last_part(member), nullptr);
+        incoming.member_name = member;
+        incoming.depth = file.depth + 1;
+        FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
+        listener_.examined(outcome, member);
         if (archive->member_cut()) {
-            examiner.notice(
+            listener_.notice(
                 format_text("Error reading %-12s : only partly unpacked (at most %d MiB at once)",
                             member.c_str(), static_cast<int>(member_memory_cap >> 20)));
         } else if (!archive->member_error().empty()) {
-            examiner.notice(format_text("Error reading %-12s : %s", member.c_str(),
-                                        archive->member_error().c_str()));
+            listener_.notice(format_text("Error reading %-12s : %s", member.c_str(),
+                                         archive->member_error().c_str()));
         }
-        if (!go_on) return WalkResult::quit;
+        if (outcome.answer.result == ViewerResult::quit) return ViewerResult::quit;
     }
-    return WalkResult::walked;
+    return ViewerResult::next;
 }
 
 } // namespace sondrix

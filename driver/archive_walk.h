@@ -1,40 +1,48 @@
-// The members of an archive, each handed on as a file of its own, with the
-// notices about what could not be read. Archives inside archives are opened
-// one level deep.
+// The members of an archive, each examined by the per-file sequence as a
+// file of its own, with the notices about what could not be read. An
+// archive inside an archive is opened too, one inside that is not.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/archive.h"
+#include "driver/examine.h"
 
 namespace sondrix {
 
-// A file on disk is at depth 0, a member of its archive at 1; the members
-// of an archive found there are at 2 and are not opened further.
+// A file on disk is at depth 0, the members of its archive at 1; the
+// members of an archive found there are at 2, and archives among them are
+// not opened.
 inline constexpr int max_archive_depth = 2;
 
-class MemberExaminer {
+// Who hears of each member: the run, for its notices.
+class MemberListener {
   public:
-    virtual ~MemberExaminer() = default;
-    // Examines one member: name is "archive/member path", depth its own.
-    // False ends the walk (the user quit).
-    virtual bool examine_member(std::unique_ptr<ByteSource> source, const std::string& name,
-                                int depth) = 0;
-    // One notice line, for the run's message output.
+    virtual ~MemberListener() = default;
+    // After each member's examination; name is "archive/member path".
+    virtual void examined(const FileOutcome& outcome, const std::string& name) = 0;
+    // A notice line about an archive or a member.
     virtual void notice(const std::string& line) = 0;
 };
 
-enum class WalkResult {
-    not_an_archive, // also an archive with no files at all in it
-    walked,
-    quit,
-};
+class ArchiveContents final : public ContentsWalk {
+  public:
+    // Members are examined with the file's options.
+    ArchiveContents(FileShow& show, ModuleInfo& info, MemberListener& listener,
+                    const ExamineOptions& options)
+        : show_(show), info_(info), listener_(listener), options_(options) {
+        options_.contents = this;
+    }
+    std::optional<ViewerResult> walk(ByteSource& source, const IncomingFile& file) override;
 
-// Walks source when it is an archive or compressed stream; name is how the
-// user knows it and depth its own depth.
-WalkResult walk_archive(ByteSource& source, const std::string& name, int depth, UnpackPool& pool,
-                        MemberExaminer& examiner);
+  private:
+    FileShow& show_;
+    ModuleInfo& info_;
+    MemberListener& listener_;
+    ExamineOptions options_;
+    UnpackPool pool_; // shared by the archives inside
+};
 
 // The last part of a member path, as a file on disk shows its name.
 std::string last_part(const std::string& path);

@@ -25,11 +25,17 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         OpenFile open(std::move(file.source));
         MessageLocator locator;
         outcome.found = identify_file(open, info, locator);
+        Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;
             if (options.playing_time)
                 show_playing_time(find_playing_time(kind, open.stream, info), info);
-            outcome.answer = show.show(open, kind, locator, info);
+            outcome.answer = show.show(open, kind, locator, info, deletable);
+        } else if (!outcome.found.packed_module() && options.contents != nullptr) {
+            if (std::optional<ViewerResult> left = options.contents->walk(open.source, file)) {
+                outcome.held_files = true;
+                outcome.answer.result = *left;
+            }
         }
         free_song_message(info.message);
     } // closed here, before it is removed

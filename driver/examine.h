@@ -36,9 +36,19 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
 // remove it (none for what cannot be removed on its own, such as a member
 // of an archive).
 struct IncomingFile {
+    IncomingFile(std::unique_ptr<ByteSource> bytes, std::string shown_name,
+                 std::unique_ptr<FileRemoval> remover)
+        : source(std::move(bytes)), name(std::move(shown_name)), removal(std::move(remover)) {}
+
     std::unique_ptr<ByteSource> source;
     std::string name;
     std::unique_ptr<FileRemoval> removal;
+    // A member of an archive: "archive/member path", as notices name it,
+    // and how many archives lie around it (0 for a file on disk).
+    std::string member_name;
+    int depth = 0;
+
+    const std::string& notice_name() const { return member_name.empty() ? name : member_name; }
 };
 
 // How an identified file is shown: the console report, the viewer, the
@@ -46,8 +56,17 @@ struct IncomingFile {
 class FileShow {
   public:
     virtual ~FileShow() = default;
-    virtual ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
-                              ModuleInfo& info) = 0;
+    virtual ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                              Deletable deletable) = 0;
+};
+
+// What is done with a file of no kind that may hold files of its own (an
+// archive): each is examined in turn. Nothing for a file that holds none,
+// else how the user left the last one (Quit ends the walk).
+class ContentsWalk {
+  public:
+    virtual ~ContentsWalk() = default;
+    virtual std::optional<ViewerResult> walk(ByteSource& source, const IncomingFile& file) = 0;
 };
 
 // What happened to one file.
@@ -58,6 +77,8 @@ struct FileOutcome {
     ViewerAnswer answer;
     // The system's reason when the confirmed removal failed.
     std::optional<std::string> removal_failure;
+    // A file of no kind whose members were examined instead.
+    bool held_files = false;
 };
 
 // What the user asked to see beyond the classic record.
@@ -65,6 +86,9 @@ struct ExamineOptions {
     // -t: the playing time in the song length field, in place of the
     // pattern count, for the kinds that have one.
     bool playing_time = false;
+    // Where a file of neither a kind nor a packer goes: its members are
+    // examined, when it is an archive.
+    ContentsWalk* contents = nullptr;
 };
 
 // The sequence: the record's file name is set from file.name, only a

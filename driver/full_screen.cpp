@@ -18,9 +18,9 @@ void ViewerShow::take_terminal() {
     }
 }
 
-ViewerAnswer ViewerShow::show(OpenFile& file, Kind kind, MessageLocator& locator,
-                              ModuleInfo& info) {
-    return screen_.viewer.show(file.stream, kind, locator, info);
+ViewerAnswer ViewerShow::show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                              Deletable deletable) {
+    return screen_.viewer.show(file.stream, kind, locator, info, deletable);
 }
 
 } // namespace sondrix

@@ -28,8 +28,8 @@ class ViewerShow final : public FileShow {
     // The viewer needs the terminal for every file; a terminal that cannot
     // be taken over is told of once.
     void take_terminal();
-    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
-                      ModuleInfo& info) override;
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                      Deletable deletable) override;
 
   private:
     FullScreen& screen_;

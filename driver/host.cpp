@@ -47,13 +47,13 @@ class HostShow final : public FileShow {
         begun_ = true;
     }
 
-    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
-                      ModuleInfo& info) override {
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                      Deletable deletable) override {
         if (screen_ == nullptr) return {};
         begin();
         if (!request_.quick_info) {
             viewer_->take_terminal();
-            return viewer_->show(file, kind, locator, info);
+            return viewer_->show(file, kind, locator, info, deletable);
         }
         uint8_t text_colour = screen_->terminal.device().screen().colour(colour_host_text);
         screen_->terminal.draw_in_place(quick_info_panel(info, request_.panel_column, text_colour));
@@ -108,7 +108,7 @@ std::string read_parameter_block(HostMemory& memory, uint32_t address, HostReque
     if (first < 0 || !memory.read(static_cast<uint64_t>(first), parameters, sizeof parameters))
         return first < 0 ? "the parameters lie before address 0" : memory.error_text();
     uint8_t colour_set = parameters[0];
-    request.colour_set = colour_set <= 3 ? colour_set : -1;
+    if (colour_set <= 3) request.colour_set = colour_set;
     request.quick_info = parameters[quick_info_from_n - colour_set_from_n] != 0;
     request.panel_column = parameters[panel_column_from_n - colour_set_from_n];
     return {};

@@ -20,7 +20,7 @@ inline constexpr int host_show_as_text = 2;
 // What the parameter block says.
 struct HostRequest {
     std::string path;
-    int colour_set = -1; // -1: not one of the four sets; the start colours stay
+    std::optional<uint8_t> colour_set; // none of the four sets: the start colours stay
     bool quick_info = false;
     int panel_column = 0; // left column of the quick-info panel
 };

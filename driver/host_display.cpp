@@ -4,10 +4,10 @@
 
 namespace sondrix {
 
-void HostDisplay::begin(int colour_set, bool for_viewer) {
+void HostDisplay::begin(std::optional<uint8_t> colour_set, bool for_viewer) {
     TextScreen& s = device_.screen();
     start_tall_ = s.read_geometry().video_mode == video_mode_tall;
-    if (colour_set >= 0) s.select_colour_set(colour_set);
+    if (colour_set) s.select_colour_set(*colour_set);
     viewer_.set_host_mode({.active = true, .host_font = for_viewer && glyphs_.check(font_)});
 }
 

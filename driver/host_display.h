@@ -2,6 +2,9 @@
 // question about a packed module, and what is put back for the host.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "screen/font.h"
 #include "screen/ports.h"
 #include "viewer/viewer.h"
@@ -16,7 +19,7 @@ class HostDisplay {
     // Takes the colour set (0 to 3; others keep the start colours) and,
     // for the viewer, tells a host font by its glyphs: the boxes then draw
     // their right and bottom edges in the host's frame characters.
-    void begin(int colour_set, bool for_viewer);
+    void begin(std::optional<uint8_t> colour_set, bool for_viewer);
     // "View as text?" about a packed module: true for View.
     bool ask_view_packed(bool music_module_compressor);
     // After the viewer switched line modes: the start mode again, which

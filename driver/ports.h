@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,7 +99,7 @@ struct PanelText {
     int column = 1; // 1-based
     int row = 1;
     std::string text; // CP437
-    int foreground = -1;
+    std::optional<uint8_t> foreground;
 };
 
 // The terminal the viewer draws on.

@@ -98,22 +98,23 @@ std::string console_report_message(Reader& stream, MessageLocator& locator, Modu
 
 std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column,
                                         uint8_t host_text_attribute) {
-    constexpr int banner_colour = 12; // light red
+    constexpr uint8_t banner_colour = 12; // light red
     const int column = panel_column + 2;
     const FormatDescriptor& d = info.current_descriptor;
     auto text = [](const char* s, size_t width) { return std::string(s, strnlen(s, width)); };
     return {
         {column, 4, banner, banner_colour},
-        {column, 5, "  Songname: " + text(info.song_name, sizeof info.song_name), -1},
-        {column, 6, "Moduletype: " + text(d.type_name, sizeof d.type_name), -1},
-        {column, 7, "  Channels: ", -1},
-        {column + 12, 7, format_text("%i", d.channel_count), host_text_attribute & 0x0F},
-        {column, 8, "Songlength: " + text(info.song_length_text, sizeof info.song_length_text), -1},
+        {column, 5, "  Songname: " + text(info.song_name, sizeof info.song_name), {}},
+        {column, 6, "Moduletype: " + text(d.type_name, sizeof d.type_name), {}},
+        {column, 7, "  Channels: ", {}},
+        {column + 12, 7, format_text("%i", d.channel_count),
+         static_cast<uint8_t>(host_text_attribute & 0x0F)},
+        {column, 8, "Songlength: " + text(info.song_length_text, sizeof info.song_length_text), {}},
     };
 }
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
-                                 ModuleInfo& info) {
+                                 ModuleInfo& info, Deletable /*deletable*/) {
     write_console_report_main(info, out_);
     if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);
     out_.write("\n");

@@ -18,8 +18,8 @@ class Reader;
 class ConsoleReport final : public FileShow {
   public:
     explicit ConsoleReport(OutputStream& out) : out_(out) {}
-    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator,
-                      ModuleInfo& info) override;
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                      Deletable deletable) override;
 
   private:
     OutputStream& out_;

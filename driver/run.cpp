@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "driver/archive_walk.h"
 #include "driver/enumerate.h"
 #include "driver/examine.h"
 #include "driver/full_screen.h"
@@ -41,7 +42,7 @@ int flush_output(RunServices& io, const char* what) {
     return exit_ok;
 }
 
-struct Run {
+struct Run final : MemberListener {
     RunServices& io;
     bool console = false;
     OutputStream* message_stream;
@@ -74,36 +75,43 @@ struct Run {
     }
 
     // The notices about a file that was not shown, and a failed removal.
-    void act_on(const FileOutcome& outcome) {
+    // name is the file's name, or for a member of an archive its whole name.
+    void act_on(const FileOutcome& outcome, const char* name) {
         if (outcome.removal_failure)
-            message_line(format_text("Error deleting %-12s : %s", info.file_name,
-                                     outcome.removal_failure->c_str()));
+            message_line(
+                format_text("Error deleting %-12s : %s", name, outcome.removal_failure->c_str()));
         const Identification& found = outcome.found;
         if (found.packed == PackedKind::music_module_compressor) {
-            info.file_name[29] = '\0';
             message_line(format_text("%-12s has been compressed with Music Module Compressor",
-                                     info.file_name));
+                                     std::string(name).substr(0, 29).c_str()));
             message_line("Decompress it before using Sondrix");
         } else if (found.packed == PackedKind::powerpacker) {
-            message_line(format_text("%-12s has been crunched with PowerPacker", info.file_name));
+            message_line(format_text("%-12s has been crunched with PowerPacker", name));
             message_line("Decrunch it before using Sondrix");
-        } else if (!found.kind) {
-            message_line(
-                format_text("Error loading %-12s : Fileformat not supported", info.file_name));
+        } else if (!found.kind && !outcome.held_files) {
+            message_line(format_text("Error loading %-12s : Fileformat not supported", name));
         }
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
+
+    void examined(const FileOutcome& outcome, const std::string& name) override {
+        act_on(outcome, name.c_str());
+    }
+    void notice(const std::string& line) override { message_line(line); }
 
     void examine(FileSearch& search) {
         OpenedFile opened = search.take_file();
         IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
         ConsoleReport report(io.out);
-        if (console) {
-            act_on(examine_file(std::move(file), report, info, examine_options));
-            return;
+        FileShow* show = &report;
+        if (!console) {
+            viewer->take_terminal();
+            show = &*viewer;
         }
-        viewer->take_terminal();
-        act_on(examine_file(std::move(file), *viewer, info, examine_options));
+        ArchiveContents contents(*show, info, *this, examine_options);
+        ExamineOptions options = examine_options;
+        options.contents = &contents;
+        act_on(examine_file(std::move(file), *show, info, options), info.file_name);
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {

@@ -25,11 +25,12 @@ inline constexpr int exit_syntax = 1;
 inline constexpr int exit_write_error = 3;
 inline constexpr int exit_no_memory = 8;
 
+// What main.cpp puts together for the run.
 struct RunServices {
     OutputStream& out;
     OutputStream& err;
     FileSystem& fs;
-    FullScreen* screen = nullptr;
+    FullScreen* screen = nullptr; // none without a terminal: every run is a console run
     HostMemory* host_memory = nullptr;
 };
 

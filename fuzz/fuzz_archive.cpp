@@ -1,5 +1,6 @@
-// The archive layer on an in-memory file: every member examined and
-// reported as a console run does, archives inside it opened one level deep.
+// An in-memory file through the per-file sequence with its archive walk:
+// every member examined and given the console report, as a console run
+// does, archives inside it opened one level deep.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,35 +14,32 @@ using namespace sondrix;
 
 namespace {
 
-class Examiner final : public MemberExaminer {
+// The report is made and dropped.
+class Discard final : public OutputStream {
   public:
-    bool examine_member(std::unique_ptr<ByteSource> source, const std::string& name,
-                        int depth) override {
-        OpenFile file(std::move(source));
-        set_cell(info_.file_name, sizeof info_.file_name, last_part(name).c_str());
-        MessageLocator locator;
-        Identification found = identify_file(file, info_, locator);
-        if (found.kind) {
-            std::string report = console_report_main(info_);
-            if (locator.offset != 0) report += console_report_message(file.stream, locator, info_);
-        } else if (!found.packed_module()) {
-            walk_archive(file.source, name, depth, pool_, *this);
-        }
-        return true;
-    }
+    void write(std::string_view) override {}
+    bool is_terminal() const override { return false; }
+    bool flush() override { return true; }
+};
+
+class Quiet final : public MemberListener {
+  public:
+    void examined(const FileOutcome&, const std::string&) override {}
     void notice(const std::string&) override {}
-
-    UnpackPool pool_;
-
-  private:
-    ModuleInfo info_;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Examiner* examiner = new Examiner;
-    MemorySource source(data, size);
-    walk_archive(source, "fuzz.zip", 0, examiner->pool_, *examiner);
+    // One record for the whole run, as in a real run.
+    static ModuleInfo* info = new ModuleInfo;
+    Discard out;
+    ConsoleReport report(out);
+    Quiet quiet;
+    ExamineOptions options;
+    ArchiveContents contents(report, *info, quiet, options);
+    options.contents = &contents;
+    examine_file({std::make_unique<MemorySource>(data, size), "fuzz.zip", nullptr}, report, *info,
+                 options);
     return 0;
 }

@@ -26,12 +26,12 @@ std::string in_place_sequence(const std::vector<PanelText>& texts, bool utf8) {
                       "7"; // keep the cursor where the host left it
     for (const PanelText& t : texts) {
         out += "\x1b[" + std::to_string(t.row) + ";" + std::to_string(t.column) + "H";
-        if (t.foreground >= 0) {
-            int ansi = ansi_of_pc[t.foreground & 7];
-            out += "\x1b[" + std::to_string((t.foreground & 8) ? 90 + ansi : 30 + ansi) + "m";
+        if (t.foreground) {
+            int ansi = ansi_of_pc[*t.foreground & 7];
+            out += "\x1b[" + std::to_string((*t.foreground & 8) ? 90 + ansi : 30 + ansi) + "m";
         }
         append_glyphs(out, t.text, utf8);
-        if (t.foreground >= 0) out += "\x1b[39m";
+        if (t.foreground) out += "\x1b[39m";
     }
     return out + "\x1b"
                  "8";

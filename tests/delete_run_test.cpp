@@ -130,7 +130,7 @@ TEST(DeleteRun, MarkedFilesGoAfterClosingAndFailuresAreReported) {
 TEST(FileSequence, ShownThenRemovedOnlyWhereThatMeansSomething) {
     struct ConfirmingShow final : FileShow {
         int shown = 0;
-        ViewerAnswer show(OpenFile&, Kind, MessageLocator&, ModuleInfo&) override {
+        ViewerAnswer show(OpenFile&, Kind, MessageLocator&, ModuleInfo&, Deletable) override {
             ++shown;
             return {ViewerResult::next, true};
         }

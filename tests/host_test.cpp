@@ -59,7 +59,7 @@ TEST(HostBlock, ParametersSitBeforeTheCountBytesEnd) {
         HostRequest r;
         EXPECT_EQ(read_parameter_block(memory, at, r), "") << n;
         EXPECT_EQ(r.path, "/music/song.xm");
-        EXPECT_EQ(r.colour_set, 2);
+        EXPECT_EQ(r.colour_set, 2u);
         EXPECT_TRUE(r.quick_info);
         EXPECT_EQ(r.panel_column, 40);
     }
@@ -79,7 +79,7 @@ TEST(HostBlock, RefusedBlocks) {
     odd.put(1, "a.mod");
     odd.bytes[120 - 35] = 7;
     EXPECT_EQ(read_parameter_block(odd, 0, r), "");
-    EXPECT_EQ(r.colour_set, -1);
+    EXPECT_EQ(r.colour_set, std::nullopt);
 }
 
 TEST(HostPanel, FiveRowsFromTheColumnPlusTwo) {
@@ -90,12 +90,12 @@ TEST(HostPanel, FiveRowsFromTheColumnPlusTwo) {
     std::vector<PanelText> panel = quick_info_panel(info, 10, 0x1E);
     ASSERT_EQ(panel.size(), 6u);
     EXPECT_EQ(panel[0].text, banner);
-    EXPECT_EQ(panel[0].foreground, 12);
+    EXPECT_EQ(panel[0].foreground, 12u);
     EXPECT_EQ(panel[1].text, "  Songname: tiny\x1B song");
     EXPECT_EQ(panel[2].text, "Moduletype: Protracker/Noisetracker");
     EXPECT_EQ(panel[4].text, "4");
     EXPECT_EQ(panel[4].column, 24);
-    EXPECT_EQ(panel[4].foreground, 0x0E);
+    EXPECT_EQ(panel[4].foreground, 0x0Eu);
     EXPECT_EQ(panel[5].text, "Songlength: 3 Patterns");
     const int rows[] = {4, 5, 6, 7, 7, 8};
     for (int i = 0; i < 6; ++i) {
@@ -328,7 +328,7 @@ TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
     Viewer viewer(d, banner);
     TestFont font = host_font();
     HostDisplay display(d, viewer, font);
-    display.begin(-1, true);
+    display.begin(std::nullopt, true);
     ModuleInfo info;
     select_format(Kind::protracker, info);
     MemorySource source(std::vector<uint8_t>(2000, 0));

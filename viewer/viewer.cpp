@@ -27,9 +27,10 @@ int slot_of(int column) {
 // One file in the viewer: the loop state and the commands.
 class FileSession {
   public:
-    FileSession(Viewer& v, Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info)
+    FileSession(Viewer& v, Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                Deletable deletable)
         : v_(v), device_(v.device_), s_(v.device_.screen()), mouse_(v.device_.mouse()),
-          stream_(stream), kind_(kind), locator_(locator), info_(info) {}
+          stream_(stream), kind_(kind), locator_(locator), info_(info), deletable_(deletable) {}
 
     ViewerAnswer run();
 
@@ -59,6 +60,7 @@ class FileSession {
     Kind kind_;
     MessageLocator& locator_;
     ModuleInfo& info_;
+    Deletable deletable_;
     ListView view_;
 
     uint16_t pending_ = 0;
@@ -182,6 +184,15 @@ void FileSession::about() {
 
 void FileSession::ask_delete() {
     if (marked_deleted_) return;
+    if (deletable_ == Deletable::inside_archive) {
+        constexpr std::string_view why = "Files inside archives cannot be deleted";
+        BoxRequest r = centred_box(s_, static_cast<int>(why.size()) + 4);
+        r.title = "Delete";
+        r.host_frame = v_.host_frame();
+        r.lines = {why};
+        message_box(device_, r);
+        return;
+    }
     std::string_view name(info_.file_name, strnlen(info_.file_name, file_name_width));
     // Wide enough for the whole name inside the frame.
     BoxRequest r = centred_box(s_, std::max(40, static_cast<int>(name.size()) + 4));
@@ -335,8 +346,9 @@ ViewerAnswer FileSession::run() {
     return ViewerAnswer{result_, marked_deleted_};
 }
 
-ViewerAnswer Viewer::show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info) {
-    FileSession session(*this, stream, kind, locator, info);
+ViewerAnswer Viewer::show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                          Deletable deletable) {
+    FileSession session(*this, stream, kind, locator, info, deletable);
     return session.run();
 }
 
