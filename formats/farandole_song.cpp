@@ -5,19 +5,15 @@
 // rows of 16 cells of 4 bytes, the effect in the last.
 #include <algorithm>
 
+#include "formats/farandole_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t header_length_at = 47; // start of file to first pattern
-constexpr uint64_t default_tempo_at = 75;
-constexpr uint64_t song_text_length_at = 96;
-constexpr uint64_t song_text_at = 98;
-// Behind the song text.
-constexpr size_t order_entries = 256;
-constexpr size_t pattern_entries = 256;
+using namespace farandole_layout;
+
 constexpr uint8_t end_of_orders = 255;
 
 constexpr size_t pattern_head_size = 2; // break row, unused
@@ -67,9 +63,9 @@ std::optional<Song> decode_farandole_song(Reader& stream) {
     uint16_t header_length = 0;
     uint8_t tempo = 0;
     uint16_t text_length = 0;
-    if (!stream.seek(header_length_at) || !stream.u16le(header_length) ||
-        !stream.seek(default_tempo_at) || !stream.u8(tempo) || !stream.seek(song_text_length_at) ||
-        !stream.u16le(text_length)) {
+    if (!stream.seek(header_length_offset) || !stream.u16le(header_length) ||
+        !stream.seek(default_tempo_offset) || !stream.u8(tempo) ||
+        !stream.seek(song_text_length_offset) || !stream.u16le(text_length)) {
         song.cut = true;
         return song;
     }
@@ -79,8 +75,8 @@ std::optional<Song> decode_farandole_song(Reader& stream) {
     uint8_t pattern_count = 0;
     uint8_t length = 0;
     uint8_t loop_to = 0;
-    uint16_t pattern_lengths[pattern_entries] = {};
-    stream.seek(song_text_at + text_length);
+    uint16_t pattern_lengths[pattern_length_count] = {};
+    stream.seek(song_text_offset + text_length);
     if (!stream.read_exact(orders, sizeof orders) || !stream.u8(pattern_count) ||
         !stream.u8(length) || !stream.u8(loop_to)) {
         song.cut = true;
@@ -93,10 +89,10 @@ std::optional<Song> decode_farandole_song(Reader& stream) {
     if (loop_to < song.orders.size()) song.restart = loop_to;
 
     // A pattern of length 0 is not stored; it plays nothing.
-    std::vector<bool> played = played_patterns(song, pattern_entries);
-    song.patterns.resize(pattern_entries);
+    std::vector<bool> played = played_patterns(song, pattern_length_count);
+    song.patterns.resize(pattern_length_count);
     uint64_t at = header_length;
-    for (size_t n = 0; n < pattern_entries; ++n) {
+    for (size_t n = 0; n < pattern_length_count; ++n) {
         if (pattern_lengths[n] == 0)
             song.patterns[n].rows = 0;
         else if (played[n])

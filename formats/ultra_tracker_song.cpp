@@ -7,21 +7,15 @@
 #include <algorithm>
 
 #include "formats/song_decoders.h"
+#include "formats/ultra_tracker_layout.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t version_at = 14; // last byte of the signature
-constexpr uint64_t text_lines_at = 47;
-constexpr uint64_t song_text_at = 48;
-constexpr uint64_t text_line_width = 32;
-constexpr uint8_t wide_records_version = '4';
+using namespace ultra_tracker_layout;
+
 constexpr uint8_t pan_bytes_version = '3';
-constexpr uint64_t record_size = 64;
-constexpr uint64_t wide_record_size = 66;
-constexpr size_t order_entries = 256;
-constexpr uint8_t end_of_orders = 255;
 
 constexpr uint8_t repeat_mark = 0xFC;
 constexpr size_t event_size = 5;
@@ -61,14 +55,14 @@ std::optional<Song> decode_ultra_tracker_song(Reader& stream) {
     uint8_t version = 0;
     uint8_t lines = 0;
     uint8_t samples = 0;
-    if (!stream.seek(version_at) || !stream.u8(version) || !stream.seek(text_lines_at) ||
-        !stream.u8(lines) || !stream.seek(song_text_at + lines * text_line_width) ||
-        !stream.u8(samples)) {
+    if (!stream.seek(version_digit_offset) || !stream.u8(version) ||
+        !stream.seek(text_line_count_offset) || !stream.u8(lines) ||
+        !stream.seek(song_text_offset + uint64_t{lines} * text_line_width) || !stream.u8(samples)) {
         song.cut = true;
         return song;
     }
     uint64_t record = version >= wide_records_version ? wide_record_size : record_size;
-    uint8_t orders[order_entries] = {};
+    uint8_t orders[order_list_size] = {};
     uint8_t last_channel = 0;
     uint8_t last_pattern = 0;
     if (!stream.skip(samples * record) || !stream.read_exact(orders, sizeof orders) ||
