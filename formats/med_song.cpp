@@ -116,7 +116,10 @@ void add_med_effect(Pattern& p, uint16_t row, size_t track, uint8_t command, uin
     }
 }
 
-Pattern read_block(Reader& stream, uint64_t at, const CellLayout& layout, Song& song) {
+// Blocks lie side by side, so that their cells add up to less than the
+// file: blocks that claim more overlap, and are not read again and again.
+Pattern read_block(Reader& stream, uint64_t at, const CellLayout& layout, uint64_t& budget,
+                   Song& song) {
     Pattern p;
     uint16_t tracks = 0;
     uint16_t lines = 0;
@@ -138,6 +141,12 @@ Pattern read_block(Reader& stream, uint64_t at, const CellLayout& layout, Song& 
     }
     p.rows = static_cast<uint16_t>(std::min<uint32_t>(uint32_t(lines) + 1, max_block_lines));
     size_t row_bytes = size_t(tracks) * layout.cell;
+    if (row_bytes * p.rows > budget) {
+        song.cut = true;
+        p.rows = 0;
+        return p;
+    }
+    budget -= row_bytes * p.rows;
     PackedData data(stream, at + layout.header, row_bytes * p.rows);
     const std::vector<uint8_t>& cells = data.bytes();
     uint16_t rows_done = row_bytes == 0 ? p.rows : uint16_t(cells.size() / row_bytes);
@@ -250,13 +259,14 @@ std::optional<Song> decode_med_song(Reader& stream) {
 
     song.patterns.resize(block_count);
     std::vector<bool> played = played_patterns(song, block_count);
+    uint64_t budget = stream.size();
     for (uint16_t n = 0; n < block_count; ++n) {
         if (!played[n]) continue;
         uint32_t block = 0;
         if (!stream.seek(uint64_t(blocks) + 4 * uint64_t(n)) || !stream.u32be(block))
             song.cut = true;
         else if (block != 0)
-            song.patterns[n] = read_block(stream, block, layout, song);
+            song.patterns[n] = read_block(stream, block, layout, budget, song);
     }
     return song;
 }

@@ -268,10 +268,21 @@ TEST(PlayingTime, CutSongsOfOtherKinds) {
     okt.resize(okt.size() - 32 * 4 * 4);
     std::vector<uint8_t> ult = ultra_tracker_module({0}, 1, {{0, 8, 0, 0x0F, 3}});
     ult.resize(ult.size() - 7);
+    // 200 blocks that all point to one block of 3200 lines: read once.
+    Bytes overlapping(med_module('1', {0}, {3200}, {}));
+    const size_t song = 52;
+    uint32_t only_block = get_u32be(overlapping.data.data() + 840);
+    size_t array = overlapping.size();
+    overlapping.u16be(song + 504, 200).u16be(song + 506, 200).u32be(16, uint32_t(array));
+    for (uint8_t n = 0; n < 200; ++n) {
+        overlapping.u8(song + 508 + n, n);
+        overlapping.u32be(array + 4 * n, only_block);
+    }
     expect_times({
         {"MED cut after 32 lines of its second block", med, 7.68 + 32 * 0.12, false, true},
         {"Oktalyzer cut after 32 rows", okt, 3.84, false, true},
         {"Ultra Tracker cut in its last channel", ult, 8 * 0.12 + 56 * 0.06, false, true},
+        {"MED blocks overlapping each other", overlapping.data, 3200 * 0.12, false, true},
     });
 }
 
