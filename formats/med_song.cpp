@@ -18,10 +18,10 @@ constexpr uint64_t song_at = 8;
 constexpr uint64_t blocks_at = 16; // the block array
 
 // Song structure.
-constexpr uint64_t block_count_at = 504;
-constexpr uint64_t song_length_at = 506;
-constexpr uint64_t play_sequence_at = 508; // MMD2 on: the play sequence table
-constexpr uint64_t section_table_at = 512; // MMD2 on
+constexpr uint64_t block_count_at = 504; // then the song length
+// The play sequence; from MMD2 on the pointers to the play sequence table
+// and to the section table.
+constexpr uint64_t play_sequence_at = 508;
 constexpr uint64_t play_sequence_count_at = 522;
 constexpr uint64_t tempo_at = 764;
 constexpr uint64_t flags_at = 767; // then flags2, then ticks per line
