@@ -61,6 +61,10 @@ struct Run final : MemberListener {
             message_stream->write_field(text);
         } else if (screen_saved) {
             io.screen->terminal.add_message_line(text);
+        } else {
+            // No user's screen to put it on: standard error, where it is seen.
+            io.err.write("\n");
+            io.err.write_field(text);
         }
     }
 
@@ -77,9 +81,15 @@ struct Run final : MemberListener {
     // The notices about a file that was not shown, and a failed removal.
     // name is the file's name, or for a member of an archive its whole name.
     void act_on(const FileOutcome& outcome, const char* name) {
-        if (outcome.removal_failure)
-            message_line(
-                format_text("Error deleting %-12s : %s", name, outcome.removal_failure->c_str()));
+        if (outcome.removal_failure) {
+            std::string line =
+                format_text("Error deleting %-12s : %s", name, outcome.removal_failure->c_str());
+            message_line(line);
+            // The user who pressed Delete sees it below the command line
+            // too, when the message lines go to a file.
+            if (!console && !message_stream->is_terminal() && screen_saved)
+                io.screen->terminal.add_message_line(line);
+        }
         const Identification& found = outcome.found;
         if (found.packed == PackedKind::music_module_compressor) {
             message_line(format_text("%-12s has been compressed with Music Module Compressor",

@@ -1,8 +1,8 @@
-// The patterns of FastTracker 2 (version 0x0104, where they follow the
-// header): each a header (its length, packing type, row count, packed
-// size) and the packed cells. A cell whose first byte has bit 7 set holds
-// only the fields bits 0-4 name (note, instrument, volume, effect,
-// parameter); otherwise that byte is the note and all four others follow.
+// The patterns of FastTracker 2 (versions 0x0102 to 0x0104; they follow
+// the header, before 0x0104 the instrument headers): each a header (its
+// length, packing type, row count, packed size) and the packed cells. A cell whose first byte has
+// bit 7 set holds only the fields bits 0-4 name (note, instrument, volume, effect, parameter);
+// otherwise that byte is the note and all four others follow.
 #include <algorithm>
 
 #include "formats/song_decoders.h"
@@ -12,12 +12,20 @@ namespace sondrix {
 namespace {
 
 constexpr uint64_t version_offset = 58;
+constexpr uint16_t oldest_version = 0x0102;
 constexpr uint16_t patterns_first_version = 0x0104;
 constexpr uint64_t header_size_base = 60; // the header size counts from here
 // From the header: song length, restart, channels, patterns, instruments,
 // flags, speed, tempo, then the order table.
 constexpr size_t order_table_entries = 256;
 constexpr uint64_t pattern_rows_field = 5;
+// Version 0x0102 keeps the row count, less one, in one byte: its pattern
+// header is a byte shorter.
+constexpr uint32_t short_pattern_header = 8;
+
+// Instrument header: its size (4), name (22), type (1), sample count (2),
+// and with samples the sample header size (4).
+constexpr uint64_t instrument_samples_field = 27;
 constexpr uint64_t pattern_size_field = 7;
 constexpr uint16_t max_rows = 256;
 
@@ -40,6 +48,22 @@ struct Header {
 };
 
 // Returns the rows read whole.
+// Versions before 0x0104 keep the instrument and sample headers first, the
+// sample data after the patterns: the patterns start where the headers end.
+uint64_t end_of_instrument_headers(Reader& stream, uint64_t at, uint16_t instruments) {
+    for (uint16_t i = 0; i < instruments; ++i) {
+        uint32_t size = 0;
+        uint16_t samples = 0;
+        uint32_t sample_header_size = 0;
+        stream.seek(at);
+        if (!stream.u32le(size)) return at;
+        stream.seek(at + instrument_samples_field);
+        if (stream.u16le(samples) && samples != 0) stream.u32le(sample_header_size);
+        at += size + uint64_t(samples) * sample_header_size;
+    }
+    return at;
+}
+
 uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
     for (uint16_t row = 0; row < p.rows; ++row) {
         for (uint16_t channel = 0; channel < channels; ++channel) {
@@ -70,7 +94,8 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
     uint32_t header_size = 0;
     Header h;
     stream.seek(version_offset);
-    if (stream.u16le(version) && version != patterns_first_version) return std::nullopt;
+    if (stream.u16le(version) && (version < oldest_version || version > patterns_first_version))
+        return std::nullopt;
     if (!stream.u32le(header_size) || !stream.u16le(h.song_length) || !stream.u16le(h.restart) ||
         !stream.u16le(h.channels) || !stream.u16le(h.patterns) || !stream.u16le(h.instruments) ||
         !stream.u16le(h.flags) || !stream.u16le(h.speed) || !stream.u16le(h.tempo)) {
@@ -94,14 +119,21 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
     std::vector<bool> played = played_patterns(song, h.patterns);
     song.patterns.resize(h.patterns);
     uint64_t at = header_size_base + header_size;
+    if (version < patterns_first_version) at = end_of_instrument_headers(stream, at, h.instruments);
     for (uint16_t n = 0; n < h.patterns; ++n) {
         uint32_t length_of_header = 0;
         uint16_t rows = 0;
         uint16_t packed_size = 0;
         stream.seek(at);
-        bool read = stream.u32le(length_of_header) && stream.seek(at + pattern_rows_field) &&
-                    stream.u16le(rows) && stream.seek(at + pattern_size_field) &&
-                    stream.u16le(packed_size);
+        bool read = stream.u32le(length_of_header) && stream.seek(at + pattern_rows_field);
+        uint8_t rows_less_one = 0;
+        if (read && length_of_header == short_pattern_header) {
+            read = stream.u8(rows_less_one) && stream.u16le(packed_size);
+            rows = static_cast<uint16_t>(rows_less_one + 1);
+        } else if (read) {
+            read = stream.u16le(rows) && stream.seek(at + pattern_size_field) &&
+                   stream.u16le(packed_size);
+        }
         if (!read) {
             if (std::find(played.begin() + n, played.end(), true) != played.end()) song.cut = true;
             break;

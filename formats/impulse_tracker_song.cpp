@@ -97,17 +97,8 @@ std::optional<Song> decode_impulse_tracker_song(Reader& stream) {
 
     // A pointer of 0: the pattern is 64 empty rows.
     uint64_t pointers = order_list_offset + orders + (uint64_t(instruments) + samples) * 4;
-    song.patterns.resize(patterns);
-    std::vector<bool> played = played_patterns(song, patterns);
-    for (uint16_t n = 0; n < patterns; ++n) {
-        if (!played[n]) continue;
-        uint32_t pointer = 0;
-        stream.seek(pointers + uint64_t(n) * 4);
-        if (!stream.u32le(pointer))
-            song.cut = true;
-        else if (pointer != 0)
-            song.patterns[n] = read_pattern(stream, pointer, song);
-    }
+    read_pointed_patterns(stream, {pointers, patterns, PatternPointers::Unit::offset_32},
+                          read_pattern, song);
     return song;
 }
 

@@ -13,7 +13,6 @@ constexpr uint64_t counts_offset = 32; // orders, instruments, patterns
 constexpr uint64_t order_list_offset = 96;
 constexpr uint64_t pattern_pointers_offset = 352;
 constexpr size_t pattern_pointers = 128;
-constexpr uint32_t paragraph = 16;
 // Patterns carry no length; none packs more than 64 rows of 32 channels of
 // 6 bytes and their row ends.
 constexpr size_t longest_pattern = 64 * (32 * 6 + 1);
@@ -62,18 +61,10 @@ std::optional<Song> decode_poly_tracker_song(Reader& stream) {
     stream.seek(order_list_offset);
     read_marked_orders(stream, orders, song);
 
-    size_t count = std::min<size_t>(patterns, pattern_pointers);
-    std::vector<bool> played = played_patterns(song, count);
-    song.patterns.resize(count);
-    for (size_t n = 0; n < count; ++n) {
-        if (!played[n]) continue;
-        uint16_t pointer = 0;
-        stream.seek(pattern_pointers_offset + n * 2);
-        if (!stream.u16le(pointer))
-            song.cut = true;
-        else if (pointer != 0)
-            song.patterns[n] = read_pattern(stream, uint64_t(pointer) * paragraph, song);
-    }
+    read_pointed_patterns(stream,
+                          {pattern_pointers_offset, std::min<size_t>(patterns, pattern_pointers),
+                           PatternPointers::Unit::paragraph_16},
+                          read_pattern, song);
     return song;
 }
 

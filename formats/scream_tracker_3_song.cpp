@@ -12,7 +12,6 @@ namespace {
 constexpr uint64_t counts_offset = 32;        // orders, instruments, patterns
 constexpr uint64_t initial_speed_offset = 49; // then the initial tempo
 constexpr uint64_t order_list_offset = 96;
-constexpr uint32_t paragraph = 16;
 constexpr size_t packed_length_size = 2;
 
 constexpr uint8_t channel_bits = 0x1F;
@@ -76,17 +75,8 @@ std::optional<Song> decode_scream_tracker_3_song(Reader& stream) {
 
     // A pointer of 0: the pattern is empty.
     uint64_t pointers = order_list_offset + orders + uint64_t(instruments) * 2;
-    song.patterns.resize(patterns);
-    std::vector<bool> played = played_patterns(song, patterns);
-    for (uint16_t n = 0; n < patterns; ++n) {
-        if (!played[n]) continue;
-        uint16_t pointer = 0;
-        stream.seek(pointers + uint64_t(n) * 2);
-        if (!stream.u16le(pointer))
-            song.cut = true;
-        else if (pointer != 0)
-            song.patterns[n] = read_pattern(stream, uint64_t(pointer) * paragraph, song);
-    }
+    read_pointed_patterns(stream, {pointers, patterns, PatternPointers::Unit::paragraph_16},
+                          read_pattern, song);
     return song;
 }
 

@@ -67,6 +67,20 @@ void read_marked_orders(Reader& stream, uint16_t count, Song& song);
 // are decoded.
 std::vector<bool> played_patterns(const Song& song, size_t count);
 
+// A table of pattern pointers: 16-bit paragraph numbers (Scream Tracker 3,
+// Poly Tracker) or 32-bit file offsets (Impulse Tracker).
+struct PatternPointers {
+    enum class Unit : uint8_t { paragraph_16, offset_32 };
+    uint64_t at;
+    size_t count;
+    Unit unit;
+};
+// Reads through the table each pattern the orders play; a pointer of 0
+// leaves an empty pattern of 64 rows.
+using PatternReader = Pattern (*)(Reader& stream, uint64_t at, Song& song);
+void read_pointed_patterns(Reader& stream, const PatternPointers& table, PatternReader read,
+                           Song& song);
+
 // The lettered effects of Scream Tracker 3 and Impulse Tracker (A = 1):
 // A speed, B jump, C break, S extended, T tempo. Impulse Tracker adds the
 // tick delay and the tempo slides, and writes the break row in hex rather
@@ -88,7 +102,16 @@ inline uint8_t decimal_row(uint8_t param) {
 // in Soundtracker, which knew only the speed). F00 halts ProTracker and
 // FastTracker 2: the song ends there.
 enum class SpeedEffect : uint8_t { speed_or_tempo, speed_only };
-void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
                            SpeedEffect speed);
+// Most cells hold no effect of timing (B, D, E, F): those are passed over
+// here, inside the decoders' loops.
+inline void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect,
+                                  uint8_t param, SpeedEffect speed) {
+    constexpr uint8_t first_timing_effect = 0xB;
+    constexpr uint8_t volume_effect = 0xC;
+    if (effect >= first_timing_effect && effect != volume_effect)
+        add_protracker_timing(p, row, channel, effect, param, speed);
+}
 
 } // namespace sondrix

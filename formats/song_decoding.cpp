@@ -57,7 +57,29 @@ std::vector<bool> played_patterns(const Song& song, size_t count) {
     return played;
 }
 
-void add_protracker_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
+void read_pointed_patterns(Reader& stream, const PatternPointers& table, PatternReader read,
+                           Song& song) {
+    constexpr uint32_t paragraph = 16;
+    const bool paragraphs = table.unit == PatternPointers::Unit::paragraph_16;
+    const uint64_t width = paragraphs ? 2 : 4;
+    std::vector<bool> played = played_patterns(song, table.count);
+    song.patterns.resize(table.count);
+    for (size_t n = 0; n < table.count; ++n) {
+        if (!played[n]) continue;
+        uint16_t short_pointer = 0;
+        uint32_t pointer = 0;
+        stream.seek(table.at + n * width);
+        bool got = paragraphs ? stream.u16le(short_pointer) : stream.u32le(pointer);
+        if (paragraphs) pointer = short_pointer;
+        if (!got)
+            song.cut = true;
+        else if (pointer != 0)
+            song.patterns[n] =
+                read(stream, paragraphs ? uint64_t(pointer) * paragraph : pointer, song);
+    }
+}
+
+void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param,
                            SpeedEffect speed) {
     uint8_t low = param & 0x0F;
     switch (effect) {

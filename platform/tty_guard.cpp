@@ -48,6 +48,16 @@ void install(int number, void (*handler)(int)) {
     ::sigaction(number, &action, nullptr);
 }
 
+// The signal's default action now, blocked or ignored before or not.
+void raise_by_default(int number) {
+    std::signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(number);
+}
+
 void on_fatal_signal(int number) {
     int saved_errno = errno;
     if (taken) {
@@ -65,12 +75,7 @@ void on_stop(int) {
     if (taken) leave_terminal();
     // Stop for real: the default action, with the signal no longer blocked
     // by this handler.
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
+    raise_by_default(SIGTSTP);
     // Continued: take the terminal again and let the loop repaint it.
     install(SIGTSTP, on_stop);
     if (taken) {
@@ -124,12 +129,7 @@ void restore_terminal_now() {
 void end_as_hang_up() {
     restore_terminal_now();
     // Whatever the mask and disposition we were started with.
-    std::signal(SIGHUP, SIG_DFL);
-    sigset_t hang_up;
-    sigemptyset(&hang_up);
-    sigaddset(&hang_up, SIGHUP);
-    ::sigprocmask(SIG_UNBLOCK, &hang_up, nullptr);
-    ::raise(SIGHUP);
+    raise_by_default(SIGHUP);
     std::_Exit(128 + SIGHUP);
 }
 

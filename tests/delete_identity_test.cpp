@@ -63,11 +63,7 @@ TEST(DeleteIdentity, OnlyTheShownFileIsEverRemoved) {
             t.type("clear; " + (host ? host_command("songs/a.mod", 1, 0, 0)
                                      : shell_quoted(binary) + " songs/a.mod; echo status=$?"));
             ASSERT_TRUE(t.wait_for_text("Songname: shown song"));
-            t.keys("F8");
-            ASSERT_TRUE(t.wait_for_text("Do you wish to delete"));
-            t.keys("Tab");
-            t.keys("Enter");
-            ASSERT_TRUE(t.wait_for_text("**  Deleted **"));
+            ASSERT_TRUE(delete_marked(t, {"Tab", "Enter"}));
             dir.shell(c.meanwhile);
             t.keys("F9");
             ASSERT_TRUE(t.wait_for_text(host ? "host: exit code 0" : "status=0"));
@@ -88,6 +84,24 @@ TEST(DeleteIdentity, OnlyTheShownFileIsEverRemoved) {
             }
         }
     }
+}
+
+// With the message lines going to a file, the user who pressed Delete still
+// sees why the file stayed.
+TEST(DeleteIdentity, FailureIsSeenWhenOutputIsRedirected) {
+    SONDRIX_REQUIRE_TMUX();
+    TwoFiles dir;
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path));
+    t.type("clear; " + shell_quoted(binary) + " songs/a.mod > out; echo status=$?");
+    ASSERT_TRUE(t.wait_for_text("Songname: shown song"));
+    ASSERT_TRUE(delete_marked(t, {"Tab", "Enter"}));
+    dir.shell("rm songs/a.mod");
+    t.keys("F9");
+    ASSERT_TRUE(t.wait_for_text("status=0"));
+    const std::string line = "Error deleting a.mod        : No such file or directory";
+    EXPECT_EQ(read_text(dir.path + "/out"), "\n" + line + "\n");
+    EXPECT_NE(t.screen().find(line), std::string::npos) << t.screen();
 }
 
 } // namespace

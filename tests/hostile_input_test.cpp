@@ -3,11 +3,13 @@
 // largest and string walks over files of nothing but zero lengths. Each
 // examination must end (a hang shows as the test's timeout) and leave a
 // record within its bounds.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "formats/chunks.h"
+#include "tests/song_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -236,12 +238,20 @@ void expect_bounded(const Examined& e) {
     EXPECT_LE(e.message.size(), size_t(max_message_lines));
 }
 
+// The song walk over the same bytes ends, with a time that is a number.
+void expect_walk_ends(const std::vector<uint8_t>& bytes) {
+    PlayingTime t = time_of(bytes);
+    EXPECT_TRUE(std::isfinite(t.seconds));
+    EXPECT_GE(t.seconds, 0);
+}
+
 TEST_P(HostileInput, ExaminationEndsWithABoundedRecord) {
     const Hostile& c = GetParam();
     Bytes bytes = c.make();
     auto e = examine_bytes(bytes.data);
     EXPECT_EQ(e->kind, c.kind);
     expect_bounded(*e);
+    expect_walk_ends(bytes.data);
     if (e->kind) {
         EXPECT_NE(e->report.find("Moduletype:"), std::string::npos);
     }
@@ -256,6 +266,7 @@ TEST_P(HostileInput, CutOffCopiesEnd) {
                                  bytes.data.begin() + static_cast<std::ptrdiff_t>(n));
         auto e = examine_bytes(cut);
         expect_bounded(*e);
+        expect_walk_ends(cut);
     }
 }
 

@@ -13,12 +13,6 @@
 namespace sondrix::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true; // the sanitizer's shadow memory needs more
-#else
-constexpr bool sanitized = false;
-#endif
-
 const std::string limit = "prlimit --as=16777216 ";
 
 // A folder whose names alone need more than the limit allows.
@@ -32,7 +26,7 @@ void fill_with_names(const std::string& folder) {
 }
 
 #define SONDRIX_REQUIRE_PLAIN_BUILD()                                                              \
-    if (sanitized) GTEST_SKIP() << "an address-space limit cannot hold a sanitized build";         \
+    if (sanitized_build) GTEST_SKIP() << "an address-space limit cannot hold a sanitized build";   \
     if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit"
 
 TEST(OutOfMemory, ConsoleRunEndsWithTheNoticeAndCodeEight) {

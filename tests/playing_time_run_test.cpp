@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver/run.h"
 #include "tests/process.h"
 #include "tests/song_fixtures.h"
 
@@ -43,6 +44,7 @@ TEST(PlayingTimeRun, SongLengthFieldShowsTheTimeWhenAsked) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(song_length_field(r.out), c.field);
         EXPECT_EQ(r.out.find("Unsupported option"), std::string::npos);
+        EXPECT_EQ(r.err, banner); // the walk writes nothing of its own
     }
 
     // Only the field differs between the two reports.

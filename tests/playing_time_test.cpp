@@ -3,6 +3,7 @@
 // the default speed 6 and tempo 125, 7.68 s for a 64-row pattern.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ TEST(PlayingTime, FastTracker2Rules) {
          6 * 0.12 + 2 * 0.12 + 0.12},
         {"an order past the patterns plays nothing", fasttracker_2_module({0, 9, 0}, {16}, {}),
          3.84},
+        {"version 0x0102: instruments first, one byte of rows",
+         fasttracker_2_module({0}, {16}, {{0, 8, 0, 0xF, 3}}, 0, 6, 125, 0x0102),
+         8 * 0.12 + 8 * 0.06},
     });
 }
 
@@ -309,9 +313,25 @@ TEST(PlayingTime, CutAndHostileSongs) {
     EXPECT_TRUE(t.incomplete);
     EXPECT_GT(t.seconds, 0);
 
+    // Counts and pointers at their largest: every walk ends with the file.
+    Bytes largest_s3m(scream_tracker_3_module({0, 1}, 2, {}));
+    largest_s3m.u16le(32, 0xFFFF).u16le(36, 0xFFFF);
+    Bytes largest_it(impulse_tracker_module({0}, {64}, {}));
+    largest_it.u16le(32, 0xFFFF).u16le(38, 0xFFFF);
+    largest_it.u16le(193, 0xFFFF).u16le(195, 0xFFFF); // pattern 0: longest, most rows
+    Bytes largest_xm(fasttracker_2_module({0}, {64}, {}));
+    largest_xm.u16le(70, 0xFFFF).u32le(60 + 276, 0xFFFFFFFF);
+    Bytes largest_mod(protracker_module({0}, {}));
+    largest_mod.fill(952, 128, 0xFF);
+    for (const Bytes& b : {largest_s3m, largest_it, largest_xm, largest_mod}) {
+        PlayingTime hostile = time_of(b.data);
+        EXPECT_TRUE(hostile.available());
+        EXPECT_TRUE(std::isfinite(hostile.seconds));
+    }
+
     // A song that names no version the decoder knows has no time.
     std::vector<uint8_t> old_xm = fasttracker_2_module({0}, {64}, {});
-    old_xm[58] = 0x03;
+    old_xm[58] = 0x01;
     EXPECT_FALSE(time_of(old_xm).available());
 }
 

@@ -107,17 +107,19 @@ inline std::vector<uint8_t> impulse_tracker_module(const std::vector<uint8_t>& o
     return b.data;
 }
 
-// A 4-channel FastTracker 2 module (version 0x0104) with patterns of the
-// given row counts and no instruments. Speed and tempo from the header.
+// A 4-channel FastTracker 2 module with patterns of the given row counts
+// and no instruments. Speed and tempo from the header. Version 0x0102
+// writes the row count less one in one byte.
 inline std::vector<uint8_t> fasttracker_2_module(const std::vector<uint8_t>& orders,
                                                  const std::vector<uint16_t>& pattern_rows,
                                                  const std::vector<Cell>& cells,
                                                  uint16_t restart = 0, uint16_t speed = 6,
-                                                 uint16_t tempo = 125) {
+                                                 uint16_t tempo = 125, uint16_t version = 0x0104) {
+    const bool short_header = version == 0x0102;
     constexpr size_t channels = 4;
     Bytes b(60 + 276);
     b.text(0, "Extended Module: timing test").u8(37, 0x1A).text(38, "test tracker");
-    b.u16le(58, 0x0104).u32le(60, 276);
+    b.u16le(58, version).u32le(60, 276);
     b.u16le(64, uint16_t(orders.size())).u16le(66, restart).u16le(68, channels);
     b.u16le(70, uint16_t(pattern_rows.size())).u16le(72, 0).u16le(74, 1);
     b.u16le(76, speed).u16le(78, tempo);
@@ -135,10 +137,15 @@ inline std::vector<uint8_t> fasttracker_2_module(const std::vector<uint8_t>& ord
                 else
                     data.push_back(0x80);
             }
-        b.u32le(at, 9).u8(at + 4, 0).u16le(at + 5, pattern_rows[p]);
-        b.u16le(at + 7, uint16_t(data.size()));
-        for (size_t i = 0; i < data.size(); ++i) b.u8(at + 9 + i, data[i]);
-        at += 9 + data.size();
+        size_t header = short_header ? 8 : 9;
+        b.u32le(at, uint32_t(header)).u8(at + 4, 0);
+        if (short_header)
+            b.u8(at + 5, uint8_t(pattern_rows[p] - 1));
+        else
+            b.u16le(at + 5, pattern_rows[p]);
+        b.u16le(at + header - 2, uint16_t(data.size()));
+        for (size_t i = 0; i < data.size(); ++i) b.u8(at + header + i, data[i]);
+        at += header + data.size();
     }
     return b.data;
 }

@@ -136,14 +136,6 @@ TEST(TerminalRun, RedirectedOutputAndMonochromeTerminal) {
                                              "Sondrix doesn't support monochrome screens, sorry");
 }
 
-// F8, the box answered with the keys, and the mark shown.
-bool delete_marked(Tmux& t, std::initializer_list<const char*> answer) {
-    t.keys("F8");
-    if (!t.wait_for_text("Do you wish to delete")) return false;
-    for (const char* k : answer) t.keys(k);
-    return t.wait_for_text("**  Deleted **");
-}
-
 TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
     SONDRIX_REQUIRE_TMUX();
     WorkDir dir;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,14 @@
 namespace sondrix::test {
 
 inline const std::string binary = SONDRIX_BINARY;
+
+// Built with the sanitizers, whose own needs (shadow memory, files they
+// open) break runs under tight resource limits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized_build = true;
+#else
+inline constexpr bool sanitized_build = false;
+#endif
 
 inline std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,6 +56,14 @@ inline std::string host_command(const std::string& path, int colour_set, int qui
     return shell_quoted(HOST_PROGRAM) + " " + shell_quoted(SONDRIX_BINARY) + " 0x30000000 120 " +
            shell_quoted(path) + " " + std::to_string(colour_set) + " " + std::to_string(quick) +
            " " + std::to_string(column);
+}
+
+// F8, the box answered with the keys, and the mark shown.
+inline bool delete_marked(Tmux& t, std::initializer_list<const char*> answer) {
+    t.keys("F8");
+    if (!t.wait_for_text("Do you wish to delete")) return false;
+    for (const char* k : answer) t.keys(k);
+    return t.wait_for_text("**  Deleted **");
 }
 
 #define SONDRIX_REQUIRE_TMUX()                                                                     \

@@ -145,6 +145,23 @@ TEST(TerminalHostile, ColourlessTerminalsGetReportsAndPanels) {
     }
 }
 
+// Too few descriptors to take the terminal over, or to open the files: the
+// notices still reach the user, on standard error.
+TEST(TerminalHostile, NoticesSurviveATerminalThatCannotBeTakenOver) {
+    SONDRIX_REQUIRE_TMUX();
+    if (sanitized_build) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    WorkDir dir;
+    Tmux t("bash --norc --noprofile");
+    t.type("cd " + shell_quoted(dir.path));
+    for (int descriptors = 4; descriptors <= 6; ++descriptors) {
+        SCOPED_TRACE(descriptors);
+        t.type("clear; prlimit --nofile=" + std::to_string(descriptors) + " " +
+               shell_quoted(binary) + " song.mod missing.mod; echo status=$?");
+        ASSERT_TRUE(t.wait_for_text("status=0"));
+        EXPECT_TRUE(starts_a_row(t.screen(), "File not found missing.mod")) << t.screen();
+    }
+}
+
 // Reads the pseudo-terminal until text has come, for at most a few seconds.
 bool read_until(int master, const std::string& text) {
     std::string seen;
