@@ -15,7 +15,7 @@ RUN_FLAGS ?=
 # Where `make install` puts Sondrix; DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local
 
-.PHONY: all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
+.PHONY: bench-archives all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
 	examples bench fuzz format clean
 
 all: build
@@ -75,6 +75,10 @@ examples: build
 # The collection benchmark: sondrix -c against file -b and the floor program.
 bench:
 	bench/run.sh
+
+# The same collection packed in ZIP files of 100, against it unpacked.
+bench-archives:
+	bench/archives.sh
 
 # Each fuzz target briefly on its seeds, as CI runs them.
 fuzz:

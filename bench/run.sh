@@ -8,52 +8,11 @@
 #   BENCH_BUILD   build directory (default build-bench)
 #   BENCH_REPEAT  timed runs of each tool; the best counts (default 3)
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
 files="${BENCH_FILES:-20000}"
-build="${BENCH_BUILD:-$root/build-bench}"
-repeat="${BENCH_REPEAT:-3}"
-shared="${SONDRIX_CORPUS:-$root/../shared/corpus}"
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONDRIX_BENCH=ON \
-    -DSONDRIX_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-4}" >/dev/null
-sondrix="$build/sondrix"
+source "$(dirname "$0")/common.sh"
 floor="$build/bench/bench_floor"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/sondrix-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-
-sources=("$root"/examples/*)
-if [ -f "$shared/MANIFEST.tsv" ]; then
-    while IFS=$'\t' read -r path _; do
-        [ "$path" != path ] && [ -f "$shared/$path" ] && sources+=("$shared/$path")
-    done <"$shared/MANIFEST.tsv"
-else
-    echo "bench: no corpus at $shared; the collection is made from examples/ only"
-fi
-"$build/bench/make_collection_files" "$work/all" "$files" "${sources[@]}"
-dirs=("$work"/all/d*)
-patterns=()
-for d in "${dirs[@]}"; do patterns+=("$d/*"); done
 find "$work/all" -type f | sort >"$work/list"
 echo "collection: $(du -sh "$work/all" | cut -f1) in ${#dirs[@]} directories"
-
-calc() { awk "BEGIN { print $1 }"; }
-
-# Wall time of the best of $repeat runs of a command, in seconds.
-best_time() {
-    local best="" t
-    for _ in $(seq "$repeat"); do
-        local start end
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        t=$(calc "$end - $start")
-        if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
-    done
-    echo "$best"
-}
 
 # Raw bytes out (C), and the CP437 glyphs converted to UTF-8 as a user's
 # terminal locale has them.
@@ -71,7 +30,6 @@ t_utf8=$(best_time run_sondrix_utf8 "${patterns[@]}")
 t_time=$(best_time run_sondrix_time "${patterns[@]}")
 t_file=$(best_time run_file)
 
-rate() { awk "BEGIN { printf \"%d\", $files / $1 }"; }
 echo
 printf '%-12s %10s %12s\n' tool seconds files/s
 printf '%-12s %10.3f %12s\n' "sondrix -c" "$t_sondrix" "$(rate "$t_sondrix")"
@@ -88,13 +46,9 @@ printf 'sondrix / floor time:      %6.2f times, UTF-8 %6.2f (goal: at most 2)\n'
 
 # Peak memory on a tenth of the collection and on all of it: it must not
 # grow with the number of files.
-peak_kib() {
-    /usr/bin/time -f %M -o "$work/time" "$sondrix" -c "$@" >/dev/null 2>&1
-    tail -n 1 "$work/time"
-}
 tenth=$(( (${#patterns[@]} + 9) / 10 ))
-small_kib=$(LC_ALL=C peak_kib "${patterns[@]:0:$tenth}")
-all_kib=$(LC_ALL=C peak_kib "${patterns[@]}")
+small_kib=$(LC_ALL=C peak_kib "$sondrix" -c "${patterns[@]:0:$tenth}")
+all_kib=$(LC_ALL=C peak_kib "$sondrix" -c "${patterns[@]}")
 echo
 echo "sondrix peak memory (maximum resident set):"
 printf '  %6d files: %6d KiB\n' "$(( files * tenth / ${#patterns[@]} ))" "$small_kib"

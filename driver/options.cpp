@@ -30,9 +30,10 @@ std::optional<std::string> ask_version(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
-// One row per option: the parser and the --help text both read it. A new
-// option also goes into the OPTIONS section of sondrix.1 and into README's
-// "Options" table; the OptionDocs tests compare the three.
+// One row per option: the parser, the --help text and the shell completions
+// read it. A new option also goes into the OPTIONS section of doc/sondrix.1
+// (then `make doc`) and into README's "Options" table; the Docs tests compare
+// the three.
 constexpr OptionRow sondrix_options[] = {
     {'c', "console", "", "print the report of every file on standard output", set_console},
     {'s', "", "", "accepted; does nothing", accept},

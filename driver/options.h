@@ -17,7 +17,7 @@ enum class Request {
     help,        // --help: the usage text
     version,     // --version
     host,        // /MEM<address> first: host invocation
-    usage_error, // a long option used wrongly; usage_error says how
+    usage_error, // an option used wrongly; usage_error says how
 };
 
 struct CommandLine {

@@ -172,7 +172,7 @@ struct Run final : MemberListener {
     }
 };
 
-// --help, --version and a long option used wrongly are answered before the
+// --help, --version and an option used wrongly are answered before the
 // banner, as GNU tools answer them.
 std::optional<int> answer_request(const CommandLine& line, RunServices& io) {
     switch (line.request) {

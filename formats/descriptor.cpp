@@ -5,6 +5,7 @@
 #include "formats/handlers.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
+#include "formats/offset32.h"
 
 namespace sondrix {
 
@@ -162,6 +163,12 @@ const KindRow& row_of(Kind kind) {
 }
 
 } // namespace
+
+void place_song_name(FormatDescriptor& d, uint64_t offset, uint32_t length) {
+    std::optional<uint32_t> at = offset32(offset);
+    d.song_name_offset = at.value_or(0);
+    d.song_name_length = at ? length : 0;
+}
 
 const FormatDescriptor& descriptor_of(Kind kind) {
     return row_of(kind).descriptor;

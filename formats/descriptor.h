@@ -32,6 +32,10 @@ struct FormatDescriptor {
 // and says where the names are.
 using FormatHandler = NamePlan (*)(Reader& stream, ModuleInfo& info, MessageLocator& locator);
 
+// Where the song name lies, as the file says; a place past the 32-bit
+// fields names none.
+void place_song_name(FormatDescriptor& d, uint64_t offset, uint32_t length);
+
 // The descriptor row of a kind.
 const FormatDescriptor& descriptor_of(Kind kind);
 

@@ -52,9 +52,7 @@ struct Walk {
 };
 
 void read_information(Reader& stream, const Chunk& chunk, FormatDescriptor& d) {
-    std::optional<uint32_t> song_name_at = offset32(chunk.data_start);
-    d.song_name_offset = song_name_at.value_or(0);
-    if (!song_name_at) d.song_name_length = 0;
+    place_song_name(d, chunk.data_start, d.song_name_length);
     uint16_t length = 0;
     if (stream.seek(chunk.data_start + song_length_at) && stream.u16le(length))
         d.song_length = static_cast<int16_t>(length);

@@ -34,9 +34,7 @@ void read_strings(Reader& stream, FormatDescriptor& d, uint16_t patterns, NameLi
                   MessageLocator& locator) {
     PascalString string;
     if (!next_string(stream, string)) return;
-    std::optional<uint32_t> song_name_at = offset32(string.offset);
-    d.song_name_offset = song_name_at.value_or(0);
-    d.song_name_length = song_name_at ? string.length : 0;
+    place_song_name(d, string.offset, string.length);
 
     for (std::optional<NamePlace>& name : names) {
         if (!next_string(stream, string)) return;

@@ -7,7 +7,6 @@
 #include "formats/chunks.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
-#include "formats/offset32.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -37,9 +36,7 @@ NamePlan read_sbstudio(Reader& stream, ModuleInfo& info, MessageLocator&) {
     walk_chunks(stream, sbstudio_chunks, [&](const Chunk& chunk) {
         if (chunk.is("END ")) return ChunkStep::stop;
         if (chunk.is("SONA")) {
-            std::optional<uint32_t> at = offset32(chunk.data_start);
-            d.song_name_offset = at.value_or(0);
-            d.song_name_length = at ? chunk.length : 0;
+            place_song_name(d, chunk.data_start, chunk.length);
         } else if (chunk.is("SOOR")) {
             d.song_length = static_cast<int16_t>(chunk.length / order_entry_size);
         } else if (chunk.is("SOIN")) {

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "driver/options.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 #include "tests/tmux_session.h"
@@ -123,8 +124,12 @@ TEST(Contrib, RangerScopeAnswersWithItsExitCodes) {
     expect_within(r.out, 40, 8);
     r = shell("'" + scope + "' \"$@\"", {c.path("notes.txt"), "40", "8", "/tmp/cache", "False"},
               c.dir.path());
-    EXPECT_EQ(r.exit_code, 1) << "not ours: ranger's own previews take over";
+    EXPECT_EQ(r.exit_code, 2) << "ranger shows a text file itself";
     EXPECT_EQ(r.out, "");
+    r = shell("'" + scope + "' \"$@\"", {SONDRIX_BINARY, "40", "8", "/tmp/cache", "False"},
+              c.dir.path());
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.out.rfind("ELF", 0), 0u) << r.out;
 }
 
 TEST(Contrib, MidnightCommanderEntry) {
@@ -172,6 +177,21 @@ std::vector<std::string> complete(const std::string& dir, const std::vector<std:
     return lines_of(r.out);
 }
 
+// The spellings the option table gives, in byte order as `sort` puts them in
+// the C locale; a long option with a value ends with "=".
+std::vector<std::string> option_spellings(bool with_short) {
+    std::vector<std::string> spellings;
+    for (const OptionRow& row : option_rows()) {
+        if (!row.long_name.empty()) {
+            spellings.push_back(std::string("--").append(row.long_name));
+            if (!row.value_name.empty()) spellings.back() += '=';
+        }
+        if (with_short && row.short_name != '\0') spellings.push_back({'-', row.short_name});
+    }
+    std::sort(spellings.begin(), spellings.end());
+    return spellings;
+}
+
 TEST(Contrib, BashCompletion) {
     Collection c;
     std::filesystem::create_directory(c.path("sub"));
@@ -180,9 +200,9 @@ TEST(Contrib, BashCompletion) {
         Words words;
         Words offered;
     } cases[] = {
-        {{"--"}, {"--console", "--help", "--time", "--version"}},
-        {{"-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
-        {{"a.mod", "-"}, {"--console", "--help", "--time", "--version", "-c", "-s", "-t"}},
+        {{"--"}, option_spellings(false)},
+        {{"-"}, option_spellings(true)},
+        {{"a.mod", "-"}, option_spellings(true)},
         // Music files and directories first; any file when no music file matches.
         {{""}, {"broken.xm", "song 1.mod", "song [1].mod", "sub", "tiny.MOD"}},
         {{"no"}, {"notes.txt"}},

@@ -2,6 +2,7 @@
 
 #include "formats/module_info.h"
 #include "formats/names.h"
+#include "formats/offset32.h"
 #include "formats/reader.h"
 #include "tests/test_support.h"
 
@@ -249,6 +250,19 @@ TEST(Plans, CountsAreBounded) {
     // A stored length beyond the byte a width is kept in shows the name cut.
     EXPECT_EQ(counted_name(7, 40).width, 40u);
     EXPECT_EQ(counted_name(7, 65535).width, 255u);
+}
+
+TEST(Plans, PositionsPast32BitsLocateNothing) {
+    EXPECT_EQ(offset32(0), 0u);
+    EXPECT_EQ(offset32(0xFFFFFFFFull), 0xFFFFFFFFu);
+    EXPECT_EQ(offset32(0x100000000ull), std::nullopt);
+    FormatDescriptor d;
+    place_song_name(d, 1234, 20);
+    EXPECT_EQ(d.song_name_offset, 1234u);
+    EXPECT_EQ(d.song_name_length, 20u);
+    place_song_name(d, 0x100000005ull, 20);
+    EXPECT_EQ(d.song_name_offset, 0u);
+    EXPECT_EQ(d.song_name_length, 0u); // no song name rather than one read at the start
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # handle_extension of your scope.sh (ranger --copy-config=scope), or use this
 # file as ~/.config/ranger/scope.sh as it is.
 # ranger runs: scope.sh PATH WIDTH HEIGHT IMAGE_CACHE_PATH PREVIEW_IMAGES
-# and reads the exit code: 0 show the output, 1 no preview of ours.
+# and reads the exit code: 0 show the output (made again when the pane
+# changes), 2 show the file as text, 5 show the output (kept), 1 nothing.
 FILE_PATH=$1 PV_WIDTH=$2 PV_HEIGHT=$3
 FILE_EXTENSION_LOWER=$(printf '%s' "${FILE_PATH##*.}" | tr '[:upper:]' '[:lower:]')
 
@@ -13,4 +14,10 @@ case $FILE_EXTENSION_LOWER in
     sondrix-preview "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
     ;;
 esac
+
+# Other files, as ranger's own scope.sh ends: text as it is, else the kind.
+case $(file -b --mime-type -- "$FILE_PATH") in
+text/*) exit 2 ;;
+esac
+file -b -- "$FILE_PATH" && exit 5
 exit 1
