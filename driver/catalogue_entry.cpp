@@ -30,6 +30,23 @@ std::vector<std::string> message_lines(ModuleInfo& info, Reader& stream, Message
     return lines;
 }
 
+ListedName decoded(const ListedName& name, TextCharset charset) {
+    return ListedName{name.number, trimmed_decoded(name.text, charset)};
+}
+
+NameListing decoded_listing(const NameListing& names, TextCharset charset) {
+    NameListing out;
+    out.form = names.form;
+    for (const ListedName& name : names.samples) out.samples.push_back(decoded(name, charset));
+    for (const ListedInstrument& instrument : names.instruments) {
+        ListedInstrument& i = out.instruments.emplace_back();
+        i.name = decoded(instrument.name, charset);
+        for (const ListedName& sample : instrument.samples)
+            i.samples.push_back(decoded(sample, charset));
+    }
+    return out;
+}
+
 } // namespace
 
 std::string decoded_text(const char* field, size_t width, TextCharset charset) {
@@ -49,6 +66,7 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
     e.song_length_text =
         decoded_text(info.song_length_text, sizeof info.song_length_text, TextCharset::cp437);
     e.size = info.file_size;
+    e.names = decoded_listing(info.names, d.charset);
     if (locator.offset != 0) e.message = message_lines(info, stream, locator, d.charset);
     e.stream = info.stream;
     return e;

@@ -10,6 +10,7 @@
 
 #include "formats/charset.h"
 #include "formats/kind.h"
+#include "formats/name_listing.h"
 #include "formats/stream_details.h"
 
 namespace sondrix {
@@ -27,21 +28,10 @@ enum class CatalogueError : uint8_t {
     io, // with the system's words
 };
 
-struct CatalogueName {
-    int number = 0;
-    std::string name;
-};
-
-struct CatalogueInstrument {
-    CatalogueName name;
-    std::vector<CatalogueName> samples;
-};
-
-enum class CatalogueLists : uint8_t { one_list, two_lists, none };
-
 struct CatalogueEntry {
-    std::string given; // the argument that named or matched the file
-    std::string path;  // the file found; empty when none was
+    std::string given;  // the argument that named or matched the file
+    std::string path;   // the file found; empty when none was
+    std::string member; // in an archive: "archive/member path"; else empty
     CatalogueError error = CatalogueError::none;
     PackedKind packer = PackedKind::none;
     std::string error_text;
@@ -55,9 +45,7 @@ struct CatalogueEntry {
     std::optional<int> patterns; // the song length of a module
     std::string song_length_text;
     uint64_t size = 0;
-    CatalogueLists lists = CatalogueLists::none;
-    std::vector<CatalogueName> samples;
-    std::vector<CatalogueInstrument> instruments;
+    NameListing names; // the names as laid out, their texts in UTF-8
     std::optional<std::vector<std::string>> message;
     StreamDetails stream;
     std::optional<std::string> md5;

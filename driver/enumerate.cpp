@@ -28,44 +28,92 @@ bool has_wildcard(const std::string& text) {
 
 MatchResult FileSearch::find_first(const std::string& pattern) {
     end_search();
-    dir_ = directory_part(pattern);
-    std::string last = pattern.substr(dir_.size());
-    if (last.empty()) return match_none;
-    if (!has_wildcard(last)) {
-        // An exact name finds hidden files too, but never a directory.
+    std::string dir = directory_part(pattern);
+    std::string last = pattern.substr(dir.size());
+    if (last.empty() || !has_wildcard(last)) {
+        // An exact name finds hidden files too; a folder only when walked.
         EntryType type = fs_.entry_type(pattern);
-        if (type == EntryType::missing || type == EntryType::other) return match_none;
-        matches_.push_back(last);
+        if (type == EntryType::directory && rules_.recursive) {
+            enter_folder(pattern);
+        } else if ((type == EntryType::regular || type == EntryType::unreachable) &&
+                   !last.empty()) {
+            // One that cannot be reached is opened, which tells why.
+            levels_.push_back(Level{dir, {last}, {}});
+        }
     } else {
-        std::vector<std::string> names;
+        std::vector<DirectoryEntry> entries;
         OpenError error;
-        if (!fs_.list_regular_files(dir_, names, error)) {
+        if (!fs_.list_directory(dir, entries, error)) {
             // A folder that is missing holds no match; one that cannot be
             // read is a failure the user must see.
             if (error.number == open_error_missing || error.not_regular) return match_none;
-            name_ = dir_;
+            name_ = dir;
+            path_ = dir;
             error_ = error;
             return match_failed;
         }
-        for (std::string& n : names)
-            if (n[0] != '.' && fs_.matches(last, n)) matches_.push_back(std::move(n));
-        // Byte order, so that runs over the same files are repeatable.
-        std::sort(matches_.begin(), matches_.end());
+        add_level(dir, entries, last);
     }
     return find_next();
 }
 
+void FileSearch::add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
+                           const std::string& pattern) {
+    Level level{std::move(prefix), {}, {}};
+    for (const DirectoryEntry& e : entries) {
+        // Names beginning with a dot stay hidden from wildcards and walks.
+        if (e.name.empty() || e.name[0] == '.') continue;
+        if (!pattern.empty() && !fs_.matches(pattern, e.name)) continue;
+        if (e.type == EntryType::regular) {
+            level.files.push_back(e.name);
+        } else if (e.type == EntryType::directory && rules_.recursive &&
+                   (!e.link || rules_.follow_links)) {
+            level.folders.push_back(e.name);
+        }
+    }
+    // Byte order, so that runs over the same files are repeatable.
+    std::sort(level.files.begin(), level.files.end());
+    std::sort(level.folders.begin(), level.folders.end());
+    levels_.push_back(std::move(level));
+}
+
+bool FileSearch::enter_folder(const std::string& path) {
+    if (std::optional<FolderIdentity> id = fs_.folder_identity(path)) {
+        if (!walked_.insert(*id).second) {
+            notices_.push_back("Folder " + path + " : walked already");
+            return false;
+        }
+    }
+    std::vector<DirectoryEntry> entries;
+    OpenError error;
+    if (!fs_.list_directory(path, entries, error)) {
+        notices_.push_back("Error reading folder " + path + " : " + open_error_reason(error));
+        return false;
+    }
+    add_level(path.ends_with('/') ? path : path + '/', entries, "");
+    return true;
+}
+
 MatchResult FileSearch::find_next() {
-    while (next_ < matches_.size()) {
-        MatchResult r = open_match();
-        if (r != match_none) return r;
+    while (!levels_.empty()) {
+        Level& level = levels_.back();
+        if (level.next_file < level.files.size()) {
+            std::string name = level.files[level.next_file++];
+            MatchResult r = open_match(level, name);
+            if (r != match_none) return r;
+        } else if (level.next_folder < level.folders.size()) {
+            std::string path = level.prefix + level.folders[level.next_folder++];
+            enter_folder(path); // may add a level: level is not used after it
+        } else {
+            levels_.pop_back();
+        }
     }
     return match_none;
 }
 
-MatchResult FileSearch::open_match() {
-    name_ = matches_[next_++];
-    path_ = dir_ + name_;
+MatchResult FileSearch::open_match(const Level& level, const std::string& name) {
+    name_ = name;
+    path_ = level.prefix + name;
     error_ = OpenError{};
     file_ = fs_.open_read(path_, error_);
     if (file_.source) return match_opened;
@@ -75,8 +123,8 @@ MatchResult FileSearch::open_match() {
 }
 
 void FileSearch::end_search() {
-    matches_.clear();
-    next_ = 0;
+    levels_.clear();
+    walked_.clear();
     file_ = {};
 }
 

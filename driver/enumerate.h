@@ -1,7 +1,11 @@
 // Turns one file pattern into a sequence of open files, in name order.
+// With the recursive rule, folders given or matched are walked to any
+// depth: a folder's files in byte order of their names, then its folders
+// in the same order, each walked before the next.
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,9 +15,16 @@ namespace sondrix {
 
 enum MatchResult { match_none = 0, match_opened = 1, match_failed = -2 };
 
+struct WalkRules {
+    bool recursive = false;
+    // Symbolic links to folders are walked too; a folder reached again
+    // (a loop of links) is reported once and not walked again.
+    bool follow_links = false;
+};
+
 class FileSearch {
   public:
-    explicit FileSearch(FileSystem& fs) : fs_(fs) {}
+    explicit FileSearch(FileSystem& fs, WalkRules rules = {}) : fs_(fs), rules_(rules) {}
 
     // On match_opened and match_failed, name() and path() tell which file;
     // on match_failed, error() tells why.
@@ -21,18 +32,36 @@ class FileSearch {
     MatchResult find_next();
     void end_search();
 
+    // What the walk met before the last match: folders that could not be
+    // read and loops, one notice each, in the order met.
+    std::vector<std::string> take_notices() { return std::move(notices_); }
+
     OpenedFile take_file() { return std::move(file_); }
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
     const OpenError& error() const { return error_; }
 
   private:
-    MatchResult open_match();
+    // One folder on the way down: what is left of its files and folders.
+    struct Level {
+        std::string prefix; // the folder's path with its '/', or empty
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        size_t next_file = 0;
+        size_t next_folder = 0;
+    };
+
+    MatchResult open_match(const Level& level, const std::string& name);
+    // Adds the level of a folder to walk; false when it is not walked.
+    bool enter_folder(const std::string& path);
+    void add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
+                   const std::string& pattern);
 
     FileSystem& fs_;
-    std::string dir_;
-    std::vector<std::string> matches_;
-    size_t next_ = 0;
+    WalkRules rules_;
+    std::vector<Level> levels_;
+    std::set<FolderIdentity> walked_;
+    std::vector<std::string> notices_;
     std::string name_;
     std::string path_;
     OpenError error_;

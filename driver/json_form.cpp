@@ -30,13 +30,13 @@ std::string_view packer_id(PackedKind packer) {
     return packer == PackedKind::powerpacker ? "powerpacker" : "music_module_compressor";
 }
 
-std::string_view lists_id(CatalogueLists lists) {
-    switch (lists) {
-    case CatalogueLists::one_list:
+std::string_view lists_id(ListForm form) {
+    switch (form) {
+    case ListForm::one_list:
         return "one_list";
-    case CatalogueLists::two_lists:
+    case ListForm::two_lists:
         return "two_lists";
-    case CatalogueLists::none:
+    case ListForm::none:
         break;
     }
     return "none";
@@ -87,29 +87,30 @@ void seconds(JsonWriter& w, const StreamDetails& s) {
         w.null();
 }
 
-void names(JsonWriter& w, std::string_view key, const std::vector<CatalogueName>& list) {
+void number_and_name(JsonWriter& w, const ListedName& n) {
+    w.key("number");
+    w.integer(n.number);
+    w.key("name");
+    w.string(n.text);
+}
+
+void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list) {
     w.key(key);
     w.begin_array();
-    for (const CatalogueName& n : list) {
+    for (const ListedName& n : list) {
         w.begin_object();
-        w.key("number");
-        w.integer(n.number);
-        w.key("name");
-        w.string(n.name);
+        number_and_name(w, n);
         w.end_object();
     }
     w.end_array();
 }
 
-void instruments(JsonWriter& w, const std::vector<CatalogueInstrument>& list) {
+void instruments(JsonWriter& w, const std::vector<ListedInstrument>& list) {
     w.key("instruments");
     w.begin_array();
-    for (const CatalogueInstrument& i : list) {
+    for (const ListedInstrument& i : list) {
         w.begin_object();
-        w.key("number");
-        w.integer(i.name.number);
-        w.key("name");
-        w.string(i.name.name);
+        number_and_name(w, i.name);
         names(w, "samples", i.samples);
         w.end_object();
     }
@@ -206,9 +207,9 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
         w.string(*e.md5);
     }
     w.key("lists");
-    w.string(lists_id(e.lists));
-    names(w, "samples", e.samples);
-    instruments(w, e.instruments);
+    w.string(lists_id(e.names.form));
+    names(w, "samples", e.names.samples);
+    instruments(w, e.names.instruments);
     w.key("message");
     if (e.message) {
         w.begin_array();
@@ -243,6 +244,10 @@ void append_json_line(std::string& out, const CatalogueEntry& e) {
     if (!e.path.empty()) {
         w.key("path");
         w.string(e.path);
+    }
+    if (!e.member.empty()) {
+        w.key("member");
+        w.string(e.member);
     }
     if (e.error != CatalogueError::none) {
         w.key("error");

@@ -6,38 +6,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/charset.h"
+
 namespace sondrix {
 
 namespace {
 
 constexpr char replacement_character[] = "\xEF\xBF\xBD"; // U+FFFD
-
-// Length of the UTF-8 sequence at s[i], or 0 when it is not one (overlong
-// forms, surrogates and code points past U+10FFFF included).
-size_t utf8_sequence(std::string_view s, size_t i) {
-    auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint8_t lead = at(i);
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF; // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
-    return length;
-}
 
 void append_escape(std::string& out, unsigned code) {
     char text[8];
@@ -85,7 +60,7 @@ void append_json_string(std::string& out, std::string_view s) {
             ++i;
             continue;
         }
-        size_t length = utf8_sequence(s, i);
+        size_t length = utf8_sequence_length(s, i);
         if (length == 0) {
             out += replacement_character;
             ++i;

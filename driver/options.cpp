@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sondrix {
 
@@ -30,6 +31,53 @@ std::optional<std::string> ask_version(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
+std::optional<std::string> set_form(CommandLine& line, OutputForm form) {
+    if (line.form != OutputForm::report && line.form != form)
+        return std::string("options '--json' and '--list' cannot be combined");
+    line.form = form;
+    return std::nullopt;
+}
+
+std::optional<std::string> set_json(CommandLine& line, std::string_view) {
+    return set_form(line, OutputForm::json);
+}
+
+std::optional<std::string> set_list(CommandLine& line, std::string_view) {
+    return set_form(line, OutputForm::list);
+}
+
+std::optional<std::string> set_hash(CommandLine& line, std::string_view) {
+    line.hash = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> set_recursive(CommandLine& line, std::string_view) {
+    line.recursive = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> set_follow_links(CommandLine& line, std::string_view) {
+    line.follow_links = true;
+    return std::nullopt;
+}
+
+// More would only queue open files; the examination of one takes microseconds.
+constexpr unsigned max_jobs = 256;
+
+std::optional<std::string> set_jobs(CommandLine& line, std::string_view value) {
+    unsigned n = 0;
+    bool digits = !value.empty() && value.size() <= 3;
+    for (char c : value) {
+        if (c < '0' || c > '9') digits = false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!digits || n < 1 || n > max_jobs)
+        return "invalid number of jobs '" + std::string(value) + "' (1 to " +
+               std::to_string(max_jobs) + ")";
+    line.jobs = n;
+    return std::nullopt;
+}
+
 // One row per option: the parser, the --help text and the shell completions
 // read it. A new option also goes into the OPTIONS section of doc/sondrix.1
 // (then `make doc`) and into README's "Options" table; the Docs tests compare
@@ -37,6 +85,12 @@ std::optional<std::string> ask_version(CommandLine& line, std::string_view) {
 constexpr OptionRow sondrix_options[] = {
     {'c', "console", "", "print the report of every file on standard output", set_console},
     {'s', "", "", "accepted; does nothing", accept},
+    {'\0', "json", "", "one JSON object per file on standard output (JSON Lines)", set_json},
+    {'\0', "list", "", "one line per file: path, kind, channels, length, size, title", set_list},
+    {'\0', "hash", "", "add the MD5 of every file to the JSON, list or report", set_hash},
+    {'r', "recursive", "", "walk folders to any depth", set_recursive},
+    {'L', "", "", "with -r, follow symbolic links to folders too", set_follow_links},
+    {'j', "jobs", "N", "examine N files at a time (default: every processor)", set_jobs},
     {'t', "time", "", "show a module's playing time as its song length", show_playing_time},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},

@@ -20,9 +20,19 @@ enum class Request {
     usage_error, // an option used wrongly; usage_error says how
 };
 
+// How the files are reported: the classic report (or the viewer), JSON
+// Lines, or the list of one line per file.
+enum class OutputForm { report, json, list };
+
 struct CommandLine {
     Request request = Request::files;
     bool console = false;
+    OutputForm form = OutputForm::report;
+    bool hash = false;         // the MD5 of every file
+    bool recursive = false;    // folders are walked
+    bool follow_links = false; // symbolic links to folders too
+    // Files examined at a time; none: chosen by the run.
+    std::optional<unsigned> jobs;
     bool playing_time = false; // -t: playing times in place of pattern counts
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;

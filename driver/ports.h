@@ -2,6 +2,7 @@
 // and put together in main.cpp. Nothing above platform/ calls the OS itself.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,16 @@ class OutputStream {
     // terminal every one of them is a character, line ends and tabs too, so
     // the lines come only from the program; elsewhere they are the bytes.
     virtual void write_field(std::string_view bytes) { write(bytes); }
+    // A message line: a line end of the program's, then the text, all of
+    // it characters (a message line has no line end of its own).
+    virtual void write_message_line(std::string_view text) {
+        write("\n");
+        write_field(text);
+    }
+    // UTF-8 text the program made (JSON, the list): as it is for files,
+    // pipes and UTF-8 terminals; a terminal in another locale sees '?' for
+    // each character beyond ASCII, and no terminal ever a control.
+    virtual void write_utf8(std::string_view text) { write(text); }
     virtual bool is_terminal() const = 0;
     // Sends what is buffered; false when the output could not be written.
     virtual bool flush() = 0;
@@ -47,8 +58,23 @@ struct OpenError {
 enum class EntryType {
     missing,
     regular,
+    directory,
     other,
     unreachable, // its folder cannot be searched: opening it tells why
+};
+
+struct DirectoryEntry {
+    std::string name;
+    EntryType type = EntryType::other; // links followed
+    bool link = false;                 // the name is a symbolic link
+};
+
+// Which folder a path is, links followed: the same device and inode are
+// the same folder, whatever way it was reached.
+struct FolderIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const FolderIdentity&) const = default;
 };
 
 // How a file that was opened is removed later, once it is closed: the
@@ -75,10 +101,13 @@ class FileSystem {
     virtual OpenedFile open_read(const std::string& path, OpenError& error) = 0;
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;
-    // Names of the regular files in a directory ("" is the current one),
+    // The entries of a directory ("" is the current one) but "." and "..",
     // in no particular order; false with the reason when it cannot be read.
-    virtual bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
-                                    OpenError& error) = 0;
+    // Files found are then opened from the folder that was listed.
+    virtual bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                                OpenError& error) = 0;
+    // Of a directory, links followed; none when it cannot be looked at.
+    virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
 };

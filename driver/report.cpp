@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "driver/content_hash.h"
 #include "driver/run.h"
 
 #include "formats/message.h"
@@ -35,11 +36,16 @@ template <size_t N> void write_field(OutputStream& out, const char (&field)[N], 
 
 } // namespace
 
-void write_console_report_main(const ModuleInfo& info, OutputStream& out) {
+void write_console_report_main(const ModuleInfo& info, OutputStream& out,
+                               std::optional<std::string_view> md5_line) {
     const FormatDescriptor& d = info.current_descriptor;
     // Written piece by piece: g++ 12 -O3 misreads joins with a temporary.
     out.write("\n");
     out.write(rule(80));
+    if (md5_line) {
+        out.write("\n  MD5: ");
+        out.write(*md5_line);
+    }
     out.write("\n  Songname: ");
     write_field(out, info.song_name, 41);
     out.write(format_text(" Filesize: %" PRIu64 "kB\n  Moduletype: ", info.file_size >> 10));
@@ -113,9 +119,16 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
     };
 }
 
+std::string md5_line_text(ByteSource& file) {
+    return md5_hex(file).value_or("(the file could not be read to its end)");
+}
+
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
                                  ModuleInfo& info, Deletable /*deletable*/) {
-    write_console_report_main(info, out_);
+    if (hash_)
+        write_console_report_main(info, out_, md5_line_text(file.source));
+    else
+        write_console_report_main(info, out_);
     if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);
     out_.write("\n");
     return {};

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/examine.h"
@@ -15,19 +17,26 @@ struct MessageLocator;
 class Reader;
 
 // Console mode's way of showing a file: its report on the output stream.
+// With_hash: the MD5 of the file on a line of its own after the rule.
 class ConsoleReport final : public FileShow {
   public:
-    explicit ConsoleReport(OutputStream& out) : out_(out) {}
+    explicit ConsoleReport(OutputStream& out, bool with_hash = false)
+        : out_(out), hash_(with_hash) {}
     ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
                       Deletable deletable) override;
 
   private:
     OutputStream& out_;
+    bool hash_;
 };
 
 // Header, heading line and the name list rows, the file's own bytes
-// written as fields.
-void write_console_report_main(const ModuleInfo& info, OutputStream& out);
+// written as fields; the MD5 line after the rule when one is given.
+void write_console_report_main(const ModuleInfo& info, OutputStream& out,
+                               std::optional<std::string_view> md5_line = std::nullopt);
+
+// The text of the MD5 line: the digest, or why there is none.
+std::string md5_line_text(ByteSource& file);
 
 // The song message heading and its lines; loads the message and frees it.
 void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,

@@ -7,12 +7,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "driver/archive_walk.h"
+#include "driver/batch.h"
 #include "driver/enumerate.h"
 #include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/host.h"
+#include "driver/json_form.h"
+#include "driver/list_form.h"
 #include "driver/options.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
@@ -51,20 +55,22 @@ struct Run final : MemberListener {
     ExamineOptions examine_options;
     bool quit = false;
     ModuleInfo info;
+    OutputForm form = OutputForm::report;
+    bool hash = false;
+    // The runs that write rather than show take every file through it.
+    std::optional<BatchPool> batch;
+    std::optional<ListTable> list;
 
     explicit Run(RunServices& services) : io(services), message_stream(&services.out) {}
 
     void message_line(const std::string& text) {
         if (console || !message_stream->is_terminal() || io.screen == nullptr) {
-            // A message line has no line end of its own: all of it is characters.
-            message_stream->write("\n");
-            message_stream->write_field(text);
+            message_stream->write_message_line(text);
         } else if (screen_saved) {
             io.screen->terminal.add_message_line(text);
         } else {
             // No user's screen to put it on: standard error, where it is seen.
-            io.err.write("\n");
-            io.err.write_field(text);
+            io.err.write_message_line(text);
         }
     }
 
@@ -72,35 +78,67 @@ struct Run final : MemberListener {
         set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
     }
 
-    // Any failure, whatever its reason, is one the user must see.
-    void report_open_failure(const OpenError& error) {
-        message_line(format_text("Error opening %-12s : %s", info.file_name,
-                                 open_error_reason(error).c_str()));
+    // A notice of the walk, in its turn among the files' output.
+    void walk_notice(const std::string& text) {
+        if (!batch) return message_line(text);
+        BatchResult r;
+        r.output.notice(text);
+        batch->submit_ready(std::move(r));
+    }
+
+    // An error object of the JSON and list forms, in its turn.
+    void error_entry_of(CatalogueEntry entry, const std::string& given, const std::string& path) {
+        entry.given = given;
+        entry.path = path;
+        BatchResult r;
+        r.entries.push_back(std::move(entry));
+        batch->submit_ready(std::move(r));
+    }
+
+    void report_open_failure(FileSearch& search, const std::string& pattern) {
+        const OpenError& error = search.error();
+        if (form != OutputForm::report) {
+            CatalogueEntry e = error_entry(open_error_of(error));
+            if (e.error == CatalogueError::io) e.error_text = open_error_reason(error);
+            return error_entry_of(std::move(e), pattern, search.path());
+        }
+        // Any failure, whatever its reason, is one the user must see.
+        walk_notice(format_text("Error opening %-12s : %s", info.file_name,
+                                open_error_reason(error).c_str()));
+    }
+
+    void report_not_found(const std::string& pattern) {
+        if (form != OutputForm::report)
+            return error_entry_of(error_entry(CatalogueError::not_found), pattern, "");
+        walk_notice("File not found " + pattern.substr(0, 65));
+    }
+
+    void take_walk_notices(FileSearch& search) {
+        for (const std::string& text : search.take_notices()) walk_notice(text);
+    }
+
+    void deliver(BatchResult& r) {
+        r.output.replay(io.out, [this](const std::string& line) { message_line(line); });
+        for (const CatalogueEntry& entry : r.entries) {
+            if (form == OutputForm::json) {
+                std::string line;
+                append_json_line(line, entry);
+                io.out.write_utf8(line);
+            } else {
+                io.out.write_utf8(list->add(entry));
+            }
+        }
     }
 
     // The notices about a file that was not shown, and a failed removal.
     // name is the file's name, or for a member of an archive its whole name.
     void act_on(const FileOutcome& outcome, const char* name) {
-        if (outcome.removal_failure) {
-            std::string line =
-                format_text("Error deleting %-12s : %s", name, outcome.removal_failure->c_str());
-            message_line(line);
-            // The user who pressed Delete sees it below the command line
-            // too, when the message lines go to a file.
-            if (!console && !message_stream->is_terminal() && screen_saved)
-                io.screen->terminal.add_message_line(line);
-        }
-        const Identification& found = outcome.found;
-        if (found.packed == PackedKind::music_module_compressor) {
-            message_line(format_text("%-12s has been compressed with Music Module Compressor",
-                                     std::string(name).substr(0, 29).c_str()));
-            message_line("Decompress it before using Sondrix");
-        } else if (found.packed == PackedKind::powerpacker) {
-            message_line(format_text("%-12s has been crunched with PowerPacker", name));
-            message_line("Decrunch it before using Sondrix");
-        } else if (!found.kind && !outcome.held_files) {
-            message_line(format_text("Error loading %-12s : Fileformat not supported", name));
-        }
+        std::vector<std::string> lines = outcome_notices(outcome, name);
+        for (const std::string& text : lines) message_line(text);
+        // The user who pressed Delete sees its failure below the command
+        // line too, when the message lines go to a file.
+        if (outcome.removal_failure && !console && !message_stream->is_terminal() && screen_saved)
+            io.screen->terminal.add_message_line(lines.front());
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
 
@@ -109,35 +147,36 @@ struct Run final : MemberListener {
     }
     void notice(const std::string& line) override { message_line(line); }
 
-    void examine(FileSearch& search) {
+    void examine(FileSearch& search, const std::string& pattern) {
         OpenedFile opened = search.take_file();
         IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
-        ConsoleReport report(io.out);
-        FileShow* show = &report;
-        if (!console) {
-            viewer->take_terminal();
-            show = &*viewer;
+        if (batch) {
+            batch->submit(BatchFile{std::move(file), pattern, search.path()});
+            return;
         }
-        ArchiveContents contents(*show, info, *this, examine_options);
+        viewer->take_terminal();
+        ArchiveContents contents(*viewer, info, *this, examine_options);
         ExamineOptions options = examine_options;
         options.contents = &contents;
-        act_on(examine_file(std::move(file), *show, info, options), info.file_name);
+        act_on(examine_file(std::move(file), *viewer, info, options), info.file_name);
     }
 
     void walk_pattern(FileSearch& search, const std::string& pattern) {
         MatchResult match = search.find_first(pattern);
+        take_walk_notices(search);
         if (match == match_none) {
-            message_line("File not found " + pattern.substr(0, 65));
+            report_not_found(pattern);
         } else {
             set_file_name(search.name(), match == match_failed ? 25 : 39);
-            if (match == match_failed) report_open_failure(search.error());
+            if (match == match_failed) report_open_failure(search, pattern);
         }
         while (match != match_none && !quit) {
-            if (match == match_opened) examine(search);
+            if (match == match_opened) examine(search, pattern);
             if (quit) break;
             match = search.find_next();
+            take_walk_notices(search);
             if (match != match_none) set_file_name(search.name(), 39);
-            if (match == match_failed) report_open_failure(search.error());
+            if (match == match_failed) report_open_failure(search, pattern);
         }
         search.end_search();
     }
@@ -146,7 +185,8 @@ struct Run final : MemberListener {
     // first -c to standard output, after it to standard error.
     void take_options(const CommandLine& line) {
         for (size_t i = 0; i < line.unsupported.size(); ++i) {
-            if (line.console && i == line.unsupported_before_console) set_console_mode();
+            if (line.console && i == line.unsupported_before_console && !console)
+                set_console_mode();
             message_stream->write(
                 format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
@@ -157,10 +197,40 @@ struct Run final : MemberListener {
     void set_console_mode() {
         message_stream = &io.err;
         console = true;
-        io.out.write(format_text("\nGenerated by: %s\n", banner));
+        if (form == OutputForm::report) io.out.write(format_text("\nGenerated by: %s\n", banner));
     }
 
+    // The runs that write: the pool, and the list's columns.
+    void start_batch(const CommandLine& line) {
+        unsigned jobs = line.jobs.value_or(default_jobs(line));
+        size_t window = std::min<size_t>(size_t{4} * jobs, max_files_in_flight);
+        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options};
+        batch.emplace(
+            jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
+            [this](BatchResult& r) { deliver(r); });
+        if (form == OutputForm::list) list.emplace(io.out.is_terminal(), hash);
+    }
+
+    // Every processor for a collection; one for a single named file, which
+    // threads would only slow.
+    static unsigned default_jobs(const CommandLine& line) {
+        bool one_file =
+            line.patterns.size() == 1 && !line.recursive && !has_wildcard(line.patterns.front());
+        if (one_file) return 1;
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
+    // Open files waiting for a worker, so few that no limit on open files
+    // is ever near.
+    static constexpr size_t max_files_in_flight = 256;
+
     int finish() {
+        if (batch) {
+            batch->finish();
+            batch.reset();
+        }
+        if (list) io.out.write_utf8(list->finish());
+        if (form != OutputForm::report) return flush_output(io, "the catalogue");
         if (!console) {
             io.screen->terminal.give_back();
         } else {
@@ -199,7 +269,8 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
     CommandLine line = parse_command_line(args.subspan(1));
     if (std::optional<int> code = answer_request(line, io)) return *code;
     bool host = line.request == Request::host;
-    if (!host) io.err.write(banner);
+    // Scripts reading JSON or the list get no banner.
+    if (!host && line.form == OutputForm::report) io.err.write(banner);
     if (line.request == Request::syntax) {
         io.err.write(syntax_text);
         io.err.flush();
@@ -208,17 +279,25 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
     Run r(io);
     if (host) return run_host(argv[1], io, r.info);
     // Only the viewer draws a screen; without a terminal the run is a console run.
-    if (!line.console && refuse_monochrome(io.screen, io.err)) return exit_ok;
+    if (!line.console && line.form == OutputForm::report && refuse_monochrome(io.screen, io.err))
+        return exit_ok;
 
+    r.form = line.form;
+    r.hash = line.hash;
+    // The catalogue forms write no report and show nothing: console runs
+    // whose notices all go to standard error.
+    if (r.form != OutputForm::report) r.set_console_mode();
     r.take_options(line);
     // Without a terminal there is nothing to view on: report as with -c.
     if (io.screen == nullptr && !r.console) r.set_console_mode();
     if (!r.console) {
         r.screen_saved = io.screen->terminal.take_over();
         r.viewer.emplace(*io.screen, io.err);
+    } else {
+        r.start_batch(line);
     }
 
-    FileSearch search(io.fs);
+    FileSearch search(io.fs, WalkRules{line.recursive, line.follow_links});
     for (const std::string& pattern : line.patterns) {
         if (r.quit) break;
         r.walk_pattern(search, pattern);

@@ -4,6 +4,7 @@
 // set (Octalyser).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ std::string_view charset_id(TextCharset charset);
 char32_t to_unicode(uint8_t byte, TextCharset charset);
 
 void append_utf8(std::string& out, char32_t c);
+
+// Length of the UTF-8 sequence that starts at text[at], or 0 when none
+// does there (overlong forms, surrogates and code points past U+10FFFF
+// are none).
+size_t utf8_sequence_length(std::string_view text, size_t at);
 
 // Each byte of text as the character it stands for, in UTF-8.
 void append_decoded(std::string& out, std::string_view text, TextCharset charset);

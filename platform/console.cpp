@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -80,7 +81,32 @@ void append_converted(std::string& out, std::string_view bytes, Charset charset,
     for (char ch : bytes) out += is_control(static_cast<unsigned char>(ch), origin) ? '?' : ch;
 }
 
+void append_utf8_converted(std::string& out, std::string_view text, Charset charset,
+                           bool terminal) {
+    if (!terminal) {
+        out.append(text);
+        return;
+    }
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t length = std::max<size_t>(1, utf8_sequence_length(text, i));
+        bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if ((c < 0x80 && is_control(c, Origin::program)) || c1 ||
+            (c >= 0x80 && charset != Charset::utf8))
+            out += '?';
+        else
+            out.append(text.data() + i, length);
+        i += length;
+    }
+}
+
 } // namespace
+
+std::string convert_utf8_for_output(std::string_view text, Charset charset, bool terminal) {
+    std::string out;
+    append_utf8_converted(out, text, charset, terminal);
+    return out;
+}
 
 Charset charset_of_locale() {
     const char* codeset = nl_langinfo(CODESET);
@@ -122,11 +148,30 @@ void ConsoleStream::write_field(std::string_view bytes) {
     take(bytes, Origin::file);
 }
 
+void ConsoleStream::write_message_line(std::string_view text) {
+    if (failed_) return;
+    append_converted(buffer_, "\n", charset_, terminal_, Origin::program);
+    take(text, Origin::file);
+    if (terminal_) flush();
+}
+
+void ConsoleStream::write_utf8(std::string_view text) {
+    if (failed_) return;
+    append_utf8_converted(buffer_, text, charset_, terminal_);
+    after_taking(Origin::program);
+}
+
 void ConsoleStream::take(std::string_view bytes, Origin origin) {
     if (failed_) return;
     append_converted(buffer_, bytes, charset_, terminal_, origin);
-    // A terminal sees each piece at once; files and pipes get big writes.
-    if (terminal_ || role_ == StreamRole::notices || buffer_.size() >= flush_threshold) flush();
+    after_taking(origin);
+}
+
+void ConsoleStream::after_taking(Origin origin) {
+    // A terminal sees the program's pieces at once (a field is always
+    // followed by some), notices go at once; files and pipes get big writes.
+    bool at_once = (terminal_ && origin == Origin::program) || role_ == StreamRole::notices;
+    if (at_once || buffer_.size() >= flush_threshold) flush();
 }
 
 bool ConsoleStream::flush() {

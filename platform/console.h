@@ -31,18 +31,25 @@ void fill_closed_standard_streams();
 std::string convert_for_output(std::string_view bytes, Charset charset, bool terminal,
                                Origin origin = Origin::program);
 
+// The conversion of UTF-8 text, as write_utf8 does it.
+std::string convert_utf8_for_output(std::string_view text, Charset charset, bool terminal);
+
 class ConsoleStream final : public OutputStream {
   public:
     ConsoleStream(int fd, Charset charset, StreamRole role);
     ~ConsoleStream() override;
     void write(std::string_view bytes) override;
     void write_field(std::string_view bytes) override;
+    // In one piece, so that a notice is one write.
+    void write_message_line(std::string_view text) override;
+    void write_utf8(std::string_view text) override;
     bool is_terminal() const override { return terminal_; }
     bool flush() override;
     std::string error_text() const override { return error_; }
 
   private:
     void take(std::string_view bytes, Origin origin);
+    void after_taking(Origin origin);
 
     int fd_;
     Charset charset_;

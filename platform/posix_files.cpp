@@ -63,6 +63,11 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
     return {folder_key(path.substr(0, slash + 1)), path.substr(slash + 1)};
 }
 
+EntryType type_of(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return EntryType::regular;
+    return S_ISDIR(st.st_mode) ? EntryType::directory : EntryType::other;
+}
+
 bool same_file(const struct stat& a, dev_t device, ino_t inode) {
     return a.st_dev == device && a.st_ino == inode;
 }
@@ -147,11 +152,11 @@ EntryType PosixFileSystem::entry_type(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? EntryType::missing : EntryType::unreachable;
-    return S_ISREG(st.st_mode) ? EntryType::regular : EntryType::other;
+    return type_of(st);
 }
 
-bool PosixFileSystem::list_regular_files(const std::string& dir, std::vector<std::string>& names,
-                                         OpenError& error) {
+bool PosixFileSystem::list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                                     OpenError& error) {
     // The folder listed is the one its files are opened from.
     scanned_ = open_folder(folder_key(dir), O_RDONLY);
     int listing = scanned_ ? ::fcntl(scanned_->fd, F_DUPFD_CLOEXEC, 0) : -1;
@@ -164,15 +169,32 @@ bool PosixFileSystem::list_regular_files(const std::string& dir, std::vector<std
         return false;
     }
     while (dirent* e = ::readdir(d)) {
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        DirectoryEntry entry{e->d_name, EntryType::other, e->d_type == DT_LNK};
+        if (e->d_type == DT_REG) {
+            entry.type = EntryType::regular;
+        } else if (e->d_type == DT_DIR) {
+            entry.type = EntryType::directory;
+        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            // What a link leads to, or an entry the file system did not type.
             struct stat st;
-            regular = ::fstatat(scanned_->fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            entry.type =
+                ::fstatat(scanned_->fd, e->d_name, &st, 0) == 0 ? type_of(st) : EntryType::missing;
+            struct stat own;
+            if (e->d_type == DT_UNKNOWN)
+                entry.link = ::fstatat(scanned_->fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISLNK(own.st_mode);
         }
-        if (regular) names.emplace_back(e->d_name);
+        entries.push_back(std::move(entry));
     }
     ::closedir(d);
     return true;
+}
+
+std::optional<FolderIdentity> PosixFileSystem::folder_identity(const std::string& dir) {
+    struct stat st;
+    if (::stat(folder_key(dir).c_str(), &st) != 0) return std::nullopt;
+    return FolderIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 bool PosixFileSystem::matches(const std::string& pattern, const std::string& name) {

@@ -22,8 +22,9 @@ class PosixFileSystem final : public FileSystem {
   public:
     OpenedFile open_read(const std::string& path, OpenError& error) override;
     EntryType entry_type(const std::string& path) override;
-    bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
-                            OpenError& error) override;
+    bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                        OpenError& error) override;
+    std::optional<FolderIdentity> folder_identity(const std::string& dir) override;
     bool matches(const std::string& pattern, const std::string& name) override;
 
   private:

@@ -29,3 +29,30 @@ TEST(ConsoleOutput, EveryCodeConvertsToItsGlyph) {
 
 } // namespace
 } // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// JSON and the list are UTF-8 already: they pass to files and pipes as they
+// are, and a terminal never gets a control or, outside UTF-8, a byte past
+// ASCII.
+TEST(ConsoleOutput, Utf8TextForFilesAndTerminals) {
+    struct Case {
+        Charset charset;
+        bool terminal;
+        std::string expected;
+    };
+    const std::string text = "caf\xC3\xA9 \xE2\x98\xBA\t\x1B[1m \xC2\x9B\x7F\n";
+    const Case cases[] = {
+        {Charset::utf8, false, text},
+        {Charset::passthrough, false, text},
+        {Charset::utf8, true, "caf\xC3\xA9 \xE2\x98\xBA\t?[1m ??\n"},
+        {Charset::passthrough, true, "caf? ?\t?[1m ??\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(convert_utf8_for_output(text, c.charset, c.terminal), c.expected)
+            << (c.charset == Charset::utf8) << c.terminal;
+}
+
+} // namespace
+} // namespace sondrix::test

@@ -114,6 +114,27 @@ TEST(Contrib, PreviewOfEachKindOfFile) {
     }
 }
 
+TEST(Contrib, PreviewKeepsTheFilesControlBytesFromThePane) {
+    Collection c;
+    Bytes module(tiny_protracker_module());
+    module.text(20, "ki\x1b[2J\rck")
+        .text(50, "sn\x9b"
+                  "are");
+    c.dir.file("escape.mod", module.data);
+    c.dir.file("escape.txt", {'a', '\x1b', '[', '2', 'J', '\r', 'b', '\n'});
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"escape.mod", "escape.txt"}) {
+            ProcessResult r =
+                shell("sondrix-preview \"$1\" 80 24", {c.path(name)}, c.dir.path(), locale);
+            EXPECT_NE(r.out.find("[2J"), std::string::npos) << locale << r.out;
+            EXPECT_EQ(r.out.find_first_of("\x1b\r"), std::string::npos) << locale << name;
+            if (std::string(locale) == "C") {
+                EXPECT_EQ(r.out.find('\x9b'), std::string::npos) << name;
+            }
+        }
+    }
+}
+
 TEST(Contrib, RangerScopeAnswersWithItsExitCodes) {
     Collection c;
     std::string scope = contrib + "/ranger/scope.sh";
@@ -222,7 +243,7 @@ TEST(Contrib, ZshCompletion) {
     Collection c;
     std::filesystem::create_directory(c.path("sub"));
     std::string bin = std::filesystem::path(SONDRIX_BINARY).parent_path();
-    Tmux t("zsh -f", 100, 20);
+    Tmux t("zsh -f", 100, 30);
     t.type("fpath=(" + shell_quoted(contrib + "/completion") + " $fpath); autoload -Uz compinit; " +
            "compinit -u -d " + shell_quoted(c.path(".zcompdump")) + "; PATH=" + shell_quoted(bin) +
            ":$PATH; cd " + shell_quoted(c.dir.path()) + "; clear");
@@ -233,7 +254,8 @@ TEST(Contrib, ZshCompletion) {
         return t.wait_for_text(shown) ? t.screen() : std::string();
     };
     std::string screen = complete_line("sondrix -", "--version");
-    EXPECT_NE(screen.find("--console  -c"), std::string::npos) << screen;
+    // The long form and its short one on one line, however wide the column.
+    EXPECT_TRUE(std::regex_search(screen, std::regex("--console +-c "))) << screen;
     EXPECT_NE(screen.find("-s "), std::string::npos) << screen;
     EXPECT_EQ(screen.find("-h "), std::string::npos) << "-h acts only first" << screen;
     screen = complete_line("sondrix ", "tiny.MOD");

@@ -64,9 +64,12 @@ struct WatchedFiles final : FileSystem {
                 std::make_unique<WatchedRemoval>(*this, path, std::move(file.removal))};
     }
     EntryType entry_type(const std::string& path) override { return real.entry_type(path); }
-    bool list_regular_files(const std::string& dir, std::vector<std::string>& names,
-                            OpenError& error) override {
-        return real.list_regular_files(dir, names, error);
+    bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
+                        OpenError& error) override {
+        return real.list_directory(dir, entries, error);
+    }
+    std::optional<FolderIdentity> folder_identity(const std::string& dir) override {
+        return real.folder_identity(dir);
     }
     bool matches(const std::string& pattern, const std::string& name) override {
         return real.matches(pattern, name);

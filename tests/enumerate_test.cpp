@@ -124,10 +124,13 @@ struct FailingFiles : FileSystem {
     }
     EntryType entry_type(const std::string&) override { return EntryType::regular; }
     // Folders that cannot be read, or are not there.
-    bool list_regular_files(const std::string& dir, std::vector<std::string>&,
-                            OpenError& error) override {
+    bool list_directory(const std::string& dir, std::vector<DirectoryEntry>&,
+                        OpenError& error) override {
         error = {dir == "locked/" ? open_error_denied : open_error_missing, {}};
         return false;
+    }
+    std::optional<FolderIdentity> folder_identity(const std::string&) override {
+        return std::nullopt;
     }
     bool matches(const std::string&, const std::string&) override { return false; }
 };

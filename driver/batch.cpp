@@ -1,0 +1,134 @@
+#include "driver/batch.h"
+
+#include "driver/archive_walk.h"
+#include "driver/content_hash.h"
+#include "driver/report.h"
+#include "formats/module_info.h"
+#include "formats/text.h"
+
+namespace sondrix {
+
+namespace {
+
+// The JSON and list forms' way of showing a file: its entry, one for each
+// member of an archive.
+class CatalogueShow final : public FileShow {
+  public:
+    CatalogueShow(bool with_hash, std::vector<CatalogueEntry>& entries, const BatchFile& file)
+        : hash_(with_hash), entries_(entries), given_(file.given), path_(file.path) {}
+    ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+                      Deletable) override {
+        CatalogueEntry& e =
+            entries_.emplace_back(identified_entry(info, kind, file.stream, locator));
+        if (hash_) e.md5 = md5_hex(file.source);
+        e.given = given_;
+        e.path = path_;
+        return {};
+    }
+
+    // The entry of a file not shown, when it is no archive.
+    void add_unshown(const FileOutcome& outcome, const std::string& member) {
+        if (outcome.found.kind || outcome.held_files) return;
+        CatalogueEntry e = error_entry(
+            outcome.found.packed_module() ? CatalogueError::packed : CatalogueError::not_supported);
+        e.packer = outcome.found.packed;
+        e.given = given_;
+        e.path = path_;
+        e.member = member;
+        entries_.push_back(std::move(e));
+    }
+    std::vector<CatalogueEntry>& entries() { return entries_; }
+
+  private:
+    bool hash_;
+    std::vector<CatalogueEntry>& entries_;
+    const std::string& given_;
+    const std::string& path_;
+};
+
+// Hears of the members of an archive: notices kept in their place, and in
+// the catalogue forms each member's entry named.
+class BatchListener final : public MemberListener {
+  public:
+    BatchListener(RecordedOutput& output, CatalogueShow* catalogue)
+        : output_(output), catalogue_(catalogue) {}
+    void examined(const FileOutcome& outcome, const std::string& name) override {
+        if (catalogue_ == nullptr) {
+            for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
+            return;
+        }
+        // A member shown is the last entry.
+        if (outcome.found.kind && !catalogue_->entries().empty())
+            catalogue_->entries().back().member = name;
+        else
+            catalogue_->add_unshown(outcome, name);
+    }
+    void notice(const std::string& line) override { output_.notice(line); }
+
+  private:
+    RecordedOutput& output_;
+    CatalogueShow* catalogue_;
+};
+
+} // namespace
+
+std::vector<std::string> outcome_notices(const FileOutcome& outcome, const std::string& name) {
+    std::vector<std::string> lines;
+    if (outcome.removal_failure)
+        lines.push_back(format_text("Error deleting %-12s : %s", name.c_str(),
+                                    outcome.removal_failure->c_str()));
+    const Identification& found = outcome.found;
+    if (found.packed == PackedKind::music_module_compressor) {
+        lines.push_back(format_text("%-12s has been compressed with Music Module Compressor",
+                                    name.substr(0, 29).c_str()));
+        lines.push_back("Decompress it before using Sondrix");
+    } else if (found.packed == PackedKind::powerpacker) {
+        lines.push_back(format_text("%-12s has been crunched with PowerPacker", name.c_str()));
+        lines.push_back("Decrunch it before using Sondrix");
+    } else if (!found.kind && !outcome.held_files) {
+        lines.push_back(
+            format_text("Error loading %-12s : Fileformat not supported", name.c_str()));
+    }
+    return lines;
+}
+
+CatalogueError open_error_of(const OpenError& error) {
+    switch (error.number) {
+    case open_error_missing:
+        return CatalogueError::not_found;
+    case open_error_denied:
+        return CatalogueError::permission_denied;
+    default:
+        return CatalogueError::io;
+    }
+}
+
+BatchWorker::BatchWorker(BatchChoice choice)
+    : choice_(choice), info_(std::make_unique<ModuleInfo>()) {}
+
+BatchWorker::~BatchWorker() = default;
+
+BatchResult BatchWorker::operator()(BatchFile& item) {
+    BatchResult result;
+    result.output = RecordedOutput(choice_.terminal);
+    ExamineOptions options = choice_.examine;
+    if (choice_.form == OutputForm::report) {
+        ConsoleReport report(result.output, choice_.hash);
+        BatchListener listener(result.output, nullptr);
+        ArchiveContents contents(report, *info_, listener, options);
+        options.contents = &contents;
+        FileOutcome outcome = examine_file(std::move(item.file), report, *info_, options);
+        for (const std::string& line : outcome_notices(outcome, info_->file_name))
+            result.output.notice(line);
+        return result;
+    }
+    CatalogueShow show(choice_.hash, result.entries, item);
+    BatchListener listener(result.output, &show);
+    ArchiveContents contents(show, *info_, listener, options);
+    options.contents = &contents;
+    FileOutcome outcome = examine_file(std::move(item.file), show, *info_, options);
+    show.add_unshown(outcome, "");
+    return result;
+}
+
+} // namespace sondrix

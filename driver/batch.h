@@ -1,0 +1,64 @@
+// The runs that write (the report with -c, --json, --list) rather than
+// show: every file is examined by a worker with a record of its own, on as
+// many threads as asked, and what it writes is kept until its turn, so the
+// output is the same on one thread or on many.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/catalogue_entry.h"
+#include "driver/examine.h"
+#include "driver/options.h"
+#include "driver/ordered_pool.h"
+#include "driver/recorded_output.h"
+
+namespace sondrix {
+
+struct ModuleInfo;
+
+// A file to examine, with the argument that found it.
+struct BatchFile {
+    IncomingFile file;
+    std::string given;
+    std::string path;
+};
+
+// What one file (with the members of an archive), or one notice of the
+// walk, gives.
+struct BatchResult {
+    RecordedOutput output;               // the report form's text, the notices among it
+    std::vector<CatalogueEntry> entries; // the JSON and list forms' data
+};
+
+struct BatchChoice {
+    OutputForm form = OutputForm::report;
+    bool hash = false;
+    bool terminal = false; // the report goes to a terminal
+    ExamineOptions examine;
+};
+
+class BatchWorker {
+  public:
+    explicit BatchWorker(BatchChoice choice);
+    ~BatchWorker();
+    BatchResult operator()(BatchFile& item);
+
+  private:
+    BatchChoice choice_;
+    std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
+};
+
+using BatchPool = OrderedPool<BatchFile, BatchResult, BatchWorker>;
+
+// The message lines about a file that was not shown, and about a failed
+// removal. name is the file's name, or for a member of an archive its
+// whole name.
+std::vector<std::string> outcome_notices(const FileOutcome& outcome, const std::string& name);
+
+// The error of an entry for a file that could not be opened.
+CatalogueError open_error_of(const OpenError& error);
+
+} // namespace sondrix

@@ -1,0 +1,45 @@
+// The --list form: one line per file with the path, the kind, channels,
+// song length, size and song name (and the MD5 with --hash), the same data
+// as the JSON. For a terminal the columns are aligned; rows are held back
+// in blocks so that a block's columns line up, and no block's columns are
+// narrower than the block's before. Otherwise the fields are separated by
+// tabs, with no header, for cut, awk and spreadsheets.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace sondrix {
+
+struct CatalogueEntry;
+
+class ListTable {
+  public:
+    static constexpr size_t block_rows = 256;
+
+    ListTable(bool aligned, bool with_hash);
+
+    // The text ready to be written, possibly none while a block fills.
+    std::string add(const CatalogueEntry& entry);
+    // What is still held back.
+    std::string finish();
+
+  private:
+    using Row = std::vector<std::string>;
+    Row row_of(const CatalogueEntry& entry) const;
+    std::string aligned_block();
+
+    bool aligned_;
+    bool hash_;
+    bool header_written_ = false;
+    std::vector<Row> held_;
+    std::vector<size_t> widths_;
+};
+
+// Text made safe for a line of the list: UTF-8 kept, bytes that are not
+// UTF-8 as U+FFFD, and every control character (tabs and line ends among
+// them) as '?'.
+std::string printable_text(std::string_view text);
+
+} // namespace sondrix

@@ -1,0 +1,172 @@
+// Work on several threads with the results handed back in the order the
+// work was given, and at most a fixed window of items given but not yet
+// handed back, so memory and open files stay bounded however long the
+// list. With one thread everything runs at once on the caller's thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace sondrix {
+
+// A worker's exception (storage refused, say) is thrown again on the
+// caller's thread when that item's turn comes.
+//
+// Item: what is given; it may be ready already (its result needs no work).
+// Worker: one per thread, keeping what a thread reuses from item to item;
+// Result Worker::operator()(Item&).
+template <typename Item, typename Result, typename Worker> class OrderedPool {
+  public:
+    using Deliver = std::function<void(Result&)>;
+    using MakeWorker = std::function<std::unique_ptr<Worker>()>;
+
+    OrderedPool(unsigned threads, size_t window, MakeWorker make_worker, Deliver deliver)
+        : window_(window < 1 ? 1 : window), deliver_(std::move(deliver)) {
+        if (threads <= 1) {
+            inline_worker_ = make_worker();
+            return;
+        }
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                threads_.emplace_back([this, w = make_worker()]() mutable { work(*w); });
+            } catch (const std::system_error&) {
+                break; // no room for more (an address-space limit): those started do it
+            }
+        }
+        if (threads_.empty()) inline_worker_ = make_worker();
+    }
+
+    ~OrderedPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_ready_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    OrderedPool(const OrderedPool&) = delete;
+    OrderedPool& operator=(const OrderedPool&) = delete;
+
+    // Work to do. Waits while the window is full, handing back results
+    // that are done meanwhile.
+    void submit(Item item) {
+        if (inline_worker_) {
+            Result r = (*inline_worker_)(item);
+            deliver_(r);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        slots_.push_back(Slot{std::move(item), std::nullopt, {}, false});
+        work_ready_.notify_one();
+        hand_back(lock, window_);
+    }
+
+    // A result that needs no work, handed back in its turn.
+    void submit_ready(Result result) {
+        if (inline_worker_) {
+            deliver_(result);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        slots_.push_back(Slot{std::nullopt, std::move(result), {}, false});
+        hand_back(lock, window_);
+    }
+
+    // Hands back every result still out.
+    void finish() {
+        if (inline_worker_) return;
+        std::unique_lock lock(mutex_);
+        hand_back(lock, 1);
+    }
+
+  private:
+    struct Slot {
+        std::optional<Item> item; // none once taken, or for a ready result
+        std::optional<Result> result;
+        std::exception_ptr failure;
+        bool taken;
+
+        bool done() const { return result || failure; }
+    };
+
+    // Delivers the done results at the front; then waits until fewer than
+    // limit slots are out.
+    void hand_back(std::unique_lock<std::mutex>& lock, size_t limit) {
+        for (;;) {
+            while (!slots_.empty() && slots_.front().done()) {
+                if (std::exception_ptr failure = slots_.front().failure) {
+                    slots_.pop_front();
+                    ++front_index_;
+                    std::rethrow_exception(failure);
+                }
+                Result r = std::move(*slots_.front().result);
+                slots_.pop_front();
+                ++front_index_;
+                lock.unlock();
+                deliver_(r); // on the caller's thread, without the lock
+                lock.lock();
+            }
+            if (slots_.size() < limit) return;
+            result_ready_.wait(lock);
+        }
+    }
+
+    void work(Worker& worker) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            Slot* slot = nullptr;
+            size_t index = 0;
+            work_ready_.wait(lock, [&] {
+                for (size_t i = 0; i < slots_.size(); ++i) {
+                    if (!slots_[i].taken && slots_[i].item) {
+                        slot = &slots_[i];
+                        index = front_index_ + i;
+                        return true;
+                    }
+                }
+                return stopping_;
+            });
+            if (slot == nullptr) return;
+            slot->taken = true;
+            Item item = std::move(*slot->item);
+            slot->item.reset();
+            lock.unlock();
+            std::optional<Result> r;
+            std::exception_ptr failure;
+            try {
+                r = worker(item);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            // Slots before this one may have been handed back meanwhile.
+            Slot& done = slots_[index - front_index_];
+            done.result = std::move(r);
+            done.failure = failure;
+            result_ready_.notify_all();
+        }
+    }
+
+    size_t window_;
+    Deliver deliver_;
+    std::unique_ptr<Worker> inline_worker_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable work_ready_;
+    std::condition_variable result_ready_;
+    std::deque<Slot> slots_;
+    size_t front_index_ = 0; // index of slots_.front() since the start
+    bool stopping_ = false;
+};
+
+} // namespace sondrix

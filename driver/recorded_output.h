@@ -1,0 +1,41 @@
+// An output stream that keeps what is written to it, program texts, file
+// fields and UTF-8 apart, and the notice lines among them, to be written in
+// turn later: a file examined on another thread has its report and its
+// notices written in their place.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/ports.h"
+
+namespace sondrix {
+
+class RecordedOutput final : public OutputStream {
+  public:
+    explicit RecordedOutput(bool terminal = false) : terminal_(terminal) {}
+    void write(std::string_view bytes) override { add(Piece::program, bytes); }
+    void write_field(std::string_view bytes) override { add(Piece::field, bytes); }
+    void write_utf8(std::string_view text) override { add(Piece::utf8, text); }
+    bool is_terminal() const override { return terminal_; }
+    bool flush() override { return true; }
+
+    // A message line, for the run's message stream.
+    void notice(std::string_view line) { pieces_.emplace_back(Piece::notice, std::string(line)); }
+
+    bool empty() const { return pieces_.empty(); }
+    // Writes everything kept onto out, each piece as it was written, and
+    // hands each notice line to notice in its place.
+    void replay(OutputStream& out, const std::function<void(const std::string&)>& notice) const;
+
+  private:
+    enum class Piece { program, field, utf8, notice };
+    void add(Piece kind, std::string_view bytes);
+
+    bool terminal_;
+    std::vector<std::pair<Piece, std::string>> pieces_;
+};
+
+} // namespace sondrix

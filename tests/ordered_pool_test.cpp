@@ -1,0 +1,95 @@
+// The ordered pool: results come back in the order given whatever the
+// threads' pace, ready results keep their turn, and no more than the
+// window is ever out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "driver/ordered_pool.h"
+
+namespace sondrix::test {
+namespace {
+
+struct Item {
+    int number;
+};
+
+struct Result {
+    int number;
+    int square;
+    std::thread::id thread;
+};
+
+struct Squarer {
+    Result operator()(Item& item) {
+        // Uneven work, so that later items often finish first.
+        std::this_thread::sleep_for(std::chrono::microseconds((item.number * 7919) % 13 * 20));
+        return {item.number, item.number * item.number, std::this_thread::get_id()};
+    }
+};
+
+using Pool = OrderedPool<Item, Result, Squarer>;
+
+TEST(OrderedPool, ResultsInTheOrderGivenWithinTheWindow) {
+    for (unsigned threads : {1u, 2u, 8u}) {
+        constexpr size_t window = 6;
+        std::vector<int> delivered;
+        std::atomic<size_t> given{0};
+        size_t most_out = 0;
+        std::vector<std::thread::id> threads_seen;
+        {
+            Pool pool(
+                threads, window, [] { return std::make_unique<Squarer>(); },
+                [&](Result& r) {
+                    delivered.push_back(r.number);
+                    EXPECT_EQ(r.square, r.number < 0 ? -1 : r.number * r.number);
+                    threads_seen.push_back(r.thread);
+                });
+            for (int i = 0; i < 300; ++i) {
+                if (i % 10 == 3) {
+                    pool.submit_ready(Result{i, i * i, std::this_thread::get_id()});
+                } else {
+                    pool.submit(Item{i});
+                }
+                ++given;
+                most_out = std::max(most_out, given - delivered.size());
+            }
+            pool.finish();
+        }
+        ASSERT_EQ(delivered.size(), 300u) << threads << " threads";
+        for (int i = 0; i < 300; ++i) ASSERT_EQ(delivered[i], i) << threads << " threads";
+        EXPECT_LE(most_out, window) << threads << " threads";
+        if (threads == 1) {
+            for (std::thread::id id : threads_seen) EXPECT_EQ(id, std::this_thread::get_id());
+        }
+    }
+}
+
+struct Refuser {
+    int operator()(Item& item) {
+        if (item.number == 5) throw std::bad_alloc();
+        return item.number;
+    }
+};
+
+TEST(OrderedPool, AWorkersExceptionIsThrownInItsTurn) {
+    for (unsigned threads : {1u, 4u}) {
+        std::vector<int> delivered;
+        auto submit_all = [&] {
+            OrderedPool<Item, int, Refuser> pool(
+                threads, 3, [] { return std::make_unique<Refuser>(); },
+                [&](int& n) { delivered.push_back(n); });
+            for (int i = 0; i < 20; ++i) pool.submit(Item{i});
+            pool.finish();
+        };
+        EXPECT_THROW(submit_all(), std::bad_alloc) << threads << " threads";
+        EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4})) << threads << " threads";
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
