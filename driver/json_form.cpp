@@ -246,6 +246,8 @@ void append_json_line(std::string& out, const CatalogueEntry& e) {
         w.string(e.path);
     }
     if (!e.member.empty()) {
+        w.key("archive");
+        w.string(e.archive);
         w.key("member");
         w.string(e.member);
     }

@@ -142,8 +142,13 @@ struct Run final : MemberListener {
         if (outcome.answer.result == ViewerResult::quit) quit = true;
     }
 
-    void examined(const FileOutcome& outcome, const std::string& name) override {
+    void examined(const FileOutcome& outcome, const std::string& /*archive*/,
+                  const std::string& name) override {
         act_on(outcome, name.c_str());
+    }
+    void unreadable(const std::string& /*archive*/, const std::string& name,
+                    const std::string& reason) override {
+        message_line(unreadable_notice(name, reason));
     }
     void notice(const std::string& line) override { message_line(line); }
 
