@@ -69,9 +69,11 @@ TEST(TerminalHostile, FileBytesNeverBreakTheReportsLines) {
     } cases[] = {{"C.UTF-8", "\u25D9", "\u266A", "\u25CB"}, {"C", "?", "?", "?"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
+        // A marker of its own, so that the last case's screen does not pass.
+        const std::string done = std::string("done-") + c.locale + "=";
         t.type("clear; LC_ALL=" + std::string(c.locale) + " " + shell_quoted(binary) +
-               " -c [abc]*; echo done=$?");
-        ASSERT_TRUE(t.wait_for_text("done=0"));
+               " -c [abc]*; echo " + done + "$?");
+        ASSERT_TRUE(t.wait_for_text(done + "0"));
         std::string screen = t.screen();
         for (const char* fake : {"  Moduletype: FAKE", "Filename: FAKE", "Error loading FAKE"})
             EXPECT_FALSE(starts_a_row(screen, fake)) << fake << "\n" << screen;
@@ -155,9 +157,10 @@ TEST(TerminalHostile, NoticesSurviveATerminalThatCannotBeTakenOver) {
     t.type("cd " + shell_quoted(dir.path));
     for (int descriptors = 4; descriptors <= 6; ++descriptors) {
         SCOPED_TRACE(descriptors);
+        const std::string done = "done-" + std::to_string(descriptors) + "=";
         t.type("clear; prlimit --nofile=" + std::to_string(descriptors) + " " +
-               shell_quoted(binary) + " song.mod missing.mod; echo status=$?");
-        ASSERT_TRUE(t.wait_for_text("status=0"));
+               shell_quoted(binary) + " song.mod missing.mod; echo " + done + "$?");
+        ASSERT_TRUE(t.wait_for_text(done + "0"));
         EXPECT_TRUE(starts_a_row(t.screen(), "File not found missing.mod")) << t.screen();
     }
 }
