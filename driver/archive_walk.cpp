@@ -9,6 +9,10 @@ std::string last_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string unreadable_notice(const std::string& name, const std::string& reason) {
+    return format_text("Error opening %-12s : %s", name.c_str(), reason.c_str());
+}
+
 std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const IncomingFile& file) {
     const std::string& name = file.notice_name();
     std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
@@ -28,15 +32,14 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
         }
         std::string member = name + "/" + archive->member_path();
         if (step == ArchiveStep::unreadable) {
-            listener_.notice(format_text("Error opening %-12s : %s", member.c_str(),
-                                         archive->member_error().c_str()));
+            listener_.unreadable(name, member, archive->member_error());
             continue;
         }
         IncomingFile incoming(archive->member_source(), last_part(member), nullptr);
         incoming.member_name = member;
         incoming.depth = file.depth + 1;
         FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
-        listener_.examined(outcome, member);
+        listener_.examined(outcome, name, member);
         if (archive->member_cut()) {
             listener_.notice(
                 format_text("Error reading %-12s : only partly unpacked (at most %d MiB at once)",

@@ -20,11 +20,19 @@ inline constexpr int max_archive_depth = 2;
 class MemberListener {
   public:
     virtual ~MemberListener() = default;
-    // After each member's examination; name is "archive/member path".
-    virtual void examined(const FileOutcome& outcome, const std::string& name) = 0;
+    // After each member's examination: the archive it lies in, by its own
+    // whole name, and the member's whole name, "archive/member path".
+    virtual void examined(const FileOutcome& outcome, const std::string& archive,
+                          const std::string& name) = 0;
+    // A member that cannot be read (encrypted, say) and is skipped.
+    virtual void unreadable(const std::string& archive, const std::string& name,
+                            const std::string& reason) = 0;
     // A notice line about an archive or a member.
     virtual void notice(const std::string& line) = 0;
 };
+
+// The notice about a member that cannot be read.
+std::string unreadable_notice(const std::string& name, const std::string& reason);
 
 class ArchiveContents final : public ContentsWalk {
   public:

@@ -27,19 +27,31 @@ class CatalogueShow final : public FileShow {
     }
 
     // The entry of a file not shown, when it is no archive.
-    void add_unshown(const FileOutcome& outcome, const std::string& member) {
+    void add_unshown(const FileOutcome& outcome, const std::string& archive,
+                     const std::string& member) {
         if (outcome.found.kind || outcome.held_files) return;
-        CatalogueEntry e = error_entry(
-            outcome.found.packed_module() ? CatalogueError::packed : CatalogueError::not_supported);
+        CatalogueEntry& e = add_error(outcome.found.packed_module() ? CatalogueError::packed
+                                                                    : CatalogueError::not_supported,
+                                      archive, member);
         e.packer = outcome.found.packed;
-        e.given = given_;
-        e.path = path_;
-        e.member = member;
-        entries_.push_back(std::move(e));
+    }
+    void add_unreadable(const std::string& archive, const std::string& member,
+                        const std::string& reason) {
+        add_error(CatalogueError::io, archive, member).error_text = reason;
     }
     std::vector<CatalogueEntry>& entries() { return entries_; }
 
   private:
+    CatalogueEntry& add_error(CatalogueError error, const std::string& archive,
+                              const std::string& member) {
+        CatalogueEntry& e = entries_.emplace_back(error_entry(error));
+        e.given = given_;
+        e.path = path_;
+        e.archive = archive;
+        e.member = member;
+        return e;
+    }
+
     bool hash_;
     std::vector<CatalogueEntry>& entries_;
     const std::string& given_;
@@ -52,16 +64,29 @@ class BatchListener final : public MemberListener {
   public:
     BatchListener(RecordedOutput& output, CatalogueShow* catalogue)
         : output_(output), catalogue_(catalogue) {}
-    void examined(const FileOutcome& outcome, const std::string& name) override {
+    void examined(const FileOutcome& outcome, const std::string& archive,
+                  const std::string& name) override {
         if (catalogue_ == nullptr) {
             for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
             return;
         }
         // A member shown is the last entry.
-        if (outcome.found.kind && !catalogue_->entries().empty())
-            catalogue_->entries().back().member = name;
-        else
-            catalogue_->add_unshown(outcome, name);
+        if (outcome.found.kind && !catalogue_->entries().empty()) {
+            CatalogueEntry& e = catalogue_->entries().back();
+            e.archive = archive;
+            e.member = name;
+        } else {
+            catalogue_->add_unshown(outcome, archive, name);
+        }
+    }
+    // In the catalogue forms an object, as for any file that cannot be read.
+    void unreadable(const std::string& archive, const std::string& name,
+                    const std::string& reason) override {
+        if (catalogue_ == nullptr) {
+            output_.notice(unreadable_notice(name, reason));
+            return;
+        }
+        catalogue_->add_unreadable(archive, name, reason);
     }
     void notice(const std::string& line) override { output_.notice(line); }
 
@@ -108,9 +133,14 @@ BatchWorker::BatchWorker(BatchChoice choice)
 
 BatchWorker::~BatchWorker() = default;
 
-BatchResult BatchWorker::operator()(BatchFile& item) {
+BatchResult BatchWorker::operator()(BatchFiles& files) {
     BatchResult result;
     result.output = RecordedOutput(choice_.terminal);
+    for (BatchFile& file : files) examine(file, result);
+    return result;
+}
+
+void BatchWorker::examine(BatchFile& item, BatchResult& result) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(result.output, choice_.hash);
@@ -120,15 +150,14 @@ BatchResult BatchWorker::operator()(BatchFile& item) {
         FileOutcome outcome = examine_file(std::move(item.file), report, *info_, options);
         for (const std::string& line : outcome_notices(outcome, info_->file_name))
             result.output.notice(line);
-        return result;
+        return;
     }
     CatalogueShow show(choice_.hash, result.entries, item);
     BatchListener listener(result.output, &show);
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;
     FileOutcome outcome = examine_file(std::move(item.file), show, *info_, options);
-    show.add_unshown(outcome, "");
-    return result;
+    show.add_unshown(outcome, "", "");
 }
 
 } // namespace sondrix

@@ -30,9 +30,12 @@ enum class CatalogueError : uint8_t {
 };
 
 struct CatalogueEntry {
-    std::string given;  // the argument that named or matched the file
-    std::string path;   // the file found; empty when none was
-    std::string member; // in an archive: "archive/member path"; else empty
+    std::string given; // the argument that named or matched the file
+    std::string path;  // the file found; empty when none was
+    // In an archive: the archive's whole name ("songs.zip", or for one inside
+    // another "songs.zip/inner.zip") and the member's, "archive/member path".
+    std::string archive;
+    std::string member;
     CatalogueError error = CatalogueError::none;
     PackedKind packer = PackedKind::none;
     std::string error_text;

@@ -24,7 +24,8 @@ class Discard final : public OutputStream {
 
 class Quiet final : public MemberListener {
   public:
-    void examined(const FileOutcome&, const std::string&) override {}
+    void examined(const FileOutcome&, const std::string&, const std::string&) override {}
+    void unreadable(const std::string&, const std::string&, const std::string&) override {}
     void notice(const std::string&) override {}
 };
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "driver/run.h"
 #include "tests/archive_fixtures.h"
@@ -204,6 +206,34 @@ TEST(ArchiveRun, NoticesAboutMembers) {
     ProcessResult cut = run_sondrix({"-c", "cut.zip"}, dir.path());
     ASSERT_FALSE(notices(cut).empty());
     EXPECT_EQ(notices(cut).back().rfind("Error reading cut.zip", 0), 0u) << cut.err;
+}
+
+TEST(ArchiveRun, JsonObjectsNameTheArchiveAndTheMember) {
+    if (!have("zip")) GTEST_SKIP() << "zip is not installed";
+    TempDir dir;
+    std::filesystem::copy_file(examples + "/protracker.mod", dir.path() + "/protracker.mod");
+    ASSERT_TRUE(shell(dir.path(),
+                      "zip -q -X -P secret secret.zip protracker.mod && "
+                      "zip -q -X inner.zip protracker.mod && zip -q -X mid.zip inner.zip"));
+    dir.file("notes.zip", pack({PackFormat::zip, {}}, {{"notes.txt", {'h', 'i'}}}));
+    ProcessResult r = run_sondrix({"--json", "secret.zip", "mid.zip", "notes.zip"}, dir.path());
+    EXPECT_EQ(r.err, "") << "in the JSON form every member is an object, never a notice";
+    std::vector<nlohmann::json> o;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) o.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(o.size(), 3u) << r.out;
+    EXPECT_EQ(o[0],
+              nlohmann::json::parse(
+                  R"({"schema":1,"given":"secret.zip","path":"secret.zip","archive":"secret.zip",)"
+                  R"("member":"secret.zip/protracker.mod","error":"io","reason":"encrypted"})"));
+    EXPECT_EQ(o[1]["path"], "mid.zip");
+    EXPECT_EQ(o[1]["archive"], "mid.zip/inner.zip");
+    EXPECT_EQ(o[1]["member"], "mid.zip/inner.zip/protracker.mod");
+    EXPECT_EQ(o[1]["kind_id"], "protracker");
+    EXPECT_EQ(o[2],
+              nlohmann::json::parse(
+                  R"({"schema":1,"given":"notes.zip","path":"notes.zip","archive":"notes.zip",)"
+                  R"("member":"notes.zip/notes.txt","error":"not_supported"})"));
 }
 
 TEST(ArchiveRun, DecompressionBombIsReadOnlyAsFarAsAllowed) {
