@@ -15,7 +15,7 @@ RUN_FLAGS ?=
 # Where `make install` puts Sondrix; DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local
 
-.PHONY: bench-archives all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
+.PHONY: bench-archives bench-catalogue all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
 	examples bench fuzz format clean
 
 all: build
@@ -79,6 +79,10 @@ bench:
 # The same collection packed in ZIP files of 100, against it unpacked.
 bench-archives:
 	bench/archives.sh
+
+# The catalogue benchmark: -c and --json on one core and on all, 100,000 files.
+bench-catalogue:
+	bench/catalogue.sh
 
 # Each fuzz target briefly on its seeds, as CI runs them.
 fuzz:

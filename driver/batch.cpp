@@ -133,9 +133,14 @@ BatchWorker::BatchWorker(BatchChoice choice)
 
 BatchWorker::~BatchWorker() = default;
 
-BatchResult BatchWorker::operator()(BatchFile& item) {
+BatchResult BatchWorker::operator()(BatchFiles& files) {
     BatchResult result;
     result.output = RecordedOutput(choice_.terminal);
+    for (BatchFile& file : files) examine(file, result);
+    return result;
+}
+
+void BatchWorker::examine(BatchFile& item, BatchResult& result) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(result.output, choice_.hash);
@@ -145,7 +150,7 @@ BatchResult BatchWorker::operator()(BatchFile& item) {
         FileOutcome outcome = examine_file(std::move(item.file), report, *info_, options);
         for (const std::string& line : outcome_notices(outcome, info_->file_name))
             result.output.notice(line);
-        return result;
+        return;
     }
     CatalogueShow show(choice_.hash, result.entries, item);
     BatchListener listener(result.output, &show);
@@ -153,7 +158,6 @@ BatchResult BatchWorker::operator()(BatchFile& item) {
     options.contents = &contents;
     FileOutcome outcome = examine_file(std::move(item.file), show, *info_, options);
     show.add_unshown(outcome, "", "");
-    return result;
 }
 
 } // namespace sondrix

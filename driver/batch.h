@@ -26,8 +26,12 @@ struct BatchFile {
     std::string path;
 };
 
-// What one file (with the members of an archive), or one notice of the
-// walk, gives.
+// Files are handed to a worker a few at a time: one hand-over per file
+// would cost more than examining it.
+using BatchFiles = std::vector<BatchFile>;
+
+// What a few files (with the members of archives), or one notice of the
+// walk, give.
 struct BatchResult {
     RecordedOutput output;               // the report form's text, the notices among it
     std::vector<CatalogueEntry> entries; // the JSON and list forms' data
@@ -44,14 +48,16 @@ class BatchWorker {
   public:
     explicit BatchWorker(BatchChoice choice);
     ~BatchWorker();
-    BatchResult operator()(BatchFile& item);
+    BatchResult operator()(BatchFiles& files);
 
   private:
+    void examine(BatchFile& file, BatchResult& result);
+
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
 };
 
-using BatchPool = OrderedPool<BatchFile, BatchResult, BatchWorker>;
+using BatchPool = OrderedPool<BatchFiles, BatchResult, BatchWorker>;
 
 // The message lines about a file that was not shown, and about a failed
 // removal. name is the file's name, or for a member of an archive its

@@ -8,66 +8,21 @@ namespace sondrix {
 
 namespace {
 
-std::string_view error_id(CatalogueError error) {
-    switch (error) {
-    case CatalogueError::none:
-        break;
-    case CatalogueError::not_found:
-        return "not_found";
-    case CatalogueError::permission_denied:
-        return "permission_denied";
-    case CatalogueError::not_supported:
-        return "not_supported";
-    case CatalogueError::packed:
-        return "packed";
-    case CatalogueError::io:
-        return "io";
-    }
-    return "io";
+// Names by the enums' values, in their order.
+constexpr std::string_view error_ids[] = {
+    "", "not_found", "permission_denied", "not_supported", "packed", "io"};
+constexpr std::string_view list_form_ids[] = {"one_list", "two_lists", "none"};
+constexpr std::string_view mode_ids[] = {"stereo", "joint_stereo", "dual_channel", "mono"};
+constexpr std::string_view emphasis_ids[] = {"none", "50_15_us", "reserved", "ccitt_j17"};
+
+template <size_t N, typename Enum>
+std::string_view id_of(const std::string_view (&ids)[N], Enum e) {
+    auto i = static_cast<size_t>(e);
+    return i < N ? ids[i] : std::string_view();
 }
 
 std::string_view packer_id(PackedKind packer) {
     return packer == PackedKind::powerpacker ? "powerpacker" : "music_module_compressor";
-}
-
-std::string_view lists_id(ListForm form) {
-    switch (form) {
-    case ListForm::one_list:
-        return "one_list";
-    case ListForm::two_lists:
-        return "two_lists";
-    case ListForm::none:
-        break;
-    }
-    return "none";
-}
-
-std::string_view mode_id(MpegChannelMode mode) {
-    switch (mode) {
-    case MpegChannelMode::stereo:
-        return "stereo";
-    case MpegChannelMode::joint_stereo:
-        return "joint_stereo";
-    case MpegChannelMode::dual_channel:
-        return "dual_channel";
-    case MpegChannelMode::mono:
-        break;
-    }
-    return "mono";
-}
-
-std::string_view emphasis_id(MpegEmphasis emphasis) {
-    switch (emphasis) {
-    case MpegEmphasis::none:
-        return "none";
-    case MpegEmphasis::fifty_fifteen_us:
-        return "50_15_us";
-    case MpegEmphasis::reserved:
-        return "reserved";
-    case MpegEmphasis::ccitt_j17:
-        break;
-    }
-    return "ccitt_j17";
 }
 
 // A count whose 0 means "not given".
@@ -125,9 +80,9 @@ void mpeg(JsonWriter& w, const MpegDetails& m, const StreamDetails* timed) {
     count_or_null(w, "bit_rate_kbps", m.bit_rate_kbps);
     count_or_null(w, "sampling_rate_hz", m.sampling_rate_hz);
     w.key("mode");
-    w.string(mode_id(m.mode));
+    w.string(id_of(mode_ids, m.mode));
     w.key("emphasis");
-    w.string(emphasis_id(m.emphasis));
+    w.string(id_of(emphasis_ids, m.emphasis));
     w.key("protection");
     w.boolean(m.protection);
     w.key("copyright");
@@ -207,7 +162,7 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
         w.string(*e.md5);
     }
     w.key("lists");
-    w.string(lists_id(e.names.form));
+    w.string(id_of(list_form_ids, e.names.form));
     names(w, "samples", e.names.samples);
     instruments(w, e.names.instruments);
     w.key("message");
@@ -253,7 +208,7 @@ void append_json_line(std::string& out, const CatalogueEntry& e) {
     }
     if (e.error != CatalogueError::none) {
         w.key("error");
-        w.string(error_id(e.error));
+        w.string(id_of(error_ids, e.error));
         if (e.error == CatalogueError::packed) {
             w.key("packer");
             w.string(packer_id(e.packer));

@@ -1,8 +1,9 @@
 #include "driver/json_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -20,9 +21,12 @@ void append_escape(std::string& out, unsigned code) {
     out += text;
 }
 
-bool plain_ascii(uint8_t c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-}
+// Bytes written as they are, looked up rather than tested one by one.
+constexpr std::array<bool, 256> plain_ascii = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 } // namespace
 
@@ -31,7 +35,7 @@ void append_json_string(std::string& out, std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         size_t run = i;
-        while (run < s.size() && plain_ascii(static_cast<uint8_t>(s[run]))) ++run;
+        while (run < s.size() && plain_ascii[static_cast<uint8_t>(s[run])]) ++run;
         out.append(s.data() + i, run - i);
         i = run;
         if (i == s.size()) break;
@@ -102,8 +106,10 @@ void JsonWriter::before_value() {
 
 void JsonWriter::key(std::string_view name) {
     before_value();
-    append_json_string(out_, name);
-    out_ += ':';
+    // Member names are the program's own plain words: nothing to escape.
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
     after_key_ = true;
 }
 
@@ -115,15 +121,15 @@ void JsonWriter::string(std::string_view utf8) {
 void JsonWriter::integer(int64_t value) {
     before_value();
     char text[24];
-    std::snprintf(text, sizeof text, "%" PRId64, value);
-    out_ += text;
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out_.append(text, static_cast<size_t>(end - text));
 }
 
 void JsonWriter::unsigned_integer(uint64_t value) {
     before_value();
     char text[24];
-    std::snprintf(text, sizeof text, "%" PRIu64, value);
-    out_ += text;
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out_.append(text, static_cast<size_t>(end - text));
 }
 
 void JsonWriter::decimal(double value) {

@@ -18,7 +18,8 @@ class JsonWriter {
     void end_object() { close('}'); }
     void begin_array() { open('['); }
     void end_array() { close(']'); }
-    // The name of the next member of the open object.
+    // The name of the next member of the open object: plain ASCII words,
+    // written as they are.
     void key(std::string_view name);
 
     // Bytes that are not UTF-8 become U+FFFD.

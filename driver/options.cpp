@@ -7,13 +7,10 @@ namespace sondrix {
 
 namespace {
 
-std::optional<std::string> set_console(CommandLine& line, std::string_view) {
-    line.console = true;
-    return std::nullopt;
-}
-
-std::optional<std::string> show_playing_time(CommandLine& line, std::string_view) {
-    line.playing_time = true;
+// An option that only switches something on.
+template <bool CommandLine::*flag>
+std::optional<std::string> set_flag(CommandLine& line, std::string_view) {
+    line.*flag = true;
     return std::nullopt;
 }
 
@@ -46,21 +43,6 @@ std::optional<std::string> set_list(CommandLine& line, std::string_view) {
     return set_form(line, OutputForm::list);
 }
 
-std::optional<std::string> set_hash(CommandLine& line, std::string_view) {
-    line.hash = true;
-    return std::nullopt;
-}
-
-std::optional<std::string> set_recursive(CommandLine& line, std::string_view) {
-    line.recursive = true;
-    return std::nullopt;
-}
-
-std::optional<std::string> set_follow_links(CommandLine& line, std::string_view) {
-    line.follow_links = true;
-    return std::nullopt;
-}
-
 // More would only queue open files; the examination of one takes microseconds.
 constexpr unsigned max_jobs = 256;
 
@@ -83,15 +65,19 @@ std::optional<std::string> set_jobs(CommandLine& line, std::string_view value) {
 // (then `make doc`) and into README's "Options" table; the Docs tests compare
 // the three.
 constexpr OptionRow sondrix_options[] = {
-    {'c', "console", "", "print the report of every file on standard output", set_console},
+    {'c', "console", "", "print the report of every file on standard output",
+     set_flag<&CommandLine::console>},
     {'s', "", "", "accepted; does nothing", accept},
     {'\0', "json", "", "one JSON object per file on standard output (JSON Lines)", set_json},
     {'\0', "list", "", "one line per file: path, kind, channels, length, size, title", set_list},
-    {'\0', "hash", "", "add the MD5 of every file to the JSON, list or report", set_hash},
-    {'r', "recursive", "", "walk folders to any depth", set_recursive},
-    {'L', "", "", "with -r, follow symbolic links to folders too", set_follow_links},
+    {'\0', "hash", "", "add the MD5 of every file to the JSON, list or report",
+     set_flag<&CommandLine::hash>},
+    {'r', "recursive", "", "walk folders to any depth", set_flag<&CommandLine::recursive>},
+    {'L', "", "", "with -r, follow symbolic links to folders too",
+     set_flag<&CommandLine::follow_links>},
     {'j', "jobs", "N", "examine N files at a time (default: every processor)", set_jobs},
-    {'t', "time", "", "show a module's playing time as its song length", show_playing_time},
+    {'t', "time", "", "show a module's playing time as its song length",
+     set_flag<&CommandLine::playing_time>},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},
 };

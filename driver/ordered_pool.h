@@ -153,7 +153,8 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             Slot& done = slots_[index - front_index_];
             done.result = std::move(r);
             done.failure = failure;
-            result_ready_.notify_all();
+            // Only the front's result lets the caller hand anything back.
+            if (index == front_index_) result_ready_.notify_one();
         }
     }
 

@@ -59,6 +59,8 @@ struct Run final : MemberListener {
     bool hash = false;
     // The runs that write rather than show take every file through it.
     std::optional<BatchPool> batch;
+    BatchFiles pending; // the next worker's files, handed over when full
+    size_t files_per_handover = 1;
     std::optional<ListTable> list;
 
     explicit Run(RunServices& services) : io(services), message_stream(&services.out) {}
@@ -78,9 +80,16 @@ struct Run final : MemberListener {
         set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
     }
 
+    void hand_over() {
+        if (pending.empty()) return;
+        batch->submit(std::move(pending));
+        pending.clear();
+    }
+
     // A notice of the walk, in its turn among the files' output.
     void walk_notice(const std::string& text) {
         if (!batch) return message_line(text);
+        hand_over();
         BatchResult r;
         r.output.notice(text);
         batch->submit_ready(std::move(r));
@@ -90,6 +99,7 @@ struct Run final : MemberListener {
     void error_entry_of(CatalogueEntry entry, const std::string& given, const std::string& path) {
         entry.given = given;
         entry.path = path;
+        hand_over();
         BatchResult r;
         r.entries.push_back(std::move(entry));
         batch->submit_ready(std::move(r));
@@ -156,7 +166,8 @@ struct Run final : MemberListener {
         OpenedFile opened = search.take_file();
         IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
         if (batch) {
-            batch->submit(BatchFile{std::move(file), pattern, search.path()});
+            pending.push_back(BatchFile{std::move(file), pattern, search.path()});
+            if (pending.size() >= files_per_handover) hand_over();
             return;
         }
         viewer->take_terminal();
@@ -208,7 +219,11 @@ struct Run final : MemberListener {
     // The runs that write: the pool, and the list's columns.
     void start_batch(const CommandLine& line) {
         unsigned jobs = line.jobs.value_or(default_jobs(line));
-        size_t window = std::min<size_t>(size_t{4} * jobs, max_files_in_flight);
+        // One thread takes each file as it comes; several take them in
+        // hand-overs of a few, two hand-overs per thread waiting at most.
+        files_per_handover = jobs == 1 ? 1 : files_per_worker_handover;
+        size_t window =
+            std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
         BatchChoice choice{form, hash, io.out.is_terminal(), examine_options};
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
@@ -228,9 +243,11 @@ struct Run final : MemberListener {
     // Open files waiting for a worker, so few that no limit on open files
     // is ever near.
     static constexpr size_t max_files_in_flight = 256;
+    static constexpr size_t files_per_worker_handover = 8;
 
     int finish() {
         if (batch) {
+            hand_over();
             batch->finish();
             batch.reset();
         }

@@ -4,6 +4,7 @@
 // map says the sample is present.
 #include <algorithm>
 
+#include "formats/farandole_layout.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -12,16 +13,7 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t header_length_offset = 47; // start of file to first pattern
-constexpr uint64_t channel_flags_offset = 50;
-constexpr size_t channel_flag_count = 16;
-constexpr uint64_t song_text_length_offset = 96;
-constexpr uint32_t song_text_offset = 98;
-// Behind the song text: the 256-byte order list, the pattern count, the
-// song length, the loop position and the 256 pattern lengths.
-constexpr uint64_t song_length_after_text = 257;
-constexpr uint64_t pattern_lengths_after_text = 259;
-constexpr size_t pattern_length_count = 256;
+using namespace farandole_layout;
 
 constexpr size_t sample_slots = 64;
 constexpr uint64_t sample_name_size = 32;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -31,15 +32,17 @@ std::vector<Name> read_names(Reader& file, const NameList& places) {
     return names;
 }
 
-ListedName listed(int number, const Name& name) {
-    return ListedName{number, std::string(name.data(), strnlen(name.data(), name.size()))};
+// The name as shown, its bytes kept without a copy.
+ListedName listed(int number, Name name) {
+    name.resize(strnlen(name.data(), name.size()));
+    return ListedName{number, std::move(name)};
 }
 
-std::vector<ListedName> numbered(const std::vector<Name>& names) {
+std::vector<ListedName> numbered(std::vector<Name> names) {
     std::vector<ListedName> list;
     list.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i)
-        list.push_back(listed(static_cast<int>(i + 1), names[i]));
+        list.push_back(listed(static_cast<int>(i + 1), std::move(names[i])));
     return list;
 }
 
@@ -95,10 +98,11 @@ void lay_out_side_by_side(Reader& file, const SideBySide& lists, ModuleInfo& inf
 
     NameListing& listing = info.names;
     listing.form = ListForm::two_lists;
-    listing.samples = numbered(samples);
-    for (ListedName& name : numbered(instruments))
+    listing.samples = numbered(std::move(samples));
+    for (ListedName& name : numbered(std::move(instruments)))
         listing.instruments.push_back(ListedInstrument{std::move(name), {}});
-    size_t rows = std::min<size_t>(std::max(instruments.size(), samples.size()), name_list_rows);
+    size_t rows = std::min<size_t>(std::max(listing.instruments.size(), listing.samples.size()),
+                                   name_list_rows);
     for (size_t i = 0; i < rows; ++i) {
         if (i < listing.instruments.size())
             write_numbered(info.name_list[i].left, listing.instruments[i].name);

@@ -26,6 +26,16 @@ std::optional<Song> decode_song(Kind kind, Reader& stream, const ModuleInfo& inf
         return decode_fasttracker_2_song(stream);
     case Kind::impulse_tracker:
         return decode_impulse_tracker_song(stream);
+    case Kind::med:
+        return decode_med_song(stream);
+    case Kind::digitrakker:
+        return decode_digitrakker_song(stream);
+    case Kind::farandole:
+        return decode_farandole_song(stream);
+    case Kind::ultra_tracker:
+        return decode_ultra_tracker_song(stream);
+    case Kind::oktalyzer:
+        return decode_oktalyzer_song(stream, channels);
     case Kind::multitracker:
         return decode_multitracker_song(stream);
     case Kind::composer_669:

@@ -21,6 +21,11 @@ std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout, u
 std::optional<Song> decode_scream_tracker_3_song(Reader& stream);
 std::optional<Song> decode_fasttracker_2_song(Reader& stream);
 std::optional<Song> decode_impulse_tracker_song(Reader& stream);
+std::optional<Song> decode_med_song(Reader& stream);
+std::optional<Song> decode_digitrakker_song(Reader& stream);
+std::optional<Song> decode_farandole_song(Reader& stream);
+std::optional<Song> decode_ultra_tracker_song(Reader& stream);
+std::optional<Song> decode_oktalyzer_song(Reader& stream, uint8_t channels);
 std::optional<Song> decode_multitracker_song(Reader& stream);
 std::optional<Song> decode_composer_669_song(Reader& stream);
 std::optional<Song> decode_poly_tracker_song(Reader& stream);

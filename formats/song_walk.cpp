@@ -127,7 +127,7 @@ RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) 
             if (e->value != 0) s.speed = e->value;
             break;
         case Timing::set_tempo:
-            if (e->value != 0) s.tempo = e->value;
+            if (e->value != 0) s.tempo = song.tempo_for(e->value);
             break;
         case Timing::tempo_slide_down:
             fx.slide = -e->value;

@@ -75,6 +75,13 @@ struct Song {
     std::optional<uint16_t> restart;
     // Some pattern data lay past the end of the file or was corrupt.
     bool cut = false;
+    // For formats whose tempo numbers are not beats per minute: the tempo
+    // each value of a set_tempo event stands for.
+    std::vector<double> tempo_of_value;
+
+    double tempo_for(uint8_t value) const {
+        return value < tempo_of_value.size() ? tempo_of_value[value] : value;
+    }
 
     const Pattern* pattern_at(size_t order) const;
 };

@@ -5,19 +5,13 @@
 #include "formats/handlers.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "formats/ultra_tracker_layout.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t version_digit_offset = 14; // last byte of the signature
-constexpr uint8_t wide_records_version = '4';
-constexpr uint32_t wide_record_size = 66;
-constexpr uint64_t text_line_count_offset = 47;
-constexpr uint32_t song_text_offset = 48;
-constexpr uint8_t text_line_width = 32;
-constexpr size_t order_list_size = 256;
-constexpr uint8_t end_of_orders = 255;
+using namespace ultra_tracker_layout;
 
 // Orders up to the first end mark, in a list of at most order_list_size.
 int16_t count_orders(Reader& stream) {

@@ -109,6 +109,10 @@ TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
     EXPECT_GE(100.0 * t.agreed / t.compared, 95.0);
 }
 
+const Kind other_timed_kinds[] = {Kind::multitracker, Kind::composer_669,  Kind::extended_669,
+                                  Kind::poly_tracker, Kind::med,           Kind::digitrakker,
+                                  Kind::farandole,    Kind::ultra_tracker, Kind::oktalyzer};
+
 // The other kinds that have a playing time. Their real songs are few, and
 // MultiTracker's tempo test file, where the reference sets speed 6 with
 // each tempo, is one of them: most must agree.
@@ -119,9 +123,28 @@ TEST(PlayingTimeCorpus, OtherKindsAgreeWithReferencePlayer) {
                                         {"MultiTracker", {Kind::multitracker}},
                                         {"Composer 669", {Kind::composer_669, Kind::extended_669}},
                                         {"Poly Tracker", {Kind::poly_tracker}},
+                                        {"MED/OctaMED", {Kind::med}},
+                                        {"Digitrakker", {Kind::digitrakker}},
+                                        {"Farandole Composer", {Kind::farandole}},
+                                        {"Ultra Tracker", {Kind::ultra_tracker}},
+                                        {"Oktalyzer", {Kind::oktalyzer}},
                                     });
     ASSERT_GT(t.compared, 0);
     EXPECT_GE(100.0 * t.agreed / t.compared, 75.0);
+}
+
+// Every corpus file of the other kinds gets a time, and the walk ends.
+TEST(PlayingTimeCorpus, EveryFileOfTheOtherKindsIsTimed) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    for (Kind kind : other_timed_kinds) {
+        for (const std::string& path : corpus_files_of_kind(dir, kind)) {
+            SCOPED_TRACE(path);
+            std::vector<uint8_t> bytes = read_file(path);
+            // "MMDC": MED blocks packed by a cruncher, not read here.
+            bool packed_med = kind == Kind::med && bytes.size() > 3 && bytes[3] == 'C';
+            EXPECT_TRUE(time_of(bytes).available() || packed_med);
+        }
+    }
 }
 
 // Real songs whose rows all play at one speed and tempo, timed by hand

@@ -169,6 +169,127 @@ TEST(PlayingTime, MultiTrackerAndPolyTrackerRules) {
     });
 }
 
+// MED and OctaMED: blocks of any line count, the tempo modes (a timer
+// rate where 33 is 125 BPM, SoundTracker's speeds 1 to 10, the 8-channel
+// rates, beats of some lines), 09 ticks per line, F00 to the next block,
+// FFE the end, and from MMD1 on 1D break, 1E line delay, 16 loop.
+TEST(PlayingTime, MedRules) {
+    const double vblank_row = 6 * 2.5 / (6.0 * 1773447 / 14500 / 6);
+    expect_times({
+        {"MMD0 two blocks", med_module('0', {0, 1}, {64, 64}, {}), 15.36},
+        {"MMD1 a block of 32 lines", med_module('1', {0}, {32}, {}), 3.84},
+        {"MMD2 a section's play sequence", med_module('2', {0, 0x8001, 1}, {16, 16}, {}), 3.84},
+        {"09 ticks per line 3 from line 32", med_module('0', {0}, {64}, {{0, 32, 1, 0x09, 3}}),
+         32 * 0.12 + 32 * 0.06},
+        {"F00 goes to the next block", med_module('0', {0, 1}, {64, 64}, {{0, 9, 0, 0xF, 0}}),
+         10 * 0.12 + 7.68},
+        {"FFE ends the song", med_module('1', {0, 1}, {64, 64}, {{0, 9, 0, 0xF, 0xFE}}), 10 * 0.12},
+        {"timer tempo F42 is 250 BPM", med_module('0', {0}, {64}, {{0, 0, 0, 0xF, 66}}), 3.84},
+        {"tempo 6 is SoundTracker's speed", med_module('0', {0}, {64}, {}, {6}), 64 * vblank_row},
+        {"8 lines a beat at 125 BPM", med_module('1', {0}, {64}, {}, {125, 0, 0x20 | 7}), 3.84},
+        {"8-channel tempo 1", med_module('0', {0}, {64}, {}, {1, 0x40}), 64 * 6 * 2.5 / 179},
+        {"1E02 plays a line twice more", med_module('1', {0}, {64}, {{0, 0, 0, 0x1E, 2}}),
+         66 * 0.12},
+        {"1D10 breaks to line 16", med_module('1', {0, 1}, {64, 64}, {{0, 0, 0, 0x1D, 0x10}}),
+         49 * 0.12},
+        {"16 loops lines 0 to 3 twice more",
+         med_module('1', {0}, {64}, {{0, 0, 0, 0x16, 0}, {0, 3, 0, 0x16, 2}}), 72 * 0.12},
+        {"0B jumps back", med_module('0', {0, 1}, {64, 64}, {{1, 63, 0, 0xB, 0}}), 15.36, true},
+        {"a position naming no block plays nothing", med_module('0', {0, 7, 1}, {64, 64}, {}),
+         15.36},
+    });
+}
+
+// Digitrakker: speed and tempo from the information chunk, row counts per
+// pattern, 7 tempo, F speed and D break in decimal digits in either
+// effect column,
+// B jump and the restart position.
+TEST(PlayingTime, DigitrakkerRules) {
+    expect_times({
+        {"speed 3, tempo 150", digitrakker_module({0}, {64}, {}, 0, 3, 150), 3.2},
+        {"a 32-row pattern", digitrakker_module({0}, {32}, {}), 3.84},
+        {"7 tempo 150 on row 0", digitrakker_module({0}, {64}, {{0, 0, 1, 0x07, 150}}), 6.4},
+        {"F speed 3 in the second column", digitrakker_module({0}, {64}, {{0, 32, 2, 0xF0, 3}}),
+         32 * 0.12 + 32 * 0.06},
+        {"D16 breaks to row 16", digitrakker_module({0, 1}, {64, 64}, {{0, 0, 0, 0x0D, 0x16}}),
+         49 * 0.12},
+        {"B jump back", digitrakker_module({0, 1}, {16, 16}, {{1, 15, 0, 0x0B, 0}}), 3.84, true},
+        {"restart at order 1", digitrakker_module({0, 1}, {16, 16}, {}, 1), 3.84, true},
+        {"an order past the patterns", digitrakker_module({0, 4, 0}, {16}, {}), 3.84},
+    });
+}
+
+// Farandole Composer: a row lasts tempo / 32 seconds; a pattern's break
+// byte ends it two rows later; F sets the tempo; the song goes on at its
+// loop position.
+TEST(PlayingTime, FarandoleRules) {
+    expect_times({
+        {"tempo 4, two patterns", farandole_module({0, 1}, {{}, {}}, {}), 16.0, true},
+        {"break byte 30: 32 rows", farandole_module({0}, {{64, 30}}, {}), 4.0, true},
+        {"F2 on row 32", farandole_module({0}, {{}}, {{0, 32, 5, 0xF2, 0}}), 6.0, true},
+        {"tempo 8 from the header", farandole_module({0}, {{16}}, {}, 8), 4.0, true},
+        {"a pattern of no bytes plays nothing", farandole_module({0, 1, 2}, {{}, {0}, {}}, {}),
+         16.0, true},
+    });
+}
+
+// Ultra Tracker: two effects per cell, F speed up to 0x2F and tempo
+// above, F00 both defaults, D break in decimal digits, B the balance.
+TEST(PlayingTime, UltraTrackerRules) {
+    expect_times({
+        {"two patterns", ultra_tracker_module({0, 1}, 2, {}), 15.36},
+        {"F03 from row 32", ultra_tracker_module({0}, 1, {{0, 32, 1, 0x0F, 3}}),
+         32 * 0.12 + 32 * 0.06},
+        {"F96 in the high nibble is tempo 150",
+         ultra_tracker_module({0}, 1, {{0, 0, 3, 0xF0, 0x96}}), 6.4},
+        {"F00 sets both defaults",
+         ultra_tracker_module({0}, 1, {{0, 0, 0, 0x0F, 3}, {0, 32, 0, 0x0F, 0}}),
+         32 * 0.06 + 32 * 0.12},
+        {"D16 breaks to row 16", ultra_tracker_module({0, 1}, 2, {{0, 0, 0, 0x0D, 0x16}}),
+         49 * 0.12},
+        {"B is no jump", ultra_tracker_module({0, 1}, 2, {{1, 63, 0, 0x0B, 0}}), 15.36},
+    });
+}
+
+// Oktalyzer: the speed chunk, S (28) speed, P (25) jump, pattern row
+// counts; the tempo stays 125.
+TEST(PlayingTime, OktalyzerRules) {
+    expect_times({
+        {"speed 3", oktalyzer_module({0}, {64}, {}, 3), 3.84},
+        {"a 16-row pattern", oktalyzer_module({0, 0}, {16}, {}), 3.84},
+        {"S3 from row 32", oktalyzer_module({0}, {64}, {{0, 32, 2, 28, 3}}), 32 * 0.12 + 32 * 0.06},
+        {"P0 jumps back", oktalyzer_module({0, 1}, {64, 64}, {{1, 63, 0, 25, 0}}), 15.36, true},
+        {"an order past the patterns", oktalyzer_module({0, 3, 0}, {64}, {}), 15.36},
+    });
+}
+
+// Cut files of the other kinds: the rows read whole are walked, the song
+// is marked incomplete.
+TEST(PlayingTime, CutSongsOfOtherKinds) {
+    std::vector<uint8_t> med = med_module('0', {0, 1}, {64, 64}, {});
+    med.resize(med.size() - 32 * 4 * 3);
+    std::vector<uint8_t> okt = oktalyzer_module({0}, {64}, {});
+    okt.resize(okt.size() - 32 * 4 * 4);
+    std::vector<uint8_t> ult = ultra_tracker_module({0}, 1, {{0, 8, 0, 0x0F, 3}});
+    ult.resize(ult.size() - 7);
+    // 200 blocks that all point to one block of 3200 lines: read once.
+    Bytes overlapping(med_module('1', {0}, {3200}, {}));
+    const size_t song = 52;
+    uint32_t only_block = get_u32be(overlapping.data.data() + 840);
+    size_t array = overlapping.size();
+    overlapping.u16be(song + 504, 200).u16be(song + 506, 200).u32be(16, uint32_t(array));
+    for (uint8_t n = 0; n < 200; ++n) {
+        overlapping.u8(song + 508 + n, n);
+        overlapping.u32be(array + 4 * n, only_block);
+    }
+    expect_times({
+        {"MED cut after 32 lines of its second block", med, 7.68 + 32 * 0.12, false, true},
+        {"Oktalyzer cut after 32 rows", okt, 3.84, false, true},
+        {"Ultra Tracker cut in its last channel", ult, 8 * 0.12 + 56 * 0.06, false, true},
+        {"MED blocks overlapping each other", overlapping.data, 3200 * 0.12, false, true},
+    });
+}
+
 // Cut files give what could be walked, marked incomplete; hostile loops
 // end at the bound of rows walked.
 TEST(PlayingTime, CutAndHostileSongs) {
