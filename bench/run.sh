@@ -1,8 +1,8 @@
 #!/bin/bash
 # The collection benchmark: builds sondrix and the helpers, makes a
 # collection of BENCH_FILES files (default 20000) in a temporary directory,
-# and times `sondrix -c` (also with -t, the playing times), `file -b` and
-# the floor program over it, side by side. Then Sondrix's peak memory at two collection sizes and its system
+# and times `sondrix -c` and `sondrix --json` (each also with -t, the
+# playing times), `file -b` and the floor program over it, side by side. Then Sondrix's peak memory at two collection sizes and its system
 # calls per file, and the in-memory examination benchmark per kind.
 #   BENCH_FILES   collection size (default 20000)
 #   BENCH_BUILD   build directory (default build-bench)
@@ -19,6 +19,8 @@ echo "collection: $(du -sh "$work/all" | cut -f1) in ${#dirs[@]} directories"
 run_sondrix() { LC_ALL=C "$sondrix" -c "$@"; }
 run_sondrix_utf8() { LC_ALL=C.UTF-8 "$sondrix" -c "$@"; }
 run_sondrix_time() { LC_ALL=C "$sondrix" -c -t "$@"; }
+run_json() { LC_ALL=C "$sondrix" --json "$@"; }
+run_json_time() { LC_ALL=C "$sondrix" --json -t "$@"; }
 run_file() { file -b -f "$work/list"; }
 
 # Warm the page cache once so that every tool reads from memory.
@@ -28,6 +30,8 @@ t_floor=$(best_time "$floor" "${dirs[@]}")
 t_sondrix=$(best_time run_sondrix "${patterns[@]}")
 t_utf8=$(best_time run_sondrix_utf8 "${patterns[@]}")
 t_time=$(best_time run_sondrix_time "${patterns[@]}")
+t_json=$(best_time run_json "${patterns[@]}")
+t_json_time=$(best_time run_json_time "${patterns[@]}")
 t_file=$(best_time run_file)
 
 echo
@@ -35,12 +39,15 @@ printf '%-12s %10s %12s\n' tool seconds files/s
 printf '%-12s %10.3f %12s\n' "sondrix -c" "$t_sondrix" "$(rate "$t_sondrix")"
 printf '%-12s %10.3f %12s\n' "  (UTF-8)" "$t_utf8" "$(rate "$t_utf8")"
 printf '%-12s %10.3f %12s\n' "  -t" "$t_time" "$(rate "$t_time")"
+printf '%-12s %10.3f %12s\n' "--json" "$t_json" "$(rate "$t_json")"
+printf '%-12s %10.3f %12s\n' "  -t" "$t_json_time" "$(rate "$t_json_time")"
 printf '%-12s %10.3f %12s\n' "file -b" "$t_file" "$(rate "$t_file")"
 printf '%-12s %10.3f %12s\n' "floor" "$t_floor" "$(rate "$t_floor")"
 echo
 printf 'sondrix / file -b speed:   %6.1f times, UTF-8 %6.1f (goal: at least 10)\n' \
     "$(calc "$t_file / $t_sondrix")" "$(calc "$t_file / $t_utf8")"
-printf 'sondrix -c -t / -c time:   %6.2f times\n' "$(calc "$t_time / $t_sondrix")"
+printf 'playing times (-t), time:  %6.2f times with -c, %6.2f with --json\n' \
+    "$(calc "$t_time / $t_sondrix")" "$(calc "$t_json_time / $t_json")"
 printf 'sondrix / floor time:      %6.2f times, UTF-8 %6.2f (goal: at most 2)\n' \
     "$(calc "$t_sondrix / $t_floor")" "$(calc "$t_utf8 / $t_floor")"
 

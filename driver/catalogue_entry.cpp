@@ -66,6 +66,7 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
     e.song_length_text =
         decoded_text(info.song_length_text, sizeof info.song_length_text, TextCharset::cp437);
     e.size = info.file_size;
+    e.playing_time = info.playing_time;
     e.names = decoded_listing(info.names, d.charset);
     if (locator.offset != 0) e.message = message_lines(info, stream, locator, d.charset);
     e.stream = info.stream;

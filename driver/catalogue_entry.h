@@ -11,6 +11,7 @@
 #include "formats/charset.h"
 #include "formats/kind.h"
 #include "formats/name_listing.h"
+#include "formats/song_walk.h"
 #include "formats/stream_details.h"
 
 namespace sondrix {
@@ -52,6 +53,7 @@ struct CatalogueEntry {
     std::optional<std::vector<std::string>> message;
     StreamDetails stream;
     std::optional<std::string> md5;
+    std::optional<PlayingTime> playing_time; // with -t
 };
 
 // The text of a fixed-width field up to its first zero byte, trailing

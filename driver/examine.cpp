@@ -28,8 +28,10 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;
-            if (options.playing_time)
-                show_playing_time(find_playing_time(kind, open.stream, info), info);
+            if (options.playing_time) {
+                info.playing_time = find_playing_time(kind, open.stream, info);
+                show_playing_time(*info.playing_time, info);
+            }
             outcome.answer = show.show(open, kind, locator, info, deletable);
         } else if (!outcome.found.packed_module() && options.contents != nullptr) {
             if (std::optional<ViewerResult> left = options.contents->walk(open.source, file)) {

@@ -161,6 +161,18 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
         w.key("md5");
         w.string(*e.md5);
     }
+    if (e.playing_time) {
+        const PlayingTime& t = *e.playing_time;
+        w.key("duration_seconds");
+        if (t.available())
+            w.decimal(t.seconds);
+        else
+            w.null();
+        w.key("loops");
+        w.boolean(t.loops);
+        w.key("incomplete");
+        w.boolean(t.incomplete);
+    }
     w.key("lists");
     w.string(id_of(list_form_ids, e.names.form));
     names(w, "samples", e.names.samples);

@@ -14,6 +14,7 @@ void ModuleInfo::reset() {
     names.clear();
     free_song_message(message);
     stream = StreamDetails{};
+    playing_time.reset();
 }
 
 void set_cell(char* cell, size_t width, const char* text) {

@@ -9,6 +9,7 @@
 #include "formats/descriptor.h"
 #include "formats/message.h"
 #include "formats/name_listing.h"
+#include "formats/song_walk.h"
 #include "formats/stream_details.h"
 
 namespace sondrix {
@@ -38,6 +39,8 @@ struct ModuleInfo {
     SongMessage message;
     // MPEG audio and RIFF WAVE files only.
     StreamDetails stream;
+    // The song walked for its playing time, when that was asked for (-t).
+    std::optional<PlayingTime> playing_time;
 
     // Everything but file_name, which whoever opened the file has set.
     void reset();

@@ -49,31 +49,38 @@ for number, line in enumerate(open(sys.argv[2], encoding='utf-8'), 1):
 sys.exit(1 if bad else 0)
 )";
 
+// Also with -t, whose objects carry the playing time.
 TEST(CatalogueRun, CorpusObjectsParseAndValidateAgainstTheSchema) {
     SONDRIX_REQUIRE_CORPUS(corpus);
-    TempDir dir;
-    std::string out_path = dir.path() + "/corpus.jsonl";
-    ProcessResult r = run_sondrix({"--json", "-r", corpus}, ".", "C.UTF-8", out_path);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "") << "no banner, no notices for a readable tree";
-    std::ifstream in(out_path, std::ios::binary);
-    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<json> objects = json_lines(out);
-    ASSERT_GT(objects.size(), 500u);
-    size_t identified = 0;
-    for (const json& o : objects) {
-        EXPECT_EQ(o["schema"], json_schema_version) << o.dump();
-        if (!o.contains("error")) ++identified;
-    }
-    EXPECT_GT(identified, 400u);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json", "-r", corpus},
+          std::vector<std::string>{"--json", "-t", "-r", corpus}}) {
+        SCOPED_TRACE(args[1]);
+        TempDir dir;
+        std::string out_path = dir.path() + "/corpus.jsonl";
+        ProcessResult r = run_sondrix(args, ".", "C.UTF-8", out_path);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "") << "no banner, no notices for a readable tree";
+        std::ifstream in(out_path, std::ios::binary);
+        std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<json> objects = json_lines(out);
+        ASSERT_GT(objects.size(), 500u);
+        size_t identified = 0;
+        for (const json& o : objects) {
+            EXPECT_EQ(o["schema"], json_schema_version) << o.dump();
+            if (!o.contains("error")) ++identified;
+        }
+        EXPECT_GT(identified, 400u);
 
-    if (!have_jsonschema()) GTEST_SKIP() << "python3-jsonschema absent: the schema check skipped";
-    std::string script = dir.path() + "/validate.py";
-    std::ofstream(script) << validate_script;
-    ProcessResult check = run_program(
-        "/usr/bin/python3",
-        {script, std::string(SONDRIX_SOURCE_DIR) + "/schema/catalogue-1.json", out_path});
-    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+        if (!have_jsonschema())
+            GTEST_SKIP() << "python3-jsonschema absent: the schema check skipped";
+        std::string script = dir.path() + "/validate.py";
+        std::ofstream(script) << validate_script;
+        ProcessResult check = run_program(
+            "/usr/bin/python3",
+            {script, std::string(SONDRIX_SOURCE_DIR) + "/schema/catalogue-1.json", out_path});
+        EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    }
 }
 
 TEST(CatalogueRun, ManyJobsWriteWhatOneJobWrites) {

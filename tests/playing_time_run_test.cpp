@@ -3,6 +3,8 @@
 // and the classic report unchanged without the option.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "driver/run.h"
@@ -53,6 +55,36 @@ TEST(PlayingTimeRun, SongLengthFieldShowsTheTimeWhenAsked) {
     size_t at = classic.find("2 Patterns");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(classic.replace(at, 10, "15 Seconds"), timed);
+}
+
+// --json -t: the time as a number of seconds with its two flags, null for
+// a kind without one; without -t the fields are left out.
+TEST(PlayingTimeRun, JsonObjectsCarryTheTimeWhenAsked) {
+    TempDir dir;
+    dir.file("loop.mod", protracker_module({0, 1}, {{1, 63, 0, 0xB, 0}}));
+    Bytes scream_tracker_2(1200);
+    scream_tracker_2.text(0, "old song").u8(28, 0x1A).u8(29, 2);
+    dir.file("song.stm", scream_tracker_2.data);
+
+    auto object = [&](const std::vector<std::string>& args) {
+        ProcessResult r = run_sondrix(args, dir.path(), "C.UTF-8");
+        EXPECT_EQ(r.exit_code, 0);
+        return nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+    };
+    nlohmann::json timed = object({"--json", "-t", "loop.mod"});
+    EXPECT_EQ(timed["duration_seconds"], 15.36);
+    EXPECT_EQ(timed["loops"], true);
+    EXPECT_EQ(timed["incomplete"], false);
+    EXPECT_EQ(timed["song_length_text"], "15 Seconds");
+
+    nlohmann::json untimed = object({"--json", "loop.mod"});
+    EXPECT_FALSE(untimed.contains("duration_seconds"));
+    EXPECT_FALSE(untimed.contains("loops"));
+    EXPECT_EQ(untimed["song_length_text"], "2 Patterns");
+
+    nlohmann::json without = object({"--json", "--time", "song.stm"});
+    EXPECT_TRUE(without["duration_seconds"].is_null());
+    EXPECT_EQ(without["loops"], false);
 }
 
 } // namespace
