@@ -1,5 +1,7 @@
 #include "driver/batch.h"
 
+#include <algorithm>
+
 #include "driver/archive_walk.h"
 #include "driver/content_hash.h"
 #include "driver/report.h"
@@ -15,7 +17,7 @@ namespace {
 class CatalogueShow final : public FileShow {
   public:
     CatalogueShow(bool with_hash, std::vector<CatalogueEntry>& entries, const BatchFile& file)
-        : hash_(with_hash), entries_(entries), given_(file.given), path_(file.path) {}
+        : hash_(with_hash), entries_(entries), given_(file.given), path_(file.found.path) {}
     ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
                       Deletable) override {
         CatalogueEntry& e =
@@ -128,6 +130,24 @@ CatalogueError open_error_of(const OpenError& error) {
     }
 }
 
+std::string open_failure_notice(const char* name, const OpenError& error) {
+    // Any failure, whatever its reason, is one the user must see.
+    return format_text("Error opening %-12s : %s", name, open_error_reason(error).c_str());
+}
+
+CatalogueEntry open_failure_entry(const OpenError& error, const std::string& given,
+                                  const std::string& path) {
+    CatalogueEntry e = error_entry(open_error_of(error));
+    if (e.error == CatalogueError::io) e.error_text = open_error_reason(error);
+    e.given = given;
+    e.path = path;
+    return e;
+}
+
+void set_file_name(ModuleInfo& info, const std::string& name, size_t limit) {
+    set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
+}
+
 BatchWorker::BatchWorker(BatchChoice choice)
     : choice_(choice), info_(std::make_unique<ModuleInfo>()) {}
 
@@ -141,13 +161,31 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
 }
 
 void BatchWorker::examine(BatchFile& item, BatchResult& result) {
+    OpenError error;
+    OpenedFile opened = open_found(*choice_.fs, item.found, error);
+    if (opened.source) {
+        examine_opened({std::move(opened.source), item.found.name, std::move(opened.removal)}, item,
+                       result);
+        return;
+    }
+    // Replaced by a directory, FIFO or device since the walk: not a match.
+    if (error.not_regular) return;
+    if (choice_.form != OutputForm::report) {
+        result.entries.push_back(open_failure_entry(error, item.given, item.found.path));
+        return;
+    }
+    set_file_name(*info_, item.found.name, item.name_limit);
+    result.output.notice(open_failure_notice(info_->file_name, error));
+}
+
+void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(result.output, choice_.hash);
         BatchListener listener(result.output, nullptr);
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;
-        FileOutcome outcome = examine_file(std::move(item.file), report, *info_, options);
+        FileOutcome outcome = examine_file(std::move(file), report, *info_, options);
         for (const std::string& line : outcome_notices(outcome, info_->file_name))
             result.output.notice(line);
         return;
@@ -156,7 +194,7 @@ void BatchWorker::examine(BatchFile& item, BatchResult& result) {
     BatchListener listener(result.output, &show);
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;
-    FileOutcome outcome = examine_file(std::move(item.file), show, *info_, options);
+    FileOutcome outcome = examine_file(std::move(file), show, *info_, options);
     show.add_unshown(outcome, "", "");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/catalogue_entry.h"
+#include "driver/enumerate.h"
 #include "driver/examine.h"
 #include "driver/options.h"
 #include "driver/ordered_pool.h"
@@ -19,11 +20,16 @@ namespace sondrix {
 
 struct ModuleInfo;
 
-// A file to examine, with the argument that found it.
+// How much of a file's name a notice of a failed open shows: less for the
+// first match of an argument, as the classic report has it.
+inline constexpr size_t first_match_name_limit = 25;
+inline constexpr size_t match_name_limit = 39;
+
+// A file to open and examine, with the argument that found it.
 struct BatchFile {
-    IncomingFile file;
+    FoundFile found;
     std::string given;
-    std::string path;
+    size_t name_limit = match_name_limit;
 };
 
 // Files are handed to a worker a few at a time: one hand-over per file
@@ -42,6 +48,7 @@ struct BatchChoice {
     bool hash = false;
     bool terminal = false; // the report goes to a terminal
     ExamineOptions examine;
+    FileSystem* fs = nullptr; // the files are opened by the workers
 };
 
 class BatchWorker {
@@ -52,6 +59,7 @@ class BatchWorker {
 
   private:
     void examine(BatchFile& file, BatchResult& result);
+    void examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result);
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
@@ -66,5 +74,14 @@ std::vector<std::string> outcome_notices(const FileOutcome& outcome, const std::
 
 // The error of an entry for a file that could not be opened.
 CatalogueError open_error_of(const OpenError& error);
+
+// What a file that could not be opened gives: the notice, with its name
+// as it stands in the record, or the entry of the JSON and list forms.
+std::string open_failure_notice(const char* name, const OpenError& error);
+CatalogueEntry open_failure_entry(const OpenError& error, const std::string& given,
+                                  const std::string& path);
+
+// The record's file name, cut to limit characters.
+void set_file_name(ModuleInfo& info, const std::string& name, size_t limit);
 
 } // namespace sondrix

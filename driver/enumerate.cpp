@@ -38,7 +38,7 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
         } else if ((type == EntryType::regular || type == EntryType::unreachable) &&
                    !last.empty()) {
             // One that cannot be reached is opened, which tells why.
-            levels_.push_back(Level{dir, {last}, {}});
+            levels_.push_back(Level{dir, nullptr, {last}, {}});
         }
     } else {
         std::vector<DirectoryEntry> entries;
@@ -47,8 +47,7 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
             // A folder that is missing holds no match; one that cannot be
             // read is a failure the user must see.
             if (error.number == open_error_missing || error.not_regular) return match_none;
-            name_ = dir;
-            path_ = dir;
+            found_ = FoundFile{dir, dir, nullptr};
             error_ = error;
             return match_failed;
         }
@@ -59,7 +58,7 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
 
 void FileSearch::add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
                            const std::string& pattern) {
-    Level level{std::move(prefix), {}, {}};
+    Level level{std::move(prefix), fs_.listed_folder(), {}, {}};
     for (const DirectoryEntry& e : entries) {
         // Names beginning with a dot stay hidden from wildcards and walks.
         if (e.name.empty() || e.name[0] == '.') continue;
@@ -98,9 +97,9 @@ MatchResult FileSearch::find_next() {
     while (!levels_.empty()) {
         Level& level = levels_.back();
         if (level.next_file < level.files.size()) {
-            std::string name = level.files[level.next_file++];
-            MatchResult r = open_match(level, name);
-            if (r != match_none) return r;
+            std::string& name = level.files[level.next_file++];
+            found_ = FoundFile{name, level.prefix + name, level.folder};
+            return match_found;
         } else if (level.next_folder < level.folders.size()) {
             std::string path = level.prefix + level.folders[level.next_folder++];
             enter_folder(path); // may add a level: level is not used after it
@@ -111,21 +110,15 @@ MatchResult FileSearch::find_next() {
     return match_none;
 }
 
-MatchResult FileSearch::open_match(const Level& level, const std::string& name) {
-    name_ = name;
-    path_ = level.prefix + name;
-    error_ = OpenError{};
-    file_ = fs_.open_read(path_, error_);
-    if (file_.source) return match_opened;
-    // Replaced by a directory, FIFO or device since the scan: not a match.
-    if (error_.not_regular) return match_none;
-    return match_failed;
+OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error) {
+    if (file.folder) return fs.open_in(file.folder, file.path, error);
+    return fs.open_read(file.path, error);
 }
 
 void FileSearch::end_search() {
     levels_.clear();
     walked_.clear();
-    file_ = {};
+    found_ = {};
 }
 
 } // namespace sondrix

@@ -1,4 +1,5 @@
-// Turns one file pattern into a sequence of open files, in name order.
+// Turns one file pattern into a sequence of files found, in name order;
+// each is opened where it is examined.
 // With the recursive rule, folders given or matched are walked to any
 // depth: a folder's files in byte order of their names, then its folders
 // in the same order, each walked before the next.
@@ -13,7 +14,18 @@
 
 namespace sondrix {
 
-enum MatchResult { match_none = 0, match_opened = 1, match_failed = -2 };
+enum MatchResult { match_none = 0, match_found = 1, match_failed = -2 };
+
+// A file the walk found, not yet opened.
+struct FoundFile {
+    std::string name; // the last part of its path
+    std::string path;
+    std::shared_ptr<const KeptFolder> folder; // the folder listed, or none for a name given
+};
+
+// Opens a file found; safe on any thread. No source, with the reason,
+// when it cannot be opened (error.not_regular: it is no longer a match).
+OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error);
 
 struct WalkRules {
     bool recursive = false;
@@ -26,8 +38,8 @@ class FileSearch {
   public:
     explicit FileSearch(FileSystem& fs, WalkRules rules = {}) : fs_(fs), rules_(rules) {}
 
-    // On match_opened and match_failed, name() and path() tell which file;
-    // on match_failed, error() tells why.
+    // On match_found and match_failed, name() and path() tell which file;
+    // on match_failed (a folder that cannot be read), error() tells why.
     MatchResult find_first(const std::string& pattern);
     MatchResult find_next();
     void end_search();
@@ -36,22 +48,22 @@ class FileSearch {
     // read and loops, one notice each, in the order met.
     std::vector<std::string> take_notices() { return std::move(notices_); }
 
-    OpenedFile take_file() { return std::move(file_); }
-    const std::string& name() const { return name_; }
-    const std::string& path() const { return path_; }
+    const FoundFile& found() const { return found_; }
+    const std::string& name() const { return found_.name; }
+    const std::string& path() const { return found_.path; }
     const OpenError& error() const { return error_; }
 
   private:
     // One folder on the way down: what is left of its files and folders.
     struct Level {
-        std::string prefix; // the folder's path with its '/', or empty
+        std::string prefix;                       // the folder's path with its '/', or empty
+        std::shared_ptr<const KeptFolder> folder; // its files are opened from it
         std::vector<std::string> files;
         std::vector<std::string> folders;
         size_t next_file = 0;
         size_t next_folder = 0;
     };
 
-    MatchResult open_match(const Level& level, const std::string& name);
     // Adds the level of a folder to walk; false when it is not walked.
     bool enter_folder(const std::string& path);
     void add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
@@ -62,10 +74,8 @@ class FileSearch {
     std::vector<Level> levels_;
     std::set<FolderIdentity> walked_;
     std::vector<std::string> notices_;
-    std::string name_;
-    std::string path_;
+    FoundFile found_;
     OpenError error_;
-    OpenedFile file_;
 };
 
 // The words for why an open failed, as the notices give them.

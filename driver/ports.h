@@ -88,6 +88,13 @@ class FileRemoval {
     virtual std::string remove() = 0;
 };
 
+// A folder kept open since it was listed: its files are opened from it, so
+// they are the ones the listing found, whatever is renamed meanwhile.
+class KeptFolder {
+  public:
+    virtual ~KeptFolder() = default;
+};
+
 struct OpenedFile {
     std::unique_ptr<ByteSource> source; // null when the open failed
     std::unique_ptr<FileRemoval> removal;
@@ -97,15 +104,22 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
     // Opens a regular file read-only; no source, with the reason, otherwise.
-    // Never blocks, and never opens anything but a regular file.
+    // Never blocks, and never opens anything but a regular file. The opens
+    // may be called from several threads at once.
     virtual OpenedFile open_read(const std::string& path, OpenError& error) = 0;
+    // The same for a file of a folder listed, opened from that folder.
+    virtual OpenedFile open_in(const std::shared_ptr<const KeptFolder>& /*folder*/,
+                               const std::string& path, OpenError& error) {
+        return open_read(path, error);
+    }
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;
     // The entries of a directory ("" is the current one) but "." and "..",
     // in no particular order; false with the reason when it cannot be read.
-    // Files found are then opened from the folder that was listed.
     virtual bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
                                 OpenError& error) = 0;
+    // The folder of the last listing, for open_in; none to open by path.
+    virtual std::shared_ptr<const KeptFolder> listed_folder() { return nullptr; }
     // Of a directory, links followed; none when it cannot be looked at.
     virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.

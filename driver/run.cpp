@@ -76,10 +76,6 @@ struct Run final : MemberListener {
         }
     }
 
-    void set_file_name(const std::string& name, size_t limit) {
-        set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
-    }
-
     void hand_over() {
         if (pending.empty()) return;
         batch->submit(std::move(pending));
@@ -96,30 +92,26 @@ struct Run final : MemberListener {
     }
 
     // An error object of the JSON and list forms, in its turn.
-    void error_entry_of(CatalogueEntry entry, const std::string& given, const std::string& path) {
-        entry.given = given;
-        entry.path = path;
+    void error_entry_of(CatalogueEntry entry) {
         hand_over();
         BatchResult r;
         r.entries.push_back(std::move(entry));
         batch->submit_ready(std::move(r));
     }
 
-    void report_open_failure(FileSearch& search, const std::string& pattern) {
-        const OpenError& error = search.error();
-        if (form != OutputForm::report) {
-            CatalogueEntry e = error_entry(open_error_of(error));
-            if (e.error == CatalogueError::io) e.error_text = open_error_reason(error);
-            return error_entry_of(std::move(e), pattern, search.path());
-        }
-        // Any failure, whatever its reason, is one the user must see.
-        walk_notice(format_text("Error opening %-12s : %s", info.file_name,
-                                open_error_reason(error).c_str()));
+    void report_open_failure(const OpenError& error, const std::string& pattern,
+                             const std::string& path) {
+        if (form != OutputForm::report)
+            return error_entry_of(open_failure_entry(error, pattern, path));
+        walk_notice(open_failure_notice(info.file_name, error));
     }
 
     void report_not_found(const std::string& pattern) {
-        if (form != OutputForm::report)
-            return error_entry_of(error_entry(CatalogueError::not_found), pattern, "");
+        if (form != OutputForm::report) {
+            CatalogueEntry e = error_entry(CatalogueError::not_found);
+            e.given = pattern;
+            return error_entry_of(std::move(e));
+        }
         walk_notice("File not found " + pattern.substr(0, 65));
     }
 
@@ -162,14 +154,21 @@ struct Run final : MemberListener {
     }
     void notice(const std::string& line) override { message_line(line); }
 
-    void examine(FileSearch& search, const std::string& pattern) {
-        OpenedFile opened = search.take_file();
-        IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
+    // A file found: the workers open it, or here for the viewer.
+    void examine(FileSearch& search, const std::string& pattern, size_t name_limit) {
         if (batch) {
-            pending.push_back(BatchFile{std::move(file), pattern, search.path()});
+            pending.push_back(BatchFile{search.found(), pattern, name_limit});
             if (pending.size() >= files_per_handover) hand_over();
             return;
         }
+        OpenError error;
+        OpenedFile opened = open_found(io.fs, search.found(), error);
+        if (!opened.source) {
+            // Replaced by a directory, FIFO or device since the walk: not a match.
+            if (!error.not_regular) report_open_failure(error, pattern, search.path());
+            return;
+        }
+        IncomingFile file{std::move(opened.source), search.name(), std::move(opened.removal)};
         viewer->take_terminal();
         ArchiveContents contents(*viewer, info, *this, examine_options);
         ExamineOptions options = examine_options;
@@ -180,19 +179,18 @@ struct Run final : MemberListener {
     void walk_pattern(FileSearch& search, const std::string& pattern) {
         MatchResult match = search.find_first(pattern);
         take_walk_notices(search);
-        if (match == match_none) {
-            report_not_found(pattern);
-        } else {
-            set_file_name(search.name(), match == match_failed ? 25 : 39);
-            if (match == match_failed) report_open_failure(search, pattern);
-        }
+        if (match == match_none) report_not_found(pattern);
+        size_t name_limit = first_match_name_limit;
         while (match != match_none && !quit) {
-            if (match == match_opened) examine(search, pattern);
+            set_file_name(info, search.name(), name_limit);
+            if (match == match_failed)
+                report_open_failure(search.error(), pattern, search.path());
+            else
+                examine(search, pattern, name_limit);
             if (quit) break;
+            name_limit = match_name_limit;
             match = search.find_next();
             take_walk_notices(search);
-            if (match != match_none) set_file_name(search.name(), 39);
-            if (match == match_failed) report_open_failure(search, pattern);
         }
         search.end_search();
     }
@@ -224,7 +222,7 @@ struct Run final : MemberListener {
         files_per_handover = jobs == 1 ? 1 : files_per_worker_handover;
         size_t window =
             std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
-        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options};
+        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs};
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
@@ -240,8 +238,8 @@ struct Run final : MemberListener {
         return std::max(1u, std::thread::hardware_concurrency());
     }
 
-    // Open files waiting for a worker, so few that no limit on open files
-    // is ever near.
+    // Files found and waiting for a worker, or examined and waiting for
+    // their turn: memory stays bounded however long the walk.
     static constexpr size_t max_files_in_flight = 256;
     static constexpr size_t files_per_worker_handover = 8;
 

@@ -41,6 +41,12 @@ class PosixFile final : public ByteSource {
     uint64_t size_;
 };
 
+// strerror's buffer is shared between threads; the opens run on several.
+std::string system_words(int err) {
+    char buffer[128];
+    return ::strerror_r(err, buffer, sizeof buffer);
+}
+
 OpenError error_of(int err) {
     switch (err) {
     case ENOENT:
@@ -52,7 +58,7 @@ OpenError error_of(int err) {
     case EPERM:
         return {open_error_denied, {}};
     default:
-        return {0, std::strerror(err)};
+        return {0, system_words(err)};
     }
 }
 
@@ -83,14 +89,14 @@ class IdentityRemoval final : public FileRemoval {
         const int at = folder_->fd;
         struct stat named;
         if (::fstatat(at, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-            return std::strerror(errno);
+            return system_words(errno);
         // A link that still leads to the file goes, as rm would remove it.
         struct stat target;
         bool still_it = same_file(named, device_, inode_) ||
                         (S_ISLNK(named.st_mode) && ::fstatat(at, name_.c_str(), &target, 0) == 0 &&
                          same_file(target, device_, inode_));
         if (!still_it) return "file changed since it was shown";
-        if (::unlinkat(at, name_.c_str(), 0) != 0) return std::strerror(errno);
+        if (::unlinkat(at, name_.c_str(), 0) != 0) return system_words(errno);
         return {};
     }
 
@@ -120,10 +126,14 @@ std::string folder_key(const std::string& dir) {
 }
 
 OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error) {
+    return open_in(nullptr, path, error);
+}
+
+OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kept,
+                                    const std::string& path, OpenError& error) {
     auto [key, name] = split_path(path);
-    // The folder of the last scan, when the file was found there.
-    std::shared_ptr<const Folder> folder =
-        scanned_ && scanned_->key == key ? scanned_ : open_folder(key, O_PATH);
+    std::shared_ptr<const Folder> folder = std::dynamic_pointer_cast<const Folder>(kept);
+    if (!folder || folder->key != key) folder = open_folder(key, O_PATH);
     if (!folder) {
         error = error_of(errno);
         return {};

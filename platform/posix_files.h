@@ -7,9 +7,9 @@ namespace sondrix {
 
 // An open folder, known by its path as written (without trailing slashes,
 // "." for none): files are opened from it and removed from it.
-struct Folder {
+struct Folder final : KeptFolder {
     Folder(int descriptor, std::string path) : fd(descriptor), key(std::move(path)) {}
-    ~Folder();
+    ~Folder() override;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     int fd;
@@ -21,14 +21,18 @@ std::string folder_key(const std::string& dir);
 class PosixFileSystem final : public FileSystem {
   public:
     OpenedFile open_read(const std::string& path, OpenError& error) override;
+    OpenedFile open_in(const std::shared_ptr<const KeptFolder>& folder, const std::string& path,
+                       OpenError& error) override;
     EntryType entry_type(const std::string& path) override;
     bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
                         OpenError& error) override;
+    std::shared_ptr<const KeptFolder> listed_folder() override { return scanned_; }
     std::optional<FolderIdentity> folder_identity(const std::string& dir) override;
     bool matches(const std::string& pattern, const std::string& name) override;
 
   private:
     // The folder of the last listing, which its matches are opened from.
+    // Only the walk's thread lists; the opens never look at it.
     std::shared_ptr<const Folder> scanned_;
 };
 
