@@ -6,6 +6,7 @@
 #include "driver/full_screen.h"
 #include "driver/host_display.h"
 #include "driver/run.h"
+#include "platform/allocator.h"
 #include "platform/console.h"
 #include "platform/host_memory.h"
 #include "platform/posix_files.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // The host, if one started us, as it is now.
     sondrix::ParentMemory host_memory;
     std::setlocale(LC_ALL, "");
+    sondrix::keep_freed_memory_per_thread();
     // A closed pipe shows up as EPIPE on the write, where it ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
     sondrix::Charset charset = sondrix::charset_of_locale();

@@ -17,7 +17,11 @@ class RecordedOutput final : public OutputStream {
   public:
     explicit RecordedOutput(bool terminal = false) : terminal_(terminal) {}
     void write(std::string_view bytes) override { add(Piece::program, bytes); }
-    void write_field(std::string_view bytes) override { add(Piece::field, bytes); }
+    // Files and pipes take a field as they take the program's text: one
+    // piece, fewer to keep and to write.
+    void write_field(std::string_view bytes) override {
+        add(terminal_ ? Piece::field : Piece::program, bytes);
+    }
     void write_utf8(std::string_view text) override { add(Piece::utf8, text); }
     bool is_terminal() const override { return terminal_; }
     bool flush() override { return true; }

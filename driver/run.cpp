@@ -239,9 +239,10 @@ struct Run final : MemberListener {
     }
 
     // Files found and waiting for a worker, or examined and waiting for
-    // their turn: memory stays bounded however long the walk.
-    static constexpr size_t max_files_in_flight = 256;
-    static constexpr size_t files_per_worker_handover = 8;
+    // their turn: memory stays bounded however long the walk. A hand-over
+    // costs the walking thread a wake-up, which 64 files outweigh.
+    static constexpr size_t max_files_in_flight = 2048;
+    static constexpr size_t files_per_worker_handover = 64;
 
     int finish() {
         if (batch) {
