@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/posix_files.h"
@@ -106,6 +107,42 @@ TEST(PosixFiles, RemovalTakesOnlyTheFileThatWasOpened) {
         }
         EXPECT_TRUE(exists(c.kept));
     }
+}
+
+// The walk lists one folder after another while the workers still open
+// the files of the earlier ones, from the folder that was listed.
+TEST(PosixFiles, FilesOpenFromTheirListedFolderOnAnyThread) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir.path() + "/a").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir.path() + "/b").c_str(), 0700), 0);
+    dir.file("a/song.mod", small_mod());
+    PosixFileSystem fs;
+    std::vector<DirectoryEntry> entries;
+    OpenError error;
+    ASSERT_TRUE(fs.list_directory(dir.path() + "/a/", entries, error));
+    std::shared_ptr<const KeptFolder> a = fs.listed_folder();
+    ASSERT_TRUE(fs.list_directory(dir.path() + "/b/", entries, error));
+    // The folder listed moves away and another takes its name.
+    ASSERT_EQ(std::rename((dir.path() + "/a").c_str(), (dir.path() + "/moved").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir.path() + "/a").c_str(), 0700), 0);
+    dir.file("a/song.mod", {'x'});
+
+    const std::string path = dir.path() + "/a/song.mod";
+    std::vector<uint64_t> sizes(8);
+    std::vector<std::thread> threads;
+    for (uint64_t& size : sizes) {
+        threads.emplace_back([&] {
+            OpenError e;
+            OpenedFile f = fs.open_in(a, path, e);
+            size = f.source ? f.source->size() : 0;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (uint64_t size : sizes) EXPECT_EQ(size, small_mod().size());
+    // A name given is opened by its path.
+    OpenedFile given = fs.open_read(path, error);
+    ASSERT_NE(given.source, nullptr);
+    EXPECT_EQ(given.source->size(), 1u);
 }
 
 } // namespace
