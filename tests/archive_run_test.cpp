@@ -234,6 +234,17 @@ TEST(ArchiveRun, JsonObjectsNameTheArchiveAndTheMember) {
               nlohmann::json::parse(
                   R"({"schema":1,"given":"notes.zip","path":"notes.zip","archive":"notes.zip",)"
                   R"("member":"notes.zip/notes.txt","error":"not_supported"})"));
+
+    // A walk of folders opens the archives it finds: the module itself,
+    // then inside inner.zip, then inside mid.zip's inner.zip.
+    std::filesystem::create_directory(dir.path() + "/sub");
+    std::filesystem::rename(dir.path() + "/mid.zip", dir.path() + "/sub/mid.zip");
+    ProcessResult walk = run_sondrix({"-c", "-r", "."}, dir.path());
+    size_t reports = 0;
+    for (size_t at = walk.out.find("Filename: protracker.mod"); at != std::string::npos;
+         at = walk.out.find("Filename: protracker.mod", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 3u) << walk.out;
 }
 
 TEST(ArchiveRun, DecompressionBombIsReadOnlyAsFarAsAllowed) {
