@@ -141,6 +141,22 @@ TEST(Detect, PackedModules) {
     both.text(1080, "M.K.");
     EXPECT_EQ(kind_of(both), Kind::protracker);
     EXPECT_EQ(examine_bytes(both.data)->kind, Kind::protracker);
+    // One answer: a kind with its row, or a packer, or neither.
+    auto identified = [](const Bytes& b) {
+        MemorySource source(b.data);
+        Reader r(source);
+        return identify(r);
+    };
+    Identification module = identified(both);
+    EXPECT_EQ(module.kind, Kind::protracker);
+    EXPECT_EQ(module.descriptor, &descriptor_of(Kind::protracker));
+    EXPECT_FALSE(module.packed_module());
+    Identification crunched = identified(at(0, "PP20"));
+    EXPECT_FALSE(crunched.kind);
+    EXPECT_EQ(crunched.descriptor, nullptr);
+    EXPECT_EQ(crunched.packed, PackedKind::powerpacker);
+    Identification neither = identified(at(0, "nothing known"));
+    EXPECT_FALSE(neither.kind || neither.packed_module());
     auto packed = examine_bytes(at(0, "PP20").data);
     EXPECT_FALSE(packed->kind);
     EXPECT_EQ(packed->packed, PackedKind::powerpacker);
