@@ -47,27 +47,21 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     std::array<uint8_t, max_channels> masks{};
     std::array<Command, max_channels> last{};
     LetterMemory memory;
-    uint8_t what;
-    uint16_t row = 0;
-    while (row < p.rows && data.next(what)) {
-        if (what == 0) {
-            ++row;
-            continue;
-        }
+    read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
         size_t channel = (what - 1) & channel_bits;
-        if ((what & new_mask) != 0 && !data.next(masks[channel])) break;
+        if ((what & new_mask) != 0 && !data.next(masks[channel])) return false;
         uint8_t mask = masks[channel];
-        if ((mask & mask_note) != 0 && !data.skip(1)) break;
-        if ((mask & mask_instrument) != 0 && !data.skip(1)) break;
-        if ((mask & mask_volume) != 0 && !data.skip(1)) break;
+        if ((mask & mask_note) != 0 && !data.skip(1)) return false;
+        if ((mask & mask_instrument) != 0 && !data.skip(1)) return false;
+        if ((mask & mask_volume) != 0 && !data.skip(1)) return false;
         if ((mask & mask_command) != 0 &&
             (!data.next(last[channel].command) || !data.next(last[channel].param)))
-            break;
+            return false;
         if ((mask & (mask_command | mask_last_command)) != 0)
             add_letter_effect(p, row, channel, last[channel].command, last[channel].param,
                               LetterDialect::impulse_tracker, memory);
-    }
-    finish_pattern(p, row, data, song);
+        return true;
+    });
     return p;
 }
 

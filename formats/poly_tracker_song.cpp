@@ -9,7 +9,6 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // orders, instruments, patterns
 constexpr uint64_t order_list_offset = 96;
 constexpr uint64_t pattern_pointers_offset = 352;
 constexpr size_t pattern_pointers = 128;
@@ -25,24 +24,17 @@ constexpr uint8_t has_volume = 0x80; // 1 byte
 Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     Pattern p;
     PackedData data(stream, at, longest_pattern);
-    uint8_t what;
-    uint16_t row = 0;
-    while (row < p.rows && data.next(what)) {
-        if (what == 0) {
-            ++row;
-            continue;
-        }
-        if ((what & has_note) != 0 && !data.skip(2)) break;
+    read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
+        if ((what & has_note) != 0 && !data.skip(2)) return false;
         uint8_t effect = 0;
         uint8_t param = 0;
         if ((what & has_effect) != 0) {
-            if (!data.next(effect) || !data.next(param)) break;
+            if (!data.next(effect) || !data.next(param)) return false;
             add_protracker_effect(p, row, what & channel_bits, effect, param,
                                   SpeedEffect::speed_or_tempo);
         }
-        if ((what & has_volume) != 0 && !data.skip(1)) break;
-    }
-    finish_pattern(p, row, data, song);
+        return (what & has_volume) == 0 || data.skip(1);
+    });
     return p;
 }
 
@@ -50,19 +42,17 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_poly_tracker_song(Reader& stream) {
     Song song;
-    uint16_t orders = 0;
-    uint16_t instruments = 0;
-    uint16_t patterns = 0;
-    stream.seek(counts_offset);
-    if (!stream.u16le(orders) || !stream.u16le(instruments) || !stream.u16le(patterns)) {
+    std::optional<HeaderCounts> counts = read_header_counts(stream);
+    if (!counts) {
         song.cut = true;
         return song;
     }
     stream.seek(order_list_offset);
-    read_marked_orders(stream, orders, song);
+    read_marked_orders(stream, counts->orders, song);
 
     read_pointed_patterns(stream,
-                          {pattern_pointers_offset, std::min<size_t>(patterns, pattern_pointers),
+                          {pattern_pointers_offset,
+                           std::min<size_t>(counts->patterns, pattern_pointers),
                            PatternPointers::Unit::paragraph_16},
                           read_pattern, song);
     return song;

@@ -9,7 +9,6 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32;        // orders, instruments, patterns
 constexpr uint64_t initial_speed_offset = 49; // then the initial tempo
 constexpr uint64_t order_list_offset = 96;
 constexpr size_t packed_length_size = 2;
@@ -31,24 +30,18 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     }
     PackedData data(stream, at + packed_length_size, length);
     LetterMemory memory;
-    uint8_t what;
-    uint16_t row = 0;
-    while (row < default_pattern_rows && data.next(what)) {
-        if (what == 0) {
-            ++row;
-            continue;
-        }
-        if ((what & has_note) != 0 && !data.skip(2)) break;
-        if ((what & has_volume) != 0 && !data.skip(1)) break;
+    read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
+        if ((what & has_note) != 0 && !data.skip(2)) return false;
+        if ((what & has_volume) != 0 && !data.skip(1)) return false;
         uint8_t command = 0;
         uint8_t param = 0;
         if ((what & has_command) != 0) {
-            if (!data.next(command) || !data.next(param)) break;
+            if (!data.next(command) || !data.next(param)) return false;
             add_letter_effect(p, row, what & channel_bits, command, param,
                               LetterDialect::scream_tracker_3, memory);
         }
-    }
-    finish_pattern(p, row, data, song);
+        return true;
+    });
     return p;
 }
 
@@ -56,14 +49,12 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_scream_tracker_3_song(Reader& stream) {
     Song song;
-    uint16_t orders = 0;
-    uint16_t instruments = 0;
-    uint16_t patterns = 0;
-    stream.seek(counts_offset);
-    if (!stream.u16le(orders) || !stream.u16le(instruments) || !stream.u16le(patterns)) {
+    std::optional<HeaderCounts> counts = read_header_counts(stream);
+    if (!counts) {
         song.cut = true;
         return song;
     }
+    auto [orders, instruments, patterns] = *counts;
     uint8_t speed = 0;
     uint8_t tempo = 0;
     stream.seek(initial_speed_offset);

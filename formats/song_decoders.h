@@ -63,6 +63,33 @@ void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song
 // entry, 254 a marker, 255 the end.
 void read_marked_orders(Reader& stream, uint16_t count, Song& song);
 
+// Rows packed as Scream Tracker 3, Poly Tracker and Impulse Tracker pack
+// them: entries that each begin with a byte naming the channel and what
+// follows, and a zero byte that ends the row. read_entry(what, row) reads
+// the rest of one entry and is false when the data ran out.
+template <typename ReadEntry>
+void read_packed_rows(PackedData& data, Pattern& p, Song& song, ReadEntry read_entry) {
+    uint8_t what;
+    uint16_t row = 0;
+    while (row < p.rows && data.next(what)) {
+        if (what == 0)
+            ++row;
+        else if (!read_entry(what, row))
+            break;
+    }
+    finish_pattern(p, row, data, song);
+}
+
+// The counts Scream Tracker 3 and Poly Tracker, which took its header,
+// keep at offset 32: orders, instruments, patterns. None when the file
+// ends first.
+struct HeaderCounts {
+    uint16_t orders = 0;
+    uint16_t instruments = 0;
+    uint16_t patterns = 0;
+};
+std::optional<HeaderCounts> read_header_counts(Reader& stream);
+
 // Which of the first `count` patterns the order list plays: only those
 // are decoded.
 std::vector<bool> played_patterns(const Song& song, size_t count);

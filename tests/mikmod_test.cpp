@@ -11,8 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr const char* mikmod_type = "MikMod";
-
 struct UniInstrument {
     std::string name;
     std::vector<std::string> samples;
