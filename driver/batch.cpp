@@ -4,6 +4,7 @@
 
 #include "driver/archive_walk.h"
 #include "driver/content_hash.h"
+#include "driver/json_form.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/text.h"
@@ -157,6 +158,14 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
     BatchResult result;
     result.output = RecordedOutput(choice_.terminal);
     for (BatchFile& file : files) examine(file, result);
+    // The JSON lines are made here rather than on the thread that writes
+    // them all; after the notices, where that thread would write them.
+    if (choice_.form == OutputForm::json) {
+        std::string lines;
+        for (const CatalogueEntry& entry : result.entries) append_json_line(lines, entry);
+        if (!lines.empty()) result.output.write_utf8(lines);
+        result.entries.clear();
+    }
     return result;
 }
 
