@@ -54,10 +54,11 @@ printf 'sondrix / floor time:      %6.2f times, UTF-8 %6.2f (goal: at most 2)\n'
 # Peak memory on a tenth of the collection and on all of it: it must not
 # grow with the number of files.
 tenth=$(( (${#patterns[@]} + 9) / 10 ))
-small_kib=$(LC_ALL=C peak_kib "$sondrix" -c "${patterns[@]:0:$tenth}")
-all_kib=$(LC_ALL=C peak_kib "$sondrix" -c "${patterns[@]}")
+# One thread, as the goal is for -j1 (without -j a collection takes every core).
+small_kib=$(LC_ALL=C peak_kib "$sondrix" -c -j1 "${patterns[@]:0:$tenth}")
+all_kib=$(LC_ALL=C peak_kib "$sondrix" -c -j1 "${patterns[@]}")
 echo
-echo "sondrix peak memory (maximum resident set):"
+echo "sondrix -c -j1 peak memory (maximum resident set):"
 printf '  %6d files: %6d KiB\n' "$(( files * tenth / ${#patterns[@]} ))" "$small_kib"
 printf '  %6d files: %6d KiB   (goal: under 8192 KiB)\n' "$files" "$all_kib"
 
