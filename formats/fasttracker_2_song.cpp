@@ -107,12 +107,13 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
 
     uint8_t table[order_table_entries];
     size_t length = std::min<size_t>(h.song_length, order_table_entries);
-    if (stream.read(table, length) != length) song.cut = true;
+    size_t present = stream.read(table, length);
+    if (present != length) song.cut = true;
     // An order naming a pattern the file does not have plays nothing.
-    for (size_t i = 0; i < length; ++i)
+    for (size_t i = 0; i < present; ++i)
         song.orders.push_back(
             {table[i] < h.patterns ? OrderType::play : OrderType::skip, table[i]});
-    if (h.restart != 0 && h.restart < length) song.restart = h.restart;
+    if (h.restart != 0 && h.restart < present) song.restart = h.restart;
 
     // Patterns lie one after the other: each header is needed to find the
     // next, played or not.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/song_decoders.h"
 #include "tests/song_fixtures.h"
 
 namespace sondrix::test {
@@ -328,6 +329,17 @@ TEST(PlayingTime, CutAndHostileSongs) {
         EXPECT_TRUE(hostile.available());
         EXPECT_TRUE(std::isfinite(hostile.seconds));
     }
+
+    // An order table cut by the end of the file gives the orders it holds
+    // and no more: bytes past the end once read as patterns at random.
+    Bytes cut_orders(fasttracker_2_module({0}, {64}, {}));
+    cut_orders.u16le(64, 200).u16le(70, 200);
+    cut_orders.data.resize(80 + 3);
+    OpenFile cut_file(std::make_unique<MemorySource>(cut_orders.data));
+    std::optional<Song> cut_song = decode_fasttracker_2_song(cut_file.stream);
+    ASSERT_TRUE(cut_song);
+    EXPECT_TRUE(cut_song->cut);
+    EXPECT_EQ(cut_song->orders.size(), 3u);
 
     // A song that names no version the decoder knows has no time.
     std::vector<uint8_t> old_xm = fasttracker_2_module({0}, {64}, {});
