@@ -1,5 +1,6 @@
 #include "formats/module_info.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sondrix {
@@ -9,7 +10,10 @@ void ModuleInfo::reset() {
     std::memset(song_name, 0, sizeof song_name);
     std::memset(song_length_text, 0, sizeof song_length_text);
     current_descriptor = FormatDescriptor{};
-    std::memset(name_list, 0, sizeof name_list);
+    // The viewer may have shown fewer rows or a message's lines meanwhile.
+    size_t used = std::max(rows_written_, static_cast<size_t>(std::max<int>(name_row_count, 0)));
+    std::memset(name_list, 0, std::min<size_t>(used, name_list_rows) * sizeof(NameRow));
+    rows_written_ = 0;
     name_row_count = 0;
     names.clear();
     free_song_message(message);

@@ -2,6 +2,7 @@
 // name reader, read by the console report and the viewer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,17 @@ struct ModuleInfo {
 
     // Everything but file_name, which whoever opened the file has set.
     void reset();
+
+    // Rows are written through these, so that reset clears only the rows a
+    // file used rather than all of name_list.
+    NameRow& write_row(size_t row) { return write_rows(row, 1)[0]; }
+    NameRow* write_rows(size_t first, size_t count) {
+        rows_written_ = std::max(rows_written_, first + count);
+        return name_list + first;
+    }
+
+  private:
+    size_t rows_written_ = 0;
 };
 
 // Copies text into a cell of the given width, cut and zero-terminated.

@@ -122,7 +122,7 @@ Id3Tag read_id3_tag(Reader& stream) {
 
 void show_mpeg_details(uint32_t header, const Id3Tag& tag, int start_row, ModuleInfo& info) {
     const FrameHeader h{header};
-    NameRow* rows = info.name_list + start_row;
+    NameRow* rows = info.write_rows(static_cast<size_t>(start_row), 8);
     unsigned kbps = bit_rate(h);
     write_cell(rows[0].left, "*****  MPEG Audio Details  *****");
     write_cell(rows[1].left, "MPEG %i Layer %u", h.mpeg1() ? 1 : 2, layer_number(h));

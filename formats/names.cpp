@@ -1,8 +1,10 @@
 #include "formats/names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,15 +48,21 @@ std::vector<ListedName> numbered(std::vector<Name> names) {
     return list;
 }
 
-// "%3i  %s", cut to the 40 characters of a cell.
+// "%3i  %s", cut to the 40 characters of a cell; by hand, as snprintf was a
+// tenth of a collection's run.
 void write_numbered(char* cell, const ListedName& name) {
-    char text[cell_width + 8];
-    int n = std::snprintf(text, sizeof text, "%3i  ", name.number);
-    size_t room = sizeof text - 1 - static_cast<size_t>(n);
-    size_t take = std::min(room, name.text.size());
-    std::memcpy(text + n, name.text.data(), take);
-    text[static_cast<size_t>(n) + take] = '\0';
-    set_cell(cell, cell_width, text);
+    char digits[12];
+    auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), name.number);
+    size_t width = error == std::errc{} ? static_cast<size_t>(end - digits) : 0;
+    size_t n = 0;
+    for (size_t pad = width; pad < 3; ++pad) cell[n++] = ' ';
+    std::memcpy(cell + n, digits, width);
+    n += width;
+    cell[n++] = ' ';
+    cell[n++] = ' ';
+    size_t take = std::min(cell_width - 1 - n, strnlen(name.text.data(), name.text.size()));
+    std::memcpy(cell + n, name.text.data(), take);
+    std::memset(cell + n + take, 0, cell_width - n - take);
 }
 
 // Shows every character of a name field: zeros among its first width - 2
@@ -84,7 +92,7 @@ void lay_out_one_list(Reader& file, const NameList& places, ModuleInfo& info) {
     size_t count = listing.samples.size();
     size_t left = count - count / 2;
     for (size_t i = 0; i < count; ++i) {
-        NameRow& row = info.name_list[i < left ? i : i - left];
+        NameRow& row = info.write_row(i < left ? i : i - left);
         write_numbered(i < left ? row.left : row.right, listing.samples[i]);
     }
     info.name_row_count = static_cast<int16_t>(left);
@@ -105,8 +113,8 @@ void lay_out_side_by_side(Reader& file, const SideBySide& lists, ModuleInfo& inf
                                    name_list_rows);
     for (size_t i = 0; i < rows; ++i) {
         if (i < listing.instruments.size())
-            write_numbered(info.name_list[i].left, listing.instruments[i].name);
-        if (i < listing.samples.size()) write_numbered(info.name_list[i].right, listing.samples[i]);
+            write_numbered(info.write_row(i).left, listing.instruments[i].name);
+        if (i < listing.samples.size()) write_numbered(info.write_row(i).right, listing.samples[i]);
     }
     info.name_row_count = static_cast<int16_t>(rows);
 }
@@ -124,9 +132,9 @@ void lay_out_grouped(Reader& file, const GroupedNames& grouped, ModuleInfo& info
     size_t row = 0;
     for (const ListedInstrument& instrument : listing.instruments) {
         if (row >= name_list_rows) break;
-        write_numbered(info.name_list[row].left, instrument.name);
+        write_numbered(info.write_row(row).left, instrument.name);
         for (size_t k = 0; k < instrument.samples.size() && row + k < name_list_rows; ++k)
-            write_numbered(info.name_list[row + k].right, instrument.samples[k]);
+            write_numbered(info.write_row(row + k).right, instrument.samples[k]);
         row += std::max<size_t>(instrument.samples.size(), 1);
     }
     info.name_row_count = static_cast<int16_t>(std::min<size_t>(row, name_list_rows));
@@ -172,7 +180,7 @@ size_t read_big_endian(void* dst, size_t item_size, size_t count, Reader& stream
 }
 
 void report_unsupported_version(ModuleInfo& info) {
-    set_cell(info.name_list[0].left, cell_width, "Unsupported module version");
+    set_cell(info.write_row(0).left, cell_width, "Unsupported module version");
 }
 
 } // namespace sondrix

@@ -78,12 +78,12 @@ void write_category(char* cell, uint16_t tag) {
 void show_wave_details(const WaveFormat& format, ModuleInfo& info) {
     char text[cell_width];
     std::snprintf(text, sizeof text, "%38s", "RIFF WAVE format Category:");
-    set_cell(info.name_list[0].left, cell_width, text);
-    write_category(info.name_list[0].right, format.tag);
+    set_cell(info.write_row(0).left, cell_width, text);
+    write_category(info.write_row(0).right, format.tag);
     std::snprintf(text, sizeof text, "%38s", "Samplerate:");
-    set_cell(info.name_list[1].left, cell_width, text);
+    set_cell(info.write_row(1).left, cell_width, text);
     std::snprintf(text, sizeof text, "%" PRIu32 " Hz", format.sampling_rate);
-    set_cell(info.name_list[1].right, cell_width, text);
+    set_cell(info.write_row(1).right, cell_width, text);
     info.name_row_count = 2;
     const char* known = known_category(format.tag);
     info.stream.wave = WaveDetails{
