@@ -228,6 +228,22 @@ TEST(TwoLists, OwnRowsAreLeftAsTheHandlerWroteThem) {
     EXPECT_STREQ(run.info.song_length_text, "");
 }
 
+// The next file starts from blank rows, whatever row count the viewer left
+// behind (fewer in its short form, a message's lines, more than the rows).
+TEST(TwoLists, ResetBlanksEveryRowAFileWrote) {
+    for (int16_t left_count : {int16_t(0), int16_t(3), int16_t(300)}) {
+        ReaderRun run(numbered_names(255, 20, 30, 22));
+        run.lay_out(NameTable{20, 30, 255, 22});
+        run.info.name_row_count = left_count;
+        run.info.reset();
+        for (int row = 0; row < name_list_rows; ++row) {
+            ASSERT_EQ(run.left(row), "") << left_count << " " << row;
+            ASSERT_EQ(run.right(row), "") << left_count << " " << row;
+        }
+        EXPECT_EQ(run.info.name_row_count, 0);
+    }
+}
+
 TEST(BigEndian, ItemsReversedWholeItemsOnly) {
     MemorySource source(std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC});
     Reader r(source);
