@@ -3,17 +3,23 @@
 namespace sondrix {
 
 void RecordedOutput::add(Piece kind, std::string_view bytes) {
+    constexpr size_t typical_report = 1024;
+    if (bytes_.empty()) bytes_.reserve(typical_report);
+    bytes_ += bytes;
     // Pieces of one kind in a row are written alike: kept as one.
-    if (!pieces_.empty() && pieces_.back().first == kind && kind != Piece::notice)
-        pieces_.back().second += bytes;
+    if (!pieces_.empty() && pieces_.back().kind == kind && kind != Piece::notice)
+        pieces_.back().end = bytes_.size();
     else
-        pieces_.emplace_back(kind, std::string(bytes));
+        pieces_.push_back(Span{kind, bytes_.size()});
 }
 
 void RecordedOutput::replay(OutputStream& out,
                             const std::function<void(const std::string&)>& notice) const {
-    for (const auto& [kind, bytes] : pieces_) {
-        switch (kind) {
+    size_t start = 0;
+    for (const Span& piece : pieces_) {
+        std::string_view bytes(bytes_.data() + start, piece.end - start);
+        start = piece.end;
+        switch (piece.kind) {
         case Piece::program:
             out.write(bytes);
             break;
@@ -24,7 +30,7 @@ void RecordedOutput::replay(OutputStream& out,
             out.write_utf8(bytes);
             break;
         case Piece::notice:
-            notice(bytes);
+            notice(std::string(bytes));
             break;
         }
     }

@@ -27,7 +27,7 @@ class RecordedOutput final : public OutputStream {
     bool flush() override { return true; }
 
     // A message line, for the run's message stream.
-    void notice(std::string_view line) { pieces_.emplace_back(Piece::notice, std::string(line)); }
+    void notice(std::string_view line) { add(Piece::notice, line); }
 
     bool empty() const { return pieces_.empty(); }
     // Writes everything kept onto out, each piece as it was written, and
@@ -38,8 +38,16 @@ class RecordedOutput final : public OutputStream {
     enum class Piece { program, field, utf8, notice };
     void add(Piece kind, std::string_view bytes);
 
+    // The bytes of all pieces in one text, each piece up to its end: two
+    // allocations a file rather than one a piece.
+    struct Span {
+        Piece kind;
+        size_t end;
+    };
+
     bool terminal_;
-    std::vector<std::pair<Piece, std::string>> pieces_;
+    std::string bytes_;
+    std::vector<Span> pieces_;
 };
 
 } // namespace sondrix

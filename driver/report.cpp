@@ -1,7 +1,9 @@
 #include "driver/report.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstring>
+#include <iterator>
 
 #include "driver/content_hash.h"
 #include "driver/run.h"
@@ -34,37 +36,58 @@ template <size_t N> void write_field(OutputStream& out, const char (&field)[N], 
     write_padded(out, field, N, width);
 }
 
+// A number as "%i" or "%" PRIu64 writes it, without a printf call per file.
+template <typename Number> void write_number(OutputStream& out, Number value) {
+    char digits[24];
+    auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+    if (error == std::errc{})
+        out.write(std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+// The rule above the names, one for each form of list.
+const std::string& names_heading(ListForm form) {
+    static const std::string none = "\n " + rule(3) + rule(75);
+    static const std::string one_list =
+        "\n " + rule(3) + " Samplename " + rule(5 + 23) + " Samplename " + rule(23);
+    static const std::string two_lists =
+        "\n " + rule(3) + " Instrumentname  " + rule(23) + " Samplename " + rule(23);
+    switch (form) {
+    case ListForm::one_list:
+        return one_list;
+    case ListForm::two_lists:
+        return two_lists;
+    case ListForm::none:
+        break;
+    }
+    return none;
+}
+
 } // namespace
 
 void write_console_report_main(const ModuleInfo& info, OutputStream& out,
                                std::optional<std::string_view> md5_line) {
+    static const std::string top_rule = rule(80);
     const FormatDescriptor& d = info.current_descriptor;
     // Written piece by piece: g++ 12 -O3 misreads joins with a temporary.
     out.write("\n");
-    out.write(rule(80));
+    out.write(top_rule);
     if (md5_line) {
         out.write("\n  MD5: ");
         out.write(*md5_line);
     }
     out.write("\n  Songname: ");
     write_field(out, info.song_name, 41);
-    out.write(format_text(" Filesize: %" PRIu64 "kB\n  Moduletype: ", info.file_size >> 10));
+    out.write(" Filesize: ");
+    write_number(out, info.file_size >> 10);
+    out.write("kB\n  Moduletype: ");
     write_field(out, d.type_name, 29);
-    out.write(format_text(" Number of channels: %i\n  Filename: ", d.channel_count));
+    out.write(" Number of channels: ");
+    write_number(out, int{d.channel_count});
+    out.write("\n  Filename: ");
     write_field(out, info.file_name, 39);
     out.write(" Songlength: ");
     write_field(out, info.song_length_text);
-    std::string heading = "\n " + rule(3);
-    const ListForm form = info.names.form;
-    if (form == ListForm::none) {
-        heading += rule(75);
-    } else {
-        heading += form == ListForm::two_lists ? " Instrumentname  " : " Samplename ";
-        heading += rule(form == ListForm::two_lists ? 23 : 5 + 23);
-        heading += " Samplename ";
-        heading += rule(23);
-    }
-    out.write(heading);
+    out.write(names_heading(info.names.form));
     // "%-40.40s%.40s" per row, without a printf call for each of the many.
     constexpr size_t column = cell_width - 1;
     for (int row = 0; row < info.name_row_count && row < name_list_rows; ++row) {
