@@ -12,6 +12,15 @@ size_t MemorySource::read_at(uint64_t offset, void* dst, size_t n) {
     return got;
 }
 
+thread_local std::vector<std::unique_ptr<CachedSource::Block>> CachedSource::spare_blocks_;
+
+CachedSource::~CachedSource() {
+    for (std::unique_ptr<Block>& b : blocks_) {
+        if (spare_blocks_.size() >= spare_block_count) break;
+        spare_blocks_.push_back(std::move(b));
+    }
+}
+
 const CachedSource::Block& CachedSource::fetch(uint64_t start) {
     if (!blocks_.empty() && blocks_[last_hit_]->start == start) {
         blocks_[last_hit_]->last_use = ++clock_;
@@ -27,8 +36,13 @@ const CachedSource::Block& CachedSource::fetch(uint64_t start) {
         if (blocks_[i]->last_use < blocks_[victim]->last_use) victim = i;
     }
     if (blocks_.size() < block_slots) {
-        // Not zeroed: only the bytes the file gave are ever copied out.
-        blocks_.push_back(std::make_unique_for_overwrite<Block>());
+        if (spare_blocks_.empty()) {
+            // Not zeroed: only the bytes the file gave are ever copied out.
+            blocks_.push_back(std::make_unique_for_overwrite<Block>());
+        } else {
+            blocks_.push_back(std::move(spare_blocks_.back()));
+            spare_blocks_.pop_back();
+        }
         victim = blocks_.size() - 1;
     }
     Block& b = *blocks_[victim];

@@ -43,6 +43,9 @@ class CachedSource final : public ByteSource {
     static constexpr size_t block_slots = 128; // at most 512 KiB per file
 
     explicit CachedSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+    ~CachedSource() override;
+    CachedSource(const CachedSource&) = delete;
+    CachedSource& operator=(const CachedSource&) = delete;
     uint64_t size() const override { return inner_->size(); }
     size_t read_at(uint64_t offset, void* dst, size_t n) override;
 
@@ -54,6 +57,10 @@ class CachedSource final : public ByteSource {
         std::array<uint8_t, block_size> bytes; // only the first length are read
     };
     const Block& fetch(uint64_t start);
+    // Blocks of the files this thread examined before, for the next: a
+    // collection's run otherwise allocates and frees a block or two a file.
+    static constexpr size_t spare_block_count = 8;
+    static thread_local std::vector<std::unique_ptr<Block>> spare_blocks_;
 
     std::unique_ptr<ByteSource> inner_;
     std::vector<std::unique_ptr<Block>> blocks_;

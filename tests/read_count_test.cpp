@@ -116,5 +116,28 @@ TEST(ReadCount, CacheGivesTheFileBytesUpToItsEnd) {
     }
 }
 
+// Blocks are handed on from file to file: each file sees only its own
+// bytes, a shorter file nothing of a longer one read before it.
+TEST(ReadCount, BlocksKeptFromAnEarlierFileShowNoneOfItsBytes) {
+    std::vector<uint8_t> longer(40 * CachedSource::block_size, 0xAA);
+    {
+        Count c;
+        CachedSource first(std::make_unique<CountingSource>(longer, c.reads, c.blocks));
+        uint8_t got[16];
+        for (size_t b = 0; b < 40; ++b)
+            ASSERT_EQ(first.read_at(b * CachedSource::block_size, got, sizeof got), sizeof got);
+    }
+    std::vector<uint8_t> shorter = {1, 2, 3};
+    Count c;
+    CachedSource second(std::make_unique<CountingSource>(shorter, c.reads, c.blocks));
+    uint8_t got[8] = {};
+    EXPECT_EQ(second.read_at(0, got, sizeof got), 3u);
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(got[2], 3);
+    EXPECT_EQ(got[3], 0);
+    EXPECT_EQ(second.read_at(3, got, sizeof got), 0u);
+    EXPECT_EQ(c.reads, 1u);
+}
+
 } // namespace
 } // namespace sondrix::test
