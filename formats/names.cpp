@@ -16,36 +16,42 @@ namespace sondrix {
 
 namespace {
 
-// One name as read: the bytes that the file had for it. What is shown is
-// the part before the first zero byte.
-using Name = std::string;
+// How the zero bytes inside a name read: as its end, or (two lists side by
+// side) among its first width - 2 bytes as blanks, so that every character
+// of the field shows.
+enum class Zeros { end_the_name, read_as_blanks };
 
-Name read_name(Reader& file, const std::optional<NamePlace>& place) {
+// One name as shown: the bytes the file had for it, up to the first zero.
+// Read through a buffer on the stack, so that the many short and empty names
+// take no allocation.
+std::string read_name(Reader& file, const std::optional<NamePlace>& place, Zeros zeros) {
     if (!place) return {};
-    std::string bytes(place->width, '\0');
-    bytes.resize(file.read_at(place->offset, bytes.data(), place->width));
-    return bytes;
+    constexpr size_t stack_width = 256;
+    char stack[stack_width];
+    std::string heap;
+    char* bytes = stack;
+    if (place->width > stack_width) {
+        heap.resize(place->width);
+        bytes = heap.data();
+    }
+    size_t got = file.read_at(place->offset, bytes, place->width);
+    if (zeros == Zeros::read_as_blanks) {
+        size_t keep = place->width >= 2 ? place->width - 2u : 0u;
+        std::replace(bytes, bytes + std::min(keep, got), '\0', ' ');
+    }
+    return std::string(bytes, strnlen(bytes, got));
 }
 
-std::vector<Name> read_names(Reader& file, const NameList& places) {
-    std::vector<Name> names;
-    names.reserve(places.size());
-    for (const std::optional<NamePlace>& place : places) names.push_back(read_name(file, place));
-    return names;
-}
-
-// The name as shown, its bytes kept without a copy.
-ListedName listed(int number, Name name) {
-    name.resize(strnlen(name.data(), name.size()));
+ListedName listed(int number, std::string name) {
     return ListedName{number, std::move(name)};
 }
 
-std::vector<ListedName> numbered(std::vector<Name> names) {
-    std::vector<ListedName> list;
-    list.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        list.push_back(listed(static_cast<int>(i + 1), std::move(names[i])));
-    return list;
+// The names of places, numbered from 1, added to list.
+void read_numbered(Reader& file, const NameList& places, Zeros zeros,
+                   std::vector<ListedName>& list) {
+    list.reserve(list.size() + places.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        list.push_back(listed(static_cast<int>(i + 1), read_name(file, places[i], zeros)));
 }
 
 // "%3i  %s", cut to the 40 characters of a cell; by hand, as snprintf was a
@@ -65,17 +71,6 @@ void write_numbered(char* cell, const ListedName& name) {
     std::memset(cell + n + take, 0, cell_width - n - take);
 }
 
-// Shows every character of a name field: zeros among its first width - 2
-// bytes read as blanks.
-void widen(std::vector<Name>& names, const NameList& places) {
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!places[i]) continue;
-        size_t keep = places[i]->width >= 2 ? places[i]->width - 2u : 0u;
-        Name& name = names[i];
-        std::replace(name.begin(), name.begin() + std::min(keep, name.size()), '\0', ' ');
-    }
-}
-
 NameList table_places(const NameTable& table) {
     NameList places(table.count);
     // In 64 bits: a table far out must not wrap round into the header.
@@ -88,7 +83,7 @@ NameList table_places(const NameTable& table) {
 void lay_out_one_list(Reader& file, const NameList& places, ModuleInfo& info) {
     NameListing& listing = info.names;
     listing.form = ListForm::one_list;
-    listing.samples = numbered(read_names(file, places));
+    read_numbered(file, places, Zeros::end_the_name, listing.samples);
     size_t count = listing.samples.size();
     size_t left = count - count / 2;
     for (size_t i = 0; i < count; ++i) {
@@ -99,16 +94,15 @@ void lay_out_one_list(Reader& file, const NameList& places, ModuleInfo& info) {
 }
 
 void lay_out_side_by_side(Reader& file, const SideBySide& lists, ModuleInfo& info) {
-    std::vector<Name> instruments = read_names(file, lists.instruments);
-    std::vector<Name> samples = read_names(file, lists.samples);
-    widen(instruments, lists.instruments);
-    widen(samples, lists.samples);
-
     NameListing& listing = info.names;
     listing.form = ListForm::two_lists;
-    listing.samples = numbered(std::move(samples));
-    for (ListedName& name : numbered(std::move(instruments)))
-        listing.instruments.push_back(ListedInstrument{std::move(name), {}});
+    listing.instruments.reserve(lists.instruments.size());
+    for (size_t i = 0; i < lists.instruments.size(); ++i) {
+        std::string name = read_name(file, lists.instruments[i], Zeros::read_as_blanks);
+        listing.instruments.push_back(
+            ListedInstrument{listed(static_cast<int>(i + 1), std::move(name)), {}});
+    }
+    read_numbered(file, lists.samples, Zeros::read_as_blanks, listing.samples);
     size_t rows = std::min<size_t>(std::max(listing.instruments.size(), listing.samples.size()),
                                    name_list_rows);
     for (size_t i = 0; i < rows; ++i) {
@@ -125,9 +119,11 @@ void lay_out_grouped(Reader& file, const GroupedNames& grouped, ModuleInfo& info
     listing.form = ListForm::two_lists;
     for (size_t i = 0; i < grouped.instruments().size(); ++i) {
         const GroupedInstrument& instrument = grouped.instruments()[i];
-        listing.instruments.push_back(
-            ListedInstrument{listed(static_cast<int>(i + 1), read_name(file, instrument.name)),
-                             numbered(read_names(file, instrument.samples))});
+        ListedInstrument listed_instrument{
+            listed(static_cast<int>(i + 1), read_name(file, instrument.name, Zeros::end_the_name)),
+            {}};
+        read_numbered(file, instrument.samples, Zeros::end_the_name, listed_instrument.samples);
+        listing.instruments.push_back(std::move(listed_instrument));
     }
     size_t row = 0;
     for (const ListedInstrument& instrument : listing.instruments) {
@@ -156,6 +152,7 @@ void set_song_length_text(ModuleInfo& info) {
 
 void lay_out_names(Reader& file, const NamePlan& plan, ModuleInfo& info) {
     if (std::holds_alternative<OwnRows>(plan)) return;
+    info.names.clear(); // keeps its room for the next file's names
     if (const auto* table = std::get_if<NameTable>(&plan))
         lay_out_one_list(file, table_places(*table), info);
     else if (const auto* list = std::get_if<NameList>(&plan))
