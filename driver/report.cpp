@@ -90,11 +90,18 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
     out.write(names_heading(info.names.form));
     // "%-40.40s%.40s" per row, without a printf call for each of the many.
     constexpr size_t column = cell_width - 1;
+    // The blanks between the columns are written with the fields: a blank
+    // reads the same in both.
+    char line[2 * column];
     for (int row = 0; row < info.name_row_count && row < name_list_rows; ++row) {
         const NameRow& r = info.name_list[row];
+        size_t left = strnlen(r.left, column);
+        size_t right = strnlen(r.right, column);
+        std::memcpy(line, r.left, left);
+        std::memset(line + left, ' ', column - left);
+        std::memcpy(line + column, r.right, right);
         out.write("\n");
-        write_padded(out, r.left, column, column);
-        write_padded(out, r.right, column, 0);
+        out.write_field(std::string_view(line, column + right));
     }
 }
 
