@@ -54,9 +54,17 @@ const CachedSource::Block& CachedSource::fetch(uint64_t start) {
 }
 
 size_t CachedSource::read_at(uint64_t offset, void* dst, size_t n) {
-    uint64_t file_size = size();
-    if (offset >= file_size || n == 0) return 0;
-    n = static_cast<size_t>(std::min<uint64_t>(n, file_size - offset));
+    if (offset >= size_ || n == 0) return 0;
+    n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
+    // Most reads are small ones in the block the read before was in.
+    if (!blocks_.empty()) {
+        Block& last = *blocks_[last_hit_];
+        if (offset >= last.start && offset - last.start + n <= last.length) {
+            last.last_use = ++clock_;
+            std::memcpy(dst, last.bytes.data() + (offset - last.start), n);
+            return n;
+        }
+    }
     // Large reads (song messages) go straight through; caching them would
     // only push out the header blocks.
     if (n > 2 * block_size) return inner_->read_at(offset, dst, n);

@@ -42,11 +42,12 @@ class CachedSource final : public ByteSource {
     static constexpr size_t block_size = 4096;
     static constexpr size_t block_slots = 128; // at most 512 KiB per file
 
-    explicit CachedSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+    explicit CachedSource(std::unique_ptr<ByteSource> inner)
+        : inner_(std::move(inner)), size_(inner_->size()) {}
     ~CachedSource() override;
     CachedSource(const CachedSource&) = delete;
     CachedSource& operator=(const CachedSource&) = delete;
-    uint64_t size() const override { return inner_->size(); }
+    uint64_t size() const override { return size_; }
     size_t read_at(uint64_t offset, void* dst, size_t n) override;
 
   private:
@@ -63,6 +64,7 @@ class CachedSource final : public ByteSource {
     static thread_local std::vector<std::unique_ptr<Block>> spare_blocks_;
 
     std::unique_ptr<ByteSource> inner_;
+    uint64_t size_; // measured once when the file was opened
     std::vector<std::unique_ptr<Block>> blocks_;
     size_t last_hit_ = 0; // the block of the previous read: the likeliest next
     uint64_t clock_ = 0;
