@@ -66,16 +66,17 @@ void append_converted(std::string& out, std::string_view bytes, Charset charset,
     if (!terminal) origin = Origin::program;
     if (charset == Charset::utf8) {
         const GlyphTable& glyphs = glyphs_of(origin);
-        // Room for the 4 bytes copied for each, whatever its length.
-        size_t at = out.size();
-        out.resize(at + bytes.size() * sizeof(Glyph::bytes));
-        char* end = out.data() + at;
-        for (char ch : bytes) {
-            const Glyph& g = glyphs[static_cast<unsigned char>(ch)];
-            std::memcpy(end, g.bytes, sizeof g.bytes);
-            end += g.length;
+        // Runs of printable ASCII, most of a report, are their own UTF-8.
+        auto plain = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
+        for (size_t i = 0; i < bytes.size();) {
+            size_t run = i;
+            while (run < bytes.size() && plain(bytes[run])) ++run;
+            out.append(bytes.data() + i, run - i);
+            if (run == bytes.size()) break;
+            const Glyph& g = glyphs[static_cast<unsigned char>(bytes[run])];
+            out.append(g.bytes, g.length);
+            i = run + 1;
         }
-        out.resize(static_cast<size_t>(end - out.data()));
         return;
     }
     for (char ch : bytes) out += is_control(static_cast<unsigned char>(ch), origin) ? '?' : ch;
