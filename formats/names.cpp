@@ -144,8 +144,17 @@ void read_song_name(Reader& file, ModuleInfo& info) {
 }
 
 void set_song_length_text(ModuleInfo& info) {
-    std::snprintf(info.song_length_text, sizeof info.song_length_text, "%i Patterns",
-                  info.current_descriptor.song_length);
+    // "%i Patterns", without a printf call for every file.
+    char* text = info.song_length_text;
+    char* end = text + sizeof info.song_length_text;
+    auto [digits_end, error] = std::to_chars(text, end, info.current_descriptor.song_length);
+    constexpr std::string_view patterns = " Patterns";
+    if (error != std::errc{} || static_cast<size_t>(end - digits_end) <= patterns.size()) {
+        text[0] = '\0';
+        return;
+    }
+    std::memcpy(digits_end, patterns.data(), patterns.size());
+    digits_end[patterns.size()] = '\0';
 }
 
 } // namespace
