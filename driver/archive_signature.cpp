@@ -157,11 +157,7 @@ constexpr Signature signatures[] = {
     // bzip2: "BZh", then the block size digit and a block or end marker.
     {"bzip2", [](const Probe& p) { return p.has(0, "BZh"sv); }},
     // xz: the six bytes of the stream header magic.
-    {"xz",
-     [](const Probe& p) {
-         return p.has(0, "\xFD"
-                         "7zXZ\0"sv);
-     }},
+    {"xz", [](const Probe& p) { return p.has(0, "\xFD\x37zXZ\0"sv); }},
     // lzip: "LZIP", then the version and dictionary size.
     {"lzip", [](const Probe& p) { return p.has(0, "LZIP"sv); }},
     // zstd: the frame magic.
@@ -185,10 +181,7 @@ constexpr Signature signatures[] = {
     // A program (Windows or ELF) with an archive behind it: the 7-Zip, RAR
     // and LHA bidders search the bytes after such a stub.
     {"self-extracting",
-     [](const Probe& p) {
-         return p.has(0, "MZ"sv) || p.has(0, "\x7F"
-                                             "ELF"sv);
-     }},
+     [](const Probe& p) { return p.has(0, "MZ"sv) || p.has(0, "\x7F\x45LF"sv); }},
     // cpio: the ASCII forms' "07070x", or the binary 070707 in either byte order.
     {"cpio",
      [](const Probe& p) {
