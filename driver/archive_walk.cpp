@@ -1,5 +1,6 @@
 #include "driver/archive_walk.h"
 
+#include "driver/archive_signature.h"
 #include "formats/text.h"
 
 namespace sondrix {
@@ -14,6 +15,8 @@ std::string unreadable_notice(const std::string& name, const std::string& reason
 }
 
 std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const IncomingFile& file) {
+    // Most files of no kind are plainly no archive: libarchive is not set up.
+    if (!might_be_archive(source)) return std::nullopt;
     const std::string& name = file.notice_name();
     std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
     if (!archive) return std::nullopt;

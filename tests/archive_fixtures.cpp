@@ -45,6 +45,14 @@ int add_filter(struct archive* a, PackFilter filter) {
         return archive_write_add_filter_xz(a);
     case PackFilter::zstd:
         return archive_write_add_filter_zstd(a);
+    case PackFilter::lzma:
+        return archive_write_add_filter_lzma(a);
+    case PackFilter::lzip:
+        return archive_write_add_filter_lzip(a);
+    case PackFilter::lz4:
+        return archive_write_add_filter_lz4(a);
+    case PackFilter::compress:
+        return archive_write_add_filter_compress(a);
     }
     return ARCHIVE_FATAL;
 }

@@ -17,7 +17,7 @@ struct PackedMember {
 };
 
 enum class PackFormat { zip, seven_zip, tar, cpio, iso9660, raw };
-enum class PackFilter { none, gzip, bzip2, xz, zstd };
+enum class PackFilter { none, gzip, bzip2, xz, zstd, lzma, lzip, lz4, compress };
 
 struct PackRequest {
     PackFormat format = PackFormat::zip;
