@@ -59,10 +59,13 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
 void FileSearch::add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
                            const std::string& pattern) {
     Level level{std::move(prefix), fs_.listed_folder(), {}, {}};
+    level.files.reserve(entries.size());
+    // "*" takes every name that is not hidden: no need to ask fnmatch.
+    const bool every_name = pattern.empty() || pattern == "*";
     for (const DirectoryEntry& e : entries) {
         // Names beginning with a dot stay hidden from wildcards and walks.
         if (e.name.empty() || e.name[0] == '.') continue;
-        if (!pattern.empty() && !fs_.matches(pattern, e.name)) continue;
+        if (!every_name && !fs_.matches(pattern, e.name)) continue;
         if (e.type == EntryType::regular) {
             level.files.push_back(e.name);
         } else if (e.type == EntryType::directory && rules_.recursive &&
