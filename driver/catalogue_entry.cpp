@@ -1,5 +1,6 @@
 #include "driver/catalogue_entry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/message.h"
@@ -30,21 +31,25 @@ std::vector<std::string> message_lines(ModuleInfo& info, Reader& stream, Message
     return lines;
 }
 
-ListedName decoded(const ListedName& name, TextCharset charset) {
-    return ListedName{name.number, trimmed_decoded(name.text, charset)};
+// A name decoded where it stands: most are plain ASCII already and keep
+// their bytes, cut of the blanks and zeros behind them.
+void decode(ListedName& name, TextCharset charset) {
+    std::string& text = name.text;
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+    text.resize(end);
+    if (std::all_of(text.begin(), text.end(), is_plain_ascii)) return;
+    text = trimmed_decoded(text, charset);
 }
 
-NameListing decoded_listing(const NameListing& names, TextCharset charset) {
-    NameListing out;
-    out.form = names.form;
-    for (const ListedName& name : names.samples) out.samples.push_back(decoded(name, charset));
-    for (const ListedInstrument& instrument : names.instruments) {
-        ListedInstrument& i = out.instruments.emplace_back();
-        i.name = decoded(instrument.name, charset);
-        for (const ListedName& sample : instrument.samples)
-            i.samples.push_back(decoded(sample, charset));
+// The listing, taken from the examination that laid it out, decoded.
+NameListing decoded_listing(NameListing names, TextCharset charset) {
+    for (ListedName& name : names.samples) decode(name, charset);
+    for (ListedInstrument& instrument : names.instruments) {
+        decode(instrument.name, charset);
+        for (ListedName& sample : instrument.samples) decode(sample, charset);
     }
-    return out;
+    return names;
 }
 
 } // namespace
@@ -67,7 +72,7 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
         decoded_text(info.song_length_text, sizeof info.song_length_text, TextCharset::cp437);
     e.size = info.file_size;
     e.playing_time = info.playing_time;
-    e.names = decoded_listing(info.names, d.charset);
+    e.names = decoded_listing(std::move(info.names), d.charset);
     if (locator.offset != 0) e.message = message_lines(info, stream, locator, d.charset);
     e.stream = info.stream;
     return e;

@@ -107,9 +107,19 @@ void JsonWriter::before_value() {
 void JsonWriter::key(std::string_view name) {
     before_value();
     // Member names are the program's own plain words: nothing to escape.
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    // Put together first: one append rather than three, for every member.
+    char text[64];
+    if (name.size() + 3 <= sizeof text) {
+        text[0] = '"';
+        std::copy(name.begin(), name.end(), text + 1);
+        text[name.size() + 1] = '"';
+        text[name.size() + 2] = ':';
+        out_.append(text, name.size() + 3);
+    } else {
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+    }
     after_key_ = true;
 }
 

@@ -117,13 +117,14 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
 }
 
 void append_decoded(std::string& out, std::string_view text, TextCharset charset) {
-    for (char ch : text) {
-        auto byte = static_cast<uint8_t>(ch);
-        // Printable ASCII is the same in all three.
-        if (byte >= 0x20 && byte < 0x7F)
-            out += ch;
-        else
-            append_utf8(out, to_unicode(byte, charset));
+    for (size_t i = 0; i < text.size();) {
+        // Printable ASCII is the same in all three: copied a run at a time.
+        size_t run = i;
+        while (run < text.size() && is_plain_ascii(text[run])) ++run;
+        out.append(text.data() + i, run - i);
+        if (run == text.size()) break;
+        append_utf8(out, to_unicode(static_cast<uint8_t>(text[run]), charset));
+        i = run + 1;
     }
 }
 

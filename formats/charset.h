@@ -28,6 +28,11 @@ void append_utf8(std::string& out, char32_t c);
 // are none).
 size_t utf8_sequence_length(std::string_view text, size_t at);
 
+// Printable ASCII (0x20 to 0x7E), the same bytes in every set and in UTF-8.
+inline bool is_plain_ascii(char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
 // Each byte of text as the character it stands for, in UTF-8.
 void append_decoded(std::string& out, std::string_view text, TextCharset charset);
 
