@@ -149,6 +149,20 @@ void set_file_name(ModuleInfo& info, const std::string& name, size_t limit) {
     set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
 }
 
+void SpareTexts::give(std::string text) {
+    if (text.capacity() > largest_kept) return;
+    std::lock_guard lock(mutex_);
+    if (texts_.size() < most_kept) texts_.push_back(std::move(text));
+}
+
+std::string SpareTexts::take() {
+    std::lock_guard lock(mutex_);
+    if (texts_.empty()) return {};
+    std::string text = std::move(texts_.back());
+    texts_.pop_back();
+    return text;
+}
+
 BatchWorker::BatchWorker(BatchChoice choice)
     : choice_(choice), info_(std::make_unique<ModuleInfo>()) {}
 
@@ -156,8 +170,10 @@ BatchWorker::~BatchWorker() = default;
 
 BatchResult BatchWorker::operator()(BatchFiles& files) {
     BatchResult result;
-    result.output = RecordedOutput(choice_.terminal);
+    result.output =
+        RecordedOutput(choice_.terminal, choice_.spares ? choice_.spares->take() : std::string());
     for (BatchFile& file : files) examine(file, result);
+    result.examined = std::move(files);
     // The JSON lines are made here rather than on the thread that writes
     // them all; after the notices, where that thread would write them.
     if (choice_.form == OutputForm::json) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,25 @@ using BatchFiles = std::vector<BatchFile>;
 struct BatchResult {
     RecordedOutput output;               // the report form's text, the notices among it
     std::vector<CatalogueEntry> entries; // the JSON and list forms' data
+    // The files examined, handed back to be freed and their room used again
+    // by the thread that made them: memory freed on the thread that took it
+    // costs the allocator little, on another one a lock and a merge.
+    BatchFiles examined;
+};
+
+// The texts of results already written, for the workers' next results:
+// their memory is then freed and taken on one thread rather than two.
+class SpareTexts {
+  public:
+    void give(std::string text);
+    // A spare text's memory, or an empty one.
+    std::string take();
+
+  private:
+    static constexpr size_t most_kept = 32;
+    static constexpr size_t largest_kept = 1 << 20;
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
 };
 
 struct BatchChoice {
@@ -49,6 +69,7 @@ struct BatchChoice {
     bool terminal = false; // the report goes to a terminal
     ExamineOptions examine;
     FileSystem* fs = nullptr; // the files are opened by the workers
+    SpareTexts* spares = nullptr;
 };
 
 class BatchWorker {

@@ -51,26 +51,26 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
             error_ = error;
             return match_failed;
         }
-        add_level(dir, entries, last);
+        add_level(dir, std::move(entries), last);
     }
     return find_next();
 }
 
-void FileSearch::add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
+void FileSearch::add_level(std::string prefix, std::vector<DirectoryEntry> entries,
                            const std::string& pattern) {
     Level level{std::move(prefix), fs_.listed_folder(), {}, {}};
     level.files.reserve(entries.size());
     // "*" takes every name that is not hidden: no need to ask fnmatch.
     const bool every_name = pattern.empty() || pattern == "*";
-    for (const DirectoryEntry& e : entries) {
+    for (DirectoryEntry& e : entries) {
         // Names beginning with a dot stay hidden from wildcards and walks.
         if (e.name.empty() || e.name[0] == '.') continue;
         if (!every_name && !fs_.matches(pattern, e.name)) continue;
         if (e.type == EntryType::regular) {
-            level.files.push_back(e.name);
+            level.files.push_back(std::move(e.name));
         } else if (e.type == EntryType::directory && rules_.recursive &&
                    (!e.link || rules_.follow_links)) {
-            level.folders.push_back(e.name);
+            level.folders.push_back(std::move(e.name));
         }
     }
     // Byte order, so that runs over the same files are repeatable.
@@ -92,7 +92,7 @@ bool FileSearch::enter_folder(const std::string& path) {
         notices_.push_back("Error reading folder " + path + " : " + open_error_reason(error));
         return false;
     }
-    add_level(path.ends_with('/') ? path : path + '/', entries, "");
+    add_level(path.ends_with('/') ? path : path + '/', std::move(entries), "");
     return true;
 }
 
@@ -101,7 +101,8 @@ MatchResult FileSearch::find_next() {
         Level& level = levels_.back();
         if (level.next_file < level.files.size()) {
             std::string& name = level.files[level.next_file++];
-            found_ = FoundFile{name, level.prefix + name, level.folder};
+            std::string path = level.prefix + name;
+            found_ = FoundFile{std::move(name), std::move(path), level.folder};
             return match_found;
         } else if (level.next_folder < level.folders.size()) {
             std::string path = level.prefix + level.folders[level.next_folder++];

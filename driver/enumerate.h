@@ -49,6 +49,8 @@ class FileSearch {
     std::vector<std::string> take_notices() { return std::move(notices_); }
 
     const FoundFile& found() const { return found_; }
+    // The match handed on, which the search no longer needs.
+    FoundFile take_found() { return std::move(found_); }
     const std::string& name() const { return found_.name; }
     const std::string& path() const { return found_.path; }
     const OpenError& error() const { return error_; }
@@ -66,7 +68,7 @@ class FileSearch {
 
     // Adds the level of a folder to walk; false when it is not walked.
     bool enter_folder(const std::string& path);
-    void add_level(std::string prefix, const std::vector<DirectoryEntry>& entries,
+    void add_level(std::string prefix, std::vector<DirectoryEntry> entries,
                    const std::string& pattern);
 
     FileSystem& fs_;

@@ -16,6 +16,16 @@ namespace sondrix {
 class RecordedOutput final : public OutputStream {
   public:
     explicit RecordedOutput(bool terminal = false) : terminal_(terminal) {}
+    // Keeps its bytes in room, a text written before whose memory is used
+    // again.
+    RecordedOutput(bool terminal, std::string room) : terminal_(terminal), bytes_(std::move(room)) {
+        bytes_.clear();
+    }
+    // The memory of what was kept, for another recording; this one is empty.
+    std::string take_room() {
+        pieces_.clear();
+        return std::move(bytes_);
+    }
     void write(std::string_view bytes) override { add(Piece::program, bytes); }
     // Files and pipes take a field as they take the program's text: one
     // piece, fewer to keep and to write.

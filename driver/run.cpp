@@ -58,6 +58,7 @@ struct Run final : MemberListener {
     OutputForm form = OutputForm::report;
     bool hash = false;
     // The runs that write rather than show take every file through it.
+    SpareTexts spares; // before the pool, whose workers use it
     std::optional<BatchPool> batch;
     BatchFiles pending; // the next worker's files, handed over when full
     size_t files_per_handover = 1;
@@ -80,6 +81,7 @@ struct Run final : MemberListener {
         if (pending.empty()) return;
         batch->submit(std::move(pending));
         pending.clear();
+        pending.reserve(files_per_handover);
     }
 
     // A notice of the walk, in its turn among the files' output.
@@ -120,6 +122,8 @@ struct Run final : MemberListener {
     }
 
     void deliver(BatchResult& r) {
+        r.examined.clear();
+        if (pending.capacity() < r.examined.capacity()) std::swap(pending, r.examined);
         r.output.replay(io.out, [this](const std::string& line) { message_line(line); });
         for (const CatalogueEntry& entry : r.entries) {
             if (form == OutputForm::json) {
@@ -130,6 +134,7 @@ struct Run final : MemberListener {
                 io.out.write_utf8(list->add(entry));
             }
         }
+        spares.give(r.output.take_room());
     }
 
     // The notices about a file that was not shown, and a failed removal.
@@ -157,7 +162,7 @@ struct Run final : MemberListener {
     // A file found: the workers open it, or here for the viewer.
     void examine(FileSearch& search, const std::string& pattern, size_t name_limit) {
         if (batch) {
-            pending.push_back(BatchFile{search.found(), pattern, name_limit});
+            pending.push_back(BatchFile{search.take_found(), pattern, name_limit});
             if (pending.size() >= files_per_handover) hand_over();
             return;
         }
@@ -222,7 +227,7 @@ struct Run final : MemberListener {
         files_per_handover = jobs == 1 ? 1 : files_per_worker_handover;
         size_t window =
             std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
-        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs};
+        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
