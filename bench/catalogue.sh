@@ -1,13 +1,14 @@
 #!/bin/bash
 # The catalogue benchmark: a collection of BENCH_FILES files (default
 # 100000, made as the collection benchmark makes its own), and side by side
-# in one run the files per second of `sondrix -c -j1`, `sondrix --json -j1`,
-# `sondrix -c` on every core, `file -b` and the open-read-close floor; then
+# in one run, the tools taking turns, the files per second of `sondrix -c
+# -j1`, `sondrix --json -j1`, `sondrix -c` on every core, `file -b` and the
+# open-read-close floor; then
 # peak memory with -j1 and on every core at a tenth of the collection and at
 # all of it, and the reads and user time per file of `sondrix -c -j1`.
 #   BENCH_FILES   collection size (default 100000)
 #   BENCH_BUILD   build directory (default build-bench)
-#   BENCH_REPEAT  timed runs of each tool; the best counts (default 3)
+#   BENCH_ROUNDS  rounds in which every tool runs once; medians count (default 5)
 set -euo pipefail
 files="${BENCH_FILES:-100000}"
 source "$(dirname "$0")/common.sh"
@@ -25,14 +26,39 @@ run_file() { file -b -f "$work/list"; }
 # Warm the page cache once so that every tool reads from memory.
 xargs -a "$work/list" cat >/dev/null
 
-t_floor=$(best_time "$floor" "${dirs[@]}")
-t_c1=$(best_time run_c1 "${patterns[@]}")
-t_json1=$(best_time run_json1 "${patterns[@]}")
-t_call=$(best_time run_call "${patterns[@]}")
-t_jsonall=$(best_time run_jsonall "${patterns[@]}")
-t_file=$(best_time run_file)
+# The machine may be shared: the tools take turns, one run each a round,
+# so that a busy spell falls on all of them alike; each tool's median
+# counts, and each ratio is the median of the rounds' ratios.
+run_floor() { "$floor" "${dirs[@]}"; }
+tools=(c1 json1 call jsonall file floor)
+declare -A runs
+for _ in $(seq "${BENCH_ROUNDS:-5}"); do
+    for tool in "${tools[@]}"; do
+        start=$(date +%s.%N)
+        if [ "$tool" = file ] || [ "$tool" = floor ]; then
+            "run_$tool" >/dev/null 2>&1
+        else
+            "run_$tool" "${patterns[@]}" >/dev/null 2>&1
+        fi
+        end=$(date +%s.%N)
+        runs[$tool]+="$(calc "$end - $start") "
+    done
+done
+t_of() { echo "${runs[$1]}" | median_of; }
+# The median over the rounds of the ratio of tool $1 to tool $2.
+ratio_of() {
+    paste -d' ' <(echo "${runs[$1]}" | tr ' ' '\n') <(echo "${runs[$2]}" | tr ' ' '\n') |
+        awk 'NF == 2 { print $1 / $2 }' | median_of
+}
+t_c1=$(t_of c1)
+t_json1=$(t_of json1)
+t_call=$(t_of call)
+t_jsonall=$(t_of jsonall)
+t_file=$(t_of file)
+t_floor=$(t_of floor)
 
 echo
+echo "median of ${BENCH_ROUNDS:-5} rounds:"
 printf '%-22s %10s %12s\n' tool seconds files/s
 printf '%-22s %10.3f %12s\n' "sondrix -c -j1" "$t_c1" "$(rate "$t_c1")"
 printf '%-22s %10.3f %12s\n' "sondrix --json -j1" "$t_json1" "$(rate "$t_json1")"
@@ -41,10 +67,10 @@ printf '%-22s %10.3f %12s\n' "sondrix --json (-j$cores)" "$t_jsonall" "$(rate "$
 printf '%-22s %10.3f %12s\n' "file -b" "$t_file" "$(rate "$t_file")"
 printf '%-22s %10.3f %12s\n' "floor" "$t_floor" "$(rate "$t_floor")"
 echo
-printf -- '--json / -c time (-j1):    %6.2f times (goal: at most 1.2)\n' "$(calc "$t_json1 / $t_c1")"
-printf -- '-c -j1 / floor time:       %6.2f times (goal: at most 1.5)\n' "$(calc "$t_c1 / $t_floor")"
+printf -- '--json / -c time (-j1):    %6.2f times (goal: at most 1.2)\n' "$(ratio_of json1 c1)"
+printf -- '-c -j1 / floor time:       %6.2f times (goal: at most 1.5)\n' "$(ratio_of c1 floor)"
 printf -- '-c all cores / -j1 speed:  %6.2f times (goal: at least 5 on 15 cores)\n' \
-    "$(calc "$t_c1 / $t_call")"
+    "$(ratio_of c1 call)"
 printf -- 'sondrix -c -j1 / file -b:  %6.1f times as fast\n' "$(calc "$t_file / $t_c1")"
 
 tenth=$(( (${#patterns[@]} + 9) / 10 ))

@@ -46,6 +46,12 @@ best_time() {
     echo "$best"
 }
 
+# The median of the numbers on standard input, one or more a line.
+median_of() {
+    tr ' ' '\n' | awk 'NF' | sort -g |
+        awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 rate() { awk "BEGIN { printf \"%d\", $files / $1 }"; }
 
 # Peak resident memory of a command, in KiB.
