@@ -30,7 +30,7 @@ xargs -a "$work/list" cat >/dev/null
 # so that a busy spell falls on all of them alike; each tool's median
 # counts, and each ratio is the median of the rounds' ratios.
 run_floor() { "$floor" "${dirs[@]}"; }
-tools=(c1 json1 call jsonall file floor)
+tools=(floor c1 json1 call jsonall file)
 declare -A runs
 for _ in $(seq "${BENCH_ROUNDS:-5}"); do
     for tool in "${tools[@]}"; do

@@ -177,9 +177,9 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
     // The JSON lines are made here rather than on the thread that writes
     // them all; after the notices, where that thread would write them.
     if (choice_.form == OutputForm::json) {
-        std::string lines;
-        for (const CatalogueEntry& entry : result.entries) append_json_line(lines, entry);
-        if (!lines.empty()) result.output.write_utf8(lines);
+        json_lines_.clear(); // its room kept from file to file
+        for (const CatalogueEntry& entry : result.entries) append_json_line(json_lines_, entry);
+        if (!json_lines_.empty()) result.output.write_utf8(json_lines_);
         result.entries.clear();
     }
     return result;

@@ -84,6 +84,7 @@ class BatchWorker {
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
+    std::string json_lines_;
 };
 
 using BatchPool = OrderedPool<BatchFiles, BatchResult, BatchWorker>;

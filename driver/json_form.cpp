@@ -43,10 +43,8 @@ void seconds(JsonWriter& w, const StreamDetails& s) {
 }
 
 void number_and_name(JsonWriter& w, const ListedName& n) {
-    w.key("number");
-    w.integer(n.number);
-    w.key("name");
-    w.string(n.text);
+    w.member("number", n.number);
+    w.member("name", n.text);
 }
 
 void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list) {
@@ -136,25 +134,18 @@ void id3(JsonWriter& w, const Id3Tag& tag) {
 }
 
 void identified(JsonWriter& w, const CatalogueEntry& e) {
-    w.key("kind");
-    w.integer(kind_number(*e.kind));
-    w.key("kind_id");
-    w.string(kind_id(*e.kind));
-    w.key("type");
-    w.string(e.type_name);
-    w.key("charset");
-    w.string(charset_id(e.charset));
-    w.key("song_name");
-    w.string(e.song_name);
-    w.key("channels");
-    w.integer(e.channels);
+    w.member("kind", kind_number(*e.kind));
+    w.member("kind_id", kind_id(*e.kind));
+    w.member("type", e.type_name);
+    w.member("charset", charset_id(e.charset));
+    w.member("song_name", e.song_name);
+    w.member("channels", e.channels);
     w.key("song_length");
     if (e.patterns)
         w.integer(*e.patterns);
     else
         w.null();
-    w.key("song_length_text");
-    w.string(e.song_length_text);
+    w.member("song_length_text", e.song_length_text);
     w.key("size");
     w.unsigned_integer(e.size);
     if (e.md5) {
@@ -173,8 +164,7 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
         w.key("incomplete");
         w.boolean(t.incomplete);
     }
-    w.key("lists");
-    w.string(id_of(list_form_ids, e.names.form));
+    w.member("lists", id_of(list_form_ids, e.names.form));
     names(w, "samples", e.names.samples);
     instruments(w, e.names.instruments);
     w.key("message");

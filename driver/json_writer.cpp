@@ -104,23 +104,42 @@ void JsonWriter::before_value() {
     has_items_[depth_ - 1] = true;
 }
 
-void JsonWriter::key(std::string_view name) {
-    before_value();
+void JsonWriter::append_key(std::string_view name, std::string_view value) {
     // Member names are the program's own plain words: nothing to escape.
-    // Put together first: one append rather than three, for every member.
-    char text[64];
-    if (name.size() + 3 <= sizeof text) {
-        text[0] = '"';
-        std::copy(name.begin(), name.end(), text + 1);
-        text[name.size() + 1] = '"';
-        text[name.size() + 2] = ':';
-        out_.append(text, name.size() + 3);
-    } else {
+    char text[96];
+    if (name.size() + value.size() + 3 > sizeof text) {
         out_ += '"';
         out_ += name;
         out_ += "\":";
+        out_ += value;
+        return;
     }
+    text[0] = '"';
+    std::copy(name.begin(), name.end(), text + 1);
+    char* end = text + 1 + name.size();
+    *end++ = '"';
+    *end++ = ':';
+    end = std::copy(value.begin(), value.end(), end);
+    out_.append(text, static_cast<size_t>(end - text));
+}
+
+void JsonWriter::key(std::string_view name) {
+    before_value();
+    append_key(name);
     after_key_ = true;
+}
+
+void JsonWriter::member(std::string_view name, int64_t value) {
+    before_value();
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    append_key(name, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+void JsonWriter::member(std::string_view name, std::string_view utf8) {
+    before_value();
+    append_key(name);
+    append_json_string(out_, utf8);
 }
 
 void JsonWriter::string(std::string_view utf8) {

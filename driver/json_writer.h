@@ -22,6 +22,11 @@ class JsonWriter {
     // written as they are.
     void key(std::string_view name);
 
+    // A member and its value in one step: the same text as key() then the
+    // value, put together in one piece (a line has a member per name).
+    void member(std::string_view name, int64_t value);
+    void member(std::string_view name, std::string_view utf8);
+
     // Bytes that are not UTF-8 become U+FFFD.
     void string(std::string_view utf8);
     void integer(int64_t value);
@@ -36,6 +41,8 @@ class JsonWriter {
     void open(char bracket);
     void close(char bracket);
     void before_value();
+    // Writes '"name":' and, when given, value after it, in one append.
+    void append_key(std::string_view name, std::string_view value = {});
 
     std::string& out_;
     size_t depth_ = 0;

@@ -14,11 +14,15 @@ namespace {
 // Each call as "kind:bytes".
 struct CallLog final : OutputStream {
     std::vector<std::string> calls;
-    void write(std::string_view bytes) override { calls.push_back("program:" + std::string(bytes)); }
+    void write(std::string_view bytes) override {
+        calls.push_back("program:" + std::string(bytes));
+    }
     void write_field(std::string_view bytes) override {
         calls.push_back("field:" + std::string(bytes));
     }
-    void write_utf8(std::string_view text) override { calls.push_back("utf8:" + std::string(text)); }
+    void write_utf8(std::string_view text) override {
+        calls.push_back("utf8:" + std::string(text));
+    }
     bool is_terminal() const override { return true; }
     bool flush() override { return true; }
 };
