@@ -7,6 +7,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
 #include <utility>
 
 namespace sondrix {
@@ -62,11 +63,21 @@ OpenError error_of(int err) {
     }
 }
 
+// The key of a folder's path: without the slashes at its end.
+std::string_view folder_key_of(std::string_view dir) {
+    size_t end = dir.find_last_not_of('/');
+    if (end == std::string_view::npos) return dir.empty() ? "." : "/";
+    return dir.substr(0, end + 1);
+}
+
 // "a/b/c" gives "a/b" and "c", "c" gives "." and "c", "/c" gives "/" and "c".
-std::pair<std::string, std::string> split_path(const std::string& path) {
+// Views into path, taken for every file opened: the name ends where path
+// does, so it is zero-terminated too.
+std::pair<std::string_view, std::string_view> split_path(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {".", path};
-    return {folder_key(path.substr(0, slash + 1)), path.substr(slash + 1)};
+    std::string_view whole(path);
+    return {folder_key_of(whole.substr(0, slash + 1)), whole.substr(slash + 1)};
 }
 
 EntryType type_of(const struct stat& st) {
@@ -120,9 +131,7 @@ Folder::~Folder() {
 }
 
 std::string folder_key(const std::string& dir) {
-    size_t end = dir.find_last_not_of('/');
-    if (end == std::string::npos) return dir.empty() ? "." : "/";
-    return dir.substr(0, end + 1);
+    return std::string(folder_key_of(dir));
 }
 
 OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error) {
@@ -133,14 +142,14 @@ OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kep
                                     const std::string& path, OpenError& error) {
     auto [key, name] = split_path(path);
     std::shared_ptr<const Folder> folder = std::dynamic_pointer_cast<const Folder>(kept);
-    if (!folder || folder->key != key) folder = open_folder(key, O_PATH);
+    if (!folder || folder->key != key) folder = open_folder(std::string(key), O_PATH);
     if (!folder) {
         error = error_of(errno);
         return {};
     }
     // Non-blocking, so that a FIFO or device put in place of the file since
     // the scan cannot stall us before fstat has told what it is.
-    int fd = ::openat(folder->fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::openat(folder->fd, name.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = error_of(errno);
         return {};
@@ -155,7 +164,7 @@ OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kep
     // is the only status flag it was opened with.
     ::fcntl(fd, F_SETFL, 0);
     return {std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size)),
-            std::make_unique<IdentityRemoval>(std::move(folder), std::move(name), st)};
+            std::make_unique<IdentityRemoval>(std::move(folder), std::string(name), st)};
 }
 
 EntryType PosixFileSystem::entry_type(const std::string& path) {
