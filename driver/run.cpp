@@ -245,9 +245,10 @@ struct Run final : MemberListener {
 
     // Files found and waiting for a worker, or examined and waiting for
     // their turn: memory stays bounded however long the walk. A hand-over
-    // costs the walking thread a wake-up, which 64 files outweigh.
+    // costs the walking thread a wake-up, which 128 files outweigh; the
+    // window still holds a hand-over for each of 15 workers and one more.
     static constexpr size_t max_files_in_flight = 2048;
-    static constexpr size_t files_per_worker_handover = 64;
+    static constexpr size_t files_per_worker_handover = 128;
 
     int finish() {
         if (batch) {
