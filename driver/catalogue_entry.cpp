@@ -10,11 +10,16 @@ namespace sondrix {
 
 namespace {
 
-std::string trimmed_decoded(std::string_view text, TextCharset charset) {
+// The text without the blanks and zeros that pad it at its end.
+std::string_view trimmed(std::string_view text) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+    return text.substr(0, end);
+}
+
+std::string trimmed_decoded(std::string_view text, TextCharset charset) {
     std::string out;
-    append_decoded(out, text.substr(0, end), charset);
+    append_decoded(out, trimmed(text), charset);
     return out;
 }
 
@@ -35,11 +40,11 @@ std::vector<std::string> message_lines(ModuleInfo& info, Reader& stream, Message
 // their bytes, cut of the blanks and zeros behind them.
 void decode(ListedName& name, TextCharset charset) {
     std::string& text = name.text;
-    size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-    text.resize(end);
+    text.resize(trimmed(text).size());
     if (std::all_of(text.begin(), text.end(), is_plain_ascii)) return;
-    text = trimmed_decoded(text, charset);
+    std::string decoded;
+    append_decoded(decoded, text, charset);
+    text = std::move(decoded);
 }
 
 // The listing, taken from the examination that laid it out, decoded.

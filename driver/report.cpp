@@ -1,7 +1,6 @@
 #include "driver/report.h"
 
 #include <charconv>
-#include <cinttypes>
 #include <cstring>
 #include <iterator>
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -42,16 +41,12 @@ std::string read_name(Reader& file, const std::optional<NamePlace>& place, Zeros
     return std::string(bytes, strnlen(bytes, got));
 }
 
-ListedName listed(int number, std::string name) {
-    return ListedName{number, std::move(name)};
-}
-
 // The names of places, numbered from 1, added to list.
 void read_numbered(Reader& file, const NameList& places, Zeros zeros,
                    std::vector<ListedName>& list) {
     list.reserve(list.size() + places.size());
     for (size_t i = 0; i < places.size(); ++i)
-        list.push_back(listed(static_cast<int>(i + 1), read_name(file, places[i], zeros)));
+        list.push_back(ListedName{static_cast<int>(i + 1), read_name(file, places[i], zeros)});
 }
 
 // "%3i  %s", cut to the 40 characters of a cell; by hand, as snprintf was a
@@ -66,7 +61,7 @@ void write_numbered(char* cell, const ListedName& name) {
     n += width;
     cell[n++] = ' ';
     cell[n++] = ' ';
-    size_t take = std::min(cell_width - 1 - n, strnlen(name.text.data(), name.text.size()));
+    size_t take = std::min(cell_width - 1 - n, name.text.size());
     std::memcpy(cell + n, name.text.data(), take);
     std::memset(cell + n + take, 0, cell_width - n - take);
 }
@@ -100,7 +95,7 @@ void lay_out_side_by_side(Reader& file, const SideBySide& lists, ModuleInfo& inf
     for (size_t i = 0; i < lists.instruments.size(); ++i) {
         std::string name = read_name(file, lists.instruments[i], Zeros::read_as_blanks);
         listing.instruments.push_back(
-            ListedInstrument{listed(static_cast<int>(i + 1), std::move(name)), {}});
+            ListedInstrument{ListedName{static_cast<int>(i + 1), std::move(name)}, {}});
     }
     read_numbered(file, lists.samples, Zeros::read_as_blanks, listing.samples);
     size_t rows = std::min<size_t>(std::max(listing.instruments.size(), listing.samples.size()),
@@ -120,7 +115,8 @@ void lay_out_grouped(Reader& file, const GroupedNames& grouped, ModuleInfo& info
     for (size_t i = 0; i < grouped.instruments().size(); ++i) {
         const GroupedInstrument& instrument = grouped.instruments()[i];
         ListedInstrument listed_instrument{
-            listed(static_cast<int>(i + 1), read_name(file, instrument.name, Zeros::end_the_name)),
+            ListedName{static_cast<int>(i + 1),
+                       read_name(file, instrument.name, Zeros::end_the_name)},
             {}};
         read_numbered(file, instrument.samples, Zeros::end_the_name, listed_instrument.samples);
         listing.instruments.push_back(std::move(listed_instrument));
