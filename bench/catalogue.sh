@@ -60,12 +60,12 @@ t_floor=$(t_of floor)
 echo
 echo "median of ${BENCH_ROUNDS:-5} rounds:"
 printf '%-22s %10s %12s\n' tool seconds files/s
-printf '%-22s %10.3f %12s\n' "sondrix -c -j1" "$t_c1" "$(rate "$t_c1")"
-printf '%-22s %10.3f %12s\n' "sondrix --json -j1" "$t_json1" "$(rate "$t_json1")"
-printf '%-22s %10.3f %12s\n' "sondrix -c (-j$cores)" "$t_call" "$(rate "$t_call")"
-printf '%-22s %10.3f %12s\n' "sondrix --json (-j$cores)" "$t_jsonall" "$(rate "$t_jsonall")"
-printf '%-22s %10.3f %12s\n' "file -b" "$t_file" "$(rate "$t_file")"
-printf '%-22s %10.3f %12s\n' "floor" "$t_floor" "$(rate "$t_floor")"
+table_row 22 "sondrix -c -j1" "$t_c1"
+table_row 22 "sondrix --json -j1" "$t_json1"
+table_row 22 "sondrix -c (-j$cores)" "$t_call"
+table_row 22 "sondrix --json (-j$cores)" "$t_jsonall"
+table_row 22 "file -b" "$t_file"
+table_row 22 "floor" "$t_floor"
 echo
 printf -- '--json / -c time (-j1):    %6.2f times (goal: at most 1.2)\n' "$(ratio_of json1 c1)"
 printf -- '-c -j1 / floor time:       %6.2f times (goal: at most 1.5)\n' "$(ratio_of c1 floor)"

@@ -54,6 +54,10 @@ median_of() {
 
 rate() { awk "BEGIN { printf \"%d\", $files / $1 }"; }
 
+# A row of the tables: the tool in a column of width $1, its seconds $3
+# and its files per second.
+table_row() { printf "%-${1}s %10.3f %12s\n" "$2" "$3" "$(rate "$3")"; }
+
 # Peak resident memory of a command, in KiB.
 peak_kib() {
     /usr/bin/time -f %M -o "$work/time" "$@" >/dev/null 2>&1

@@ -36,13 +36,13 @@ t_file=$(best_time run_file)
 
 echo
 printf '%-12s %10s %12s\n' tool seconds files/s
-printf '%-12s %10.3f %12s\n' "sondrix -c" "$t_sondrix" "$(rate "$t_sondrix")"
-printf '%-12s %10.3f %12s\n' "  (UTF-8)" "$t_utf8" "$(rate "$t_utf8")"
-printf '%-12s %10.3f %12s\n' "  -t" "$t_time" "$(rate "$t_time")"
-printf '%-12s %10.3f %12s\n' "--json" "$t_json" "$(rate "$t_json")"
-printf '%-12s %10.3f %12s\n' "  -t" "$t_json_time" "$(rate "$t_json_time")"
-printf '%-12s %10.3f %12s\n' "file -b" "$t_file" "$(rate "$t_file")"
-printf '%-12s %10.3f %12s\n' "floor" "$t_floor" "$(rate "$t_floor")"
+table_row 12 "sondrix -c" "$t_sondrix"
+table_row 12 "  (UTF-8)" "$t_utf8"
+table_row 12 "  -t" "$t_time"
+table_row 12 "--json" "$t_json"
+table_row 12 "  -t" "$t_json_time"
+table_row 12 "file -b" "$t_file"
+table_row 12 "floor" "$t_floor"
 echo
 printf 'sondrix / file -b speed:   %6.1f times, UTF-8 %6.1f (goal: at least 10)\n' \
     "$(calc "$t_file / $t_sondrix")" "$(calc "$t_file / $t_utf8")"
