@@ -65,7 +65,7 @@ class ViewSource final : public ByteSource {
   public:
     explicit ViewSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
     uint64_t size() const override { return bytes_.size(); }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override {
         if (offset >= bytes_.size()) return 0;
         n = std::min<size_t>(n, bytes_.size() - offset);
         std::memcpy(dst, bytes_.data() + offset, n);

@@ -103,7 +103,7 @@ class Archive::MemberView final : public ByteSource {
     MemberView(Archive& archive, uint64_t generation, uint64_t size)
         : archive_(archive), generation_(generation), size_(size) {}
     uint64_t size() const override { return size_; }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override {
         return archive_.read_member(generation_, offset, dst, n);
     }
 

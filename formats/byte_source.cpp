@@ -5,7 +5,7 @@
 
 namespace sondrix {
 
-size_t MemorySource::read_at(uint64_t offset, void* dst, size_t n) {
+size_t MemorySource::read_outside_window(uint64_t offset, void* dst, size_t n) {
     if (offset >= bytes_.size()) return 0;
     size_t got = std::min<uint64_t>(n, bytes_.size() - offset);
     std::memcpy(dst, bytes_.data() + offset, got);
@@ -22,15 +22,13 @@ CachedSource::~CachedSource() {
 }
 
 const CachedSource::Block& CachedSource::fetch(uint64_t start) {
-    if (!blocks_.empty() && blocks_[last_hit_]->start == start) {
-        blocks_[last_hit_]->last_use = ++clock_;
-        return *blocks_[last_hit_];
-    }
+    if (!blocks_.empty() && blocks_[last_hit_]->start == start) return *blocks_[last_hit_];
     size_t victim = 0;
     for (size_t i = 0; i < blocks_.size(); ++i) {
         if (blocks_[i]->start == start) {
             last_hit_ = i;
             blocks_[i]->last_use = ++clock_;
+            set_window(start, blocks_[i]->bytes.data(), blocks_[i]->length);
             return *blocks_[i];
         }
         if (blocks_[i]->last_use < blocks_[victim]->last_use) victim = i;
@@ -50,21 +48,16 @@ const CachedSource::Block& CachedSource::fetch(uint64_t start) {
     b.length = inner_->read_at(start, b.bytes.data(), block_size);
     b.last_use = ++clock_;
     last_hit_ = victim;
+    set_window(start, b.bytes.data(), b.length);
     return b;
 }
 
-size_t CachedSource::read_at(uint64_t offset, void* dst, size_t n) {
+// The window, the block used last, has served what it holds; the reads it
+// serves need not be counted for the choice of a block to reuse, as it
+// is the one used last already.
+size_t CachedSource::read_outside_window(uint64_t offset, void* dst, size_t n) {
     if (offset >= size_ || n == 0) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-    // Most reads are small ones in the block the read before was in.
-    if (!blocks_.empty()) {
-        Block& last = *blocks_[last_hit_];
-        if (offset >= last.start && offset - last.start + n <= last.length) {
-            last.last_use = ++clock_;
-            std::memcpy(dst, last.bytes.data() + (offset - last.start), n);
-            return n;
-        }
-    }
     // Large reads (song messages) go straight through; caching them would
     // only push out the header blocks.
     if (n > 2 * block_size) return inner_->read_at(offset, dst, n);

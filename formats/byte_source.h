@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,16 +17,48 @@ class ByteSource {
     // Length of the file in bytes, measured once when it was opened.
     virtual uint64_t size() const = 0;
     // Copies up to n bytes from offset into dst; returns the count copied,
-    // less than n only at the end of the file or on a read error.
-    virtual size_t read_at(uint64_t offset, void* dst, size_t n) = 0;
+    // less than n only at the end of the file or on a read error. A read
+    // inside the bytes the source holds in memory is served here, without
+    // a call: handlers read their headers a field at a time.
+    size_t read_at(uint64_t offset, void* dst, size_t n) {
+        if (n != 0 && offset >= window_start_ && n <= window_length_ &&
+            offset - window_start_ <= window_length_ - n) {
+            std::memcpy(dst, window_ + (offset - window_start_), n);
+            return n;
+        }
+        return read_outside_window(offset, dst, n);
+    }
+
+  protected:
+    // The bytes of the file from start on that the source holds, valid
+    // until its next read outside them (or none, length 0).
+    void set_window(uint64_t start, const uint8_t* bytes, size_t length) {
+        window_start_ = start;
+        window_ = bytes;
+        window_length_ = length;
+    }
+    virtual size_t read_outside_window(uint64_t offset, void* dst, size_t n) = 0;
+
+  private:
+    uint64_t window_start_ = 0;
+    const uint8_t* window_ = nullptr;
+    size_t window_length_ = 0;
 };
 
 class MemorySource final : public ByteSource {
   public:
-    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    MemorySource(const uint8_t* data, size_t n) : bytes_(data, data + n) {}
+    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
+        set_window(0, bytes_.data(), bytes_.size());
+    }
+    MemorySource(const uint8_t* data, size_t n)
+        : MemorySource(std::vector<uint8_t>(data, data + n)) {}
+    // Not copied: the window points into its own bytes.
+    MemorySource(const MemorySource&) = delete;
+    MemorySource& operator=(const MemorySource&) = delete;
     uint64_t size() const override { return bytes_.size(); }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override;
+
+  protected:
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override;
 
   private:
     std::vector<uint8_t> bytes_;
@@ -48,7 +81,9 @@ class CachedSource final : public ByteSource {
     CachedSource(const CachedSource&) = delete;
     CachedSource& operator=(const CachedSource&) = delete;
     uint64_t size() const override { return size_; }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override;
+
+  protected:
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override;
 
   private:
     struct Block {
@@ -65,8 +100,9 @@ class CachedSource final : public ByteSource {
 
     std::unique_ptr<ByteSource> inner_;
     uint64_t size_; // measured once when the file was opened
+    // The block last read from is the window: the likeliest next.
     std::vector<std::unique_ptr<Block>> blocks_;
-    size_t last_hit_ = 0; // the block of the previous read: the likeliest next
+    size_t last_hit_ = 0;
     uint64_t clock_ = 0;
 };
 

@@ -22,7 +22,7 @@ class PosixFile final : public ByteSource {
     PosixFile& operator=(const PosixFile&) = delete;
 
     uint64_t size() const override { return size_; }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override {
         size_t done = 0;
         while (done < n && offset + done < size_) {
             ssize_t got = ::pread(fd_, static_cast<char*>(dst) + done, n - done,

@@ -18,7 +18,7 @@ class FailingSource final : public ByteSource {
   public:
     FailingSource(uint64_t size, uint64_t readable) : size_(size), readable_(readable) {}
     uint64_t size() const override { return size_; }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override {
         if (offset >= readable_) return 0;
         size_t got = static_cast<size_t>(std::min<uint64_t>(n, readable_ - offset));
         std::memset(dst, 'a', got);

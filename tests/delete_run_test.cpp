@@ -40,7 +40,7 @@ struct WatchedFiles final : FileSystem {
         Watched(std::unique_ptr<ByteSource> s, int& c) : inner(std::move(s)), count(c) { ++count; }
         ~Watched() override { --count; }
         uint64_t size() const override { return inner->size(); }
-        size_t read_at(uint64_t offset, void* dst, size_t n) override {
+        size_t read_outside_window(uint64_t offset, void* dst, size_t n) override {
             return inner->read_at(offset, dst, n);
         }
     };

@@ -19,7 +19,7 @@ class CountingSource final : public ByteSource {
     CountingSource(const std::vector<uint8_t>& bytes, size_t& reads, std::set<uint64_t>& blocks)
         : bytes_(bytes), reads_(reads), blocks_(blocks) {}
     uint64_t size() const override { return bytes_.size(); }
-    size_t read_at(uint64_t offset, void* dst, size_t n) override {
+    size_t read_outside_window(uint64_t offset, void* dst, size_t n) override {
         ++reads_;
         if (offset >= bytes_.size()) return 0;
         n = std::min<size_t>(n, bytes_.size() - offset);
@@ -88,6 +88,27 @@ TEST(ReadCount, SecondVisitToManyPlacesReadsNothing) {
         }
     }
     EXPECT_EQ(c.reads, size_t(2 * places));
+}
+
+// More blocks than the cache keeps: each block pushed out and read again,
+// with small reads inside the block just read between, gives its own bytes.
+TEST(ReadCount, BlocksPushedOutGiveTheirOwnBytesAgain) {
+    const size_t blocks = CachedSource::block_slots + 40;
+    std::vector<uint8_t> bytes(blocks * CachedSource::block_size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + i / 4096);
+    Count c;
+    CachedSource cache(std::make_unique<CountingSource>(bytes, c.reads, c.blocks));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t b = 0; b < blocks; ++b) {
+            size_t block = pass == 1 ? blocks - 1 - b : b;
+            for (uint64_t at : {uint64_t{7}, uint64_t{4000}, uint64_t{100}}) {
+                at += block * CachedSource::block_size;
+                uint8_t got[4];
+                ASSERT_EQ(cache.read_at(at, got, sizeof got), sizeof got);
+                ASSERT_EQ(0, std::memcmp(got, bytes.data() + at, sizeof got)) << at;
+            }
+        }
+    }
 }
 
 TEST(ReadCount, CacheGivesTheFileBytesUpToItsEnd) {
