@@ -57,7 +57,7 @@ class CatalogueShow final : public FileShow {
 
     bool hash_;
     std::vector<CatalogueEntry>& entries_;
-    const std::string& given_;
+    std::string_view given_;
     const std::string& path_;
 };
 
@@ -65,7 +65,7 @@ class CatalogueShow final : public FileShow {
 // the catalogue forms each member's entry named.
 class BatchListener final : public MemberListener {
   public:
-    BatchListener(RecordedOutput& output, CatalogueShow* catalogue)
+    BatchListener(NoticedOutput& output, CatalogueShow* catalogue)
         : output_(output), catalogue_(catalogue) {}
     void examined(const FileOutcome& outcome, const std::string& archive,
                   const std::string& name) override {
@@ -94,7 +94,7 @@ class BatchListener final : public MemberListener {
     void notice(const std::string& line) override { output_.notice(line); }
 
   private:
-    RecordedOutput& output_;
+    NoticedOutput& output_;
     CatalogueShow* catalogue_;
 };
 
@@ -136,7 +136,7 @@ std::string open_failure_notice(const char* name, const OpenError& error) {
     return format_text("Error opening %-12s : %s", name, open_error_reason(error).c_str());
 }
 
-CatalogueEntry open_failure_entry(const OpenError& error, const std::string& given,
+CatalogueEntry open_failure_entry(const OpenError& error, std::string_view given,
                                   const std::string& path) {
     CatalogueEntry e = error_entry(open_error_of(error));
     if (e.error == CatalogueError::io) e.error_text = open_error_reason(error);
@@ -170,27 +170,31 @@ BatchWorker::~BatchWorker() = default;
 
 BatchResult BatchWorker::operator()(BatchFiles& files) {
     BatchResult result;
-    result.output =
-        RecordedOutput(choice_.terminal, choice_.spares ? choice_.spares->take() : std::string());
-    for (BatchFile& file : files) examine(file, result);
+    if (choice_.immediate == nullptr)
+        result.output = RecordedOutput(choice_.terminal,
+                                       choice_.spares ? choice_.spares->take() : std::string());
+    NoticedOutput& out =
+        choice_.immediate ? static_cast<NoticedOutput&>(*choice_.immediate) : result.output;
+    for (BatchFile& file : files) examine(file, result, out);
     result.examined = std::move(files);
     // The JSON lines are made here rather than on the thread that writes
     // them all; after the notices, where that thread would write them.
     if (choice_.form == OutputForm::json) {
         json_lines_.clear(); // its room kept from file to file
         for (const CatalogueEntry& entry : result.entries) append_json_line(json_lines_, entry);
-        if (!json_lines_.empty()) result.output.write_utf8(json_lines_);
+        if (!json_lines_.empty()) out.write_utf8(json_lines_);
         result.entries.clear();
     }
     return result;
 }
 
-void BatchWorker::examine(BatchFile& item, BatchResult& result) {
+void BatchWorker::examine(BatchFile& item, BatchResult& result, NoticedOutput& out) {
     OpenError error;
     OpenedFile opened = open_found(*choice_.fs, item.found, error);
     if (opened.source) {
-        examine_opened({std::move(opened.source), item.found.name, std::move(opened.removal)}, item,
-                       result);
+        examine_opened(
+            {std::move(opened.source), std::move(item.found.name), std::move(opened.removal)}, item,
+            result, out);
         return;
     }
     // Replaced by a directory, FIFO or device since the walk: not a match.
@@ -200,23 +204,23 @@ void BatchWorker::examine(BatchFile& item, BatchResult& result) {
         return;
     }
     set_file_name(*info_, item.found.name, item.name_limit);
-    result.output.notice(open_failure_notice(info_->file_name, error));
+    out.notice(open_failure_notice(info_->file_name, error));
 }
 
-void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result) {
+void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result,
+                                 NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
-        ConsoleReport report(result.output, choice_.hash);
-        BatchListener listener(result.output, nullptr);
+        ConsoleReport report(out, choice_.hash);
+        BatchListener listener(out, nullptr);
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;
         FileOutcome outcome = examine_file(std::move(file), report, *info_, options);
-        for (const std::string& line : outcome_notices(outcome, info_->file_name))
-            result.output.notice(line);
+        for (const std::string& line : outcome_notices(outcome, info_->file_name)) out.notice(line);
         return;
     }
     CatalogueShow show(choice_.hash, result.entries, item);
-    BatchListener listener(result.output, &show);
+    BatchListener listener(out, &show);
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;
     FileOutcome outcome = examine_file(std::move(file), show, *info_, options);

@@ -4,10 +4,12 @@
 // output is the same on one thread or on many.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/catalogue_entry.h"
@@ -29,7 +31,7 @@ inline constexpr size_t match_name_limit = 39;
 // A file to open and examine, with the argument that found it.
 struct BatchFile {
     FoundFile found;
-    std::string given;
+    std::string_view given; // the argument, kept by the run for all its files
     size_t name_limit = match_name_limit;
 };
 
@@ -63,6 +65,24 @@ class SpareTexts {
     std::vector<std::string> texts_;
 };
 
+// The run's own output with its notices, for one thread: there each file's
+// turn comes at once, so what it writes need not be kept for it.
+class ImmediateOutput final : public NoticedOutput {
+  public:
+    using Notice = std::function<void(const std::string&)>;
+    ImmediateOutput(OutputStream& out, Notice notice) : out_(out), notice_(std::move(notice)) {}
+    void write(std::string_view bytes) override { out_.write(bytes); }
+    void write_field(std::string_view bytes) override { out_.write_field(bytes); }
+    void write_utf8(std::string_view text) override { out_.write_utf8(text); }
+    bool is_terminal() const override { return out_.is_terminal(); }
+    bool flush() override { return true; } // the run sends its output at the end
+    void notice(std::string_view line) override { notice_(std::string(line)); }
+
+  private:
+    OutputStream& out_;
+    Notice notice_;
+};
+
 struct BatchChoice {
     OutputForm form = OutputForm::report;
     bool hash = false;
@@ -70,6 +90,8 @@ struct BatchChoice {
     ExamineOptions examine;
     FileSystem* fs = nullptr; // the files are opened by the workers
     SpareTexts* spares = nullptr;
+    // With one thread: written here at once rather than kept in the result.
+    ImmediateOutput* immediate = nullptr;
 };
 
 class BatchWorker {
@@ -79,8 +101,9 @@ class BatchWorker {
     BatchResult operator()(BatchFiles& files);
 
   private:
-    void examine(BatchFile& file, BatchResult& result);
-    void examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result);
+    void examine(BatchFile& file, BatchResult& result, NoticedOutput& out);
+    void examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result,
+                        NoticedOutput& out);
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
@@ -100,7 +123,7 @@ CatalogueError open_error_of(const OpenError& error);
 // What a file that could not be opened gives: the notice, with its name
 // as it stands in the record, or the entry of the JSON and list forms.
 std::string open_failure_notice(const char* name, const OpenError& error);
-CatalogueEntry open_failure_entry(const OpenError& error, const std::string& given,
+CatalogueEntry open_failure_entry(const OpenError& error, std::string_view given,
                                   const std::string& path);
 
 // The record's file name, cut to limit characters.

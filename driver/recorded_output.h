@@ -13,7 +13,15 @@
 
 namespace sondrix {
 
-class RecordedOutput final : public OutputStream {
+// Where a worker writes: the report form's text with the notice lines
+// among it.
+class NoticedOutput : public OutputStream {
+  public:
+    // A message line, for the run's message stream.
+    virtual void notice(std::string_view line) = 0;
+};
+
+class RecordedOutput final : public NoticedOutput {
   public:
     explicit RecordedOutput(bool terminal = false) : terminal_(terminal) {}
     // Keeps its bytes in room, a text written before whose memory is used
@@ -36,8 +44,7 @@ class RecordedOutput final : public OutputStream {
     bool is_terminal() const override { return terminal_; }
     bool flush() override { return true; }
 
-    // A message line, for the run's message stream.
-    void notice(std::string_view line) { add(Piece::notice, line); }
+    void notice(std::string_view line) override { add(Piece::notice, line); }
 
     bool empty() const { return pieces_.empty(); }
     // Writes everything kept onto out, each piece as it was written, and

@@ -59,6 +59,7 @@ struct Run final : MemberListener {
     bool hash = false;
     // The runs that write rather than show take every file through it.
     SpareTexts spares; // before the pool, whose workers use it
+    ImmediateOutput immediate{io.out, [this](const std::string& line) { message_line(line); }};
     std::optional<BatchPool> batch;
     BatchFiles pending; // the next worker's files, handed over when full
     size_t files_per_handover = 1;
@@ -228,6 +229,7 @@ struct Run final : MemberListener {
         size_t window =
             std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
         BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
+        if (jobs == 1) choice.immediate = &immediate;
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });

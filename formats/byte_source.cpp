@@ -13,12 +13,20 @@ size_t MemorySource::read_outside_window(uint64_t offset, void* dst, size_t n) {
 }
 
 thread_local std::vector<std::unique_ptr<CachedSource::Block>> CachedSource::spare_blocks_;
+thread_local std::vector<std::unique_ptr<CachedSource::Block>> CachedSource::spare_list_;
+
+CachedSource::CachedSource(std::unique_ptr<ByteSource> inner)
+    : inner_(std::move(inner)), size_(inner_->size()) {
+    blocks_.swap(spare_list_); // empty, with the room of an earlier list
+}
 
 CachedSource::~CachedSource() {
     for (std::unique_ptr<Block>& b : blocks_) {
         if (spare_blocks_.size() >= spare_block_count) break;
         spare_blocks_.push_back(std::move(b));
     }
+    blocks_.clear();
+    if (blocks_.capacity() > spare_list_.capacity()) blocks_.swap(spare_list_);
 }
 
 const CachedSource::Block& CachedSource::fetch(uint64_t start) {

@@ -75,8 +75,7 @@ class CachedSource final : public ByteSource {
     static constexpr size_t block_size = 4096;
     static constexpr size_t block_slots = 128; // at most 512 KiB per file
 
-    explicit CachedSource(std::unique_ptr<ByteSource> inner)
-        : inner_(std::move(inner)), size_(inner_->size()) {}
+    explicit CachedSource(std::unique_ptr<ByteSource> inner);
     ~CachedSource() override;
     CachedSource(const CachedSource&) = delete;
     CachedSource& operator=(const CachedSource&) = delete;
@@ -93,10 +92,12 @@ class CachedSource final : public ByteSource {
         std::array<uint8_t, block_size> bytes; // only the first length are read
     };
     const Block& fetch(uint64_t start);
-    // Blocks of the files this thread examined before, for the next: a
-    // collection's run otherwise allocates and frees a block or two a file.
+    // Blocks of the files this thread examined before, and the room of
+    // their list, for the next: a collection's run otherwise allocates and
+    // frees a block or two and a list a file.
     static constexpr size_t spare_block_count = 8;
     static thread_local std::vector<std::unique_ptr<Block>> spare_blocks_;
+    static thread_local std::vector<std::unique_ptr<Block>> spare_list_;
 
     std::unique_ptr<ByteSource> inner_;
     uint64_t size_; // measured once when the file was opened
