@@ -103,8 +103,8 @@ class BatchListener final : public MemberListener {
 std::vector<std::string> outcome_notices(const FileOutcome& outcome, const std::string& name) {
     std::vector<std::string> lines;
     if (outcome.removal_failure)
-        lines.push_back(format_text("Error deleting %-12s : %s", name.c_str(),
-                                    outcome.removal_failure->c_str()));
+        lines.push_back(
+            notice_text("Error deleting ", name.c_str(), " : ", *outcome.removal_failure));
     const Identification& found = outcome.found;
     if (found.packed == PackedKind::music_module_compressor) {
         lines.push_back(format_text("%-12s has been compressed with Music Module Compressor",
@@ -114,8 +114,7 @@ std::vector<std::string> outcome_notices(const FileOutcome& outcome, const std::
         lines.push_back(format_text("%-12s has been crunched with PowerPacker", name.c_str()));
         lines.push_back("Decrunch it before using Sondrix");
     } else if (!found.kind && !outcome.held_files) {
-        lines.push_back(
-            format_text("Error loading %-12s : Fileformat not supported", name.c_str()));
+        lines.push_back(notice_text("Error loading ", name.c_str(), " : Fileformat not supported"));
     }
     return lines;
 }
@@ -133,7 +132,7 @@ CatalogueError open_error_of(const OpenError& error) {
 
 std::string open_failure_notice(const char* name, const OpenError& error) {
     // Any failure, whatever its reason, is one the user must see.
-    return format_text("Error opening %-12s : %s", name, open_error_reason(error).c_str());
+    return notice_text("Error opening ", name, " : ", open_error_reason(error));
 }
 
 CatalogueEntry open_failure_entry(const OpenError& error, std::string_view given,

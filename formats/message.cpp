@@ -154,6 +154,9 @@ MessageLoad load_song_message(Reader& stream, MessageLocator& loc, SongMessage& 
 }
 
 void free_song_message(SongMessage& message) {
+    // Lines are only ever set with the text made: nothing to clear, as for
+    // most files.
+    if (!message.loaded && message.text.capacity() == 0) return;
     message.loaded = false;
     std::vector<char>().swap(message.text);
     std::memset(message.line_start, 0, sizeof message.line_start);

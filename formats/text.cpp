@@ -1,5 +1,6 @@
 #include "formats/text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -42,6 +43,18 @@ std::string format_text(const char* format, ...) {
     va_start(args, format);
     append_va(out, format, args);
     va_end(args);
+    return out;
+}
+
+std::string notice_text(std::string_view before, const char* name, std::string_view after,
+                        std::string_view reason) {
+    constexpr size_t name_column = 12;
+    std::string_view shown(name);
+    std::string out;
+    out.reserve(before.size() + std::max(shown.size(), name_column) + after.size() + reason.size());
+    out.append(before).append(shown);
+    if (shown.size() < name_column) out.append(name_column - shown.size(), ' ');
+    out.append(after).append(reason);
     return out;
 }
 
