@@ -16,8 +16,6 @@ namespace sondrix {
 
 namespace {
 
-constexpr size_t flush_threshold = 64 * 1024;
-
 // The line structure of the program's own texts.
 bool is_layout(unsigned char c) {
     return c == '\n' || c == '\t';
@@ -135,18 +133,11 @@ std::string convert_for_output(std::string_view bytes, Charset charset, bool ter
 }
 
 ConsoleStream::ConsoleStream(int fd, Charset charset, StreamRole role)
-    : fd_(fd), charset_(charset), terminal_(isatty(fd) == 1), role_(role) {}
+    : fd_(fd), charset_(charset), terminal_(isatty(fd) == 1), role_(role),
+      plain_(charset == Charset::passthrough && !terminal_ && role == StreamRole::report) {}
 
 ConsoleStream::~ConsoleStream() {
     flush();
-}
-
-void ConsoleStream::write(std::string_view bytes) {
-    take(bytes, Origin::program);
-}
-
-void ConsoleStream::write_field(std::string_view bytes) {
-    take(bytes, Origin::file);
 }
 
 void ConsoleStream::write_message_line(std::string_view text) {

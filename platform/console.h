@@ -38,8 +38,14 @@ class ConsoleStream final : public OutputStream {
   public:
     ConsoleStream(int fd, Charset charset, StreamRole role);
     ~ConsoleStream() override;
-    void write(std::string_view bytes) override;
-    void write_field(std::string_view bytes) override;
+    void write(std::string_view bytes) override {
+        if (plain_) return take_plain(bytes);
+        take(bytes, Origin::program);
+    }
+    void write_field(std::string_view bytes) override {
+        if (plain_) return take_plain(bytes);
+        take(bytes, Origin::file);
+    }
     // In one piece, so that a notice is one write.
     void write_message_line(std::string_view text) override;
     void write_utf8(std::string_view text) override;
@@ -50,11 +56,21 @@ class ConsoleStream final : public OutputStream {
   private:
     void take(std::string_view bytes, Origin origin);
     void after_taking(Origin origin);
+    void take_plain(std::string_view bytes) {
+        if (failed_) return;
+        buffer_.append(bytes);
+        if (buffer_.size() >= flush_threshold) flush();
+    }
+    // Files and pipes get big writes.
+    static constexpr size_t flush_threshold = 64 * 1024;
 
     int fd_;
     Charset charset_;
     bool terminal_;
     StreamRole role_;
+    // The report to a file or pipe outside UTF-8: every byte as it is, and
+    // sent in big writes; the many small pieces of a report go straight in.
+    bool plain_;
     bool failed_ = false;
     std::string buffer_;
     std::string error_;
