@@ -189,7 +189,7 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
 
 void BatchWorker::examine(BatchFile& item, BatchResult& result, NoticedOutput& out) {
     OpenError error;
-    OpenedFile opened = open_found(*choice_.fs, item.found, error);
+    OpenedFile opened = open_found(*choice_.fs, item.found, error, Removal::not_offered);
     if (opened.source) {
         examine_opened(
             {std::move(opened.source), std::move(item.found.name), std::move(opened.removal)}, item,

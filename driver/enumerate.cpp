@@ -114,9 +114,9 @@ MatchResult FileSearch::find_next() {
     return match_none;
 }
 
-OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error) {
-    if (file.folder) return fs.open_in(file.folder, file.path, error);
-    return fs.open_read(file.path, error);
+OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error, Removal removal) {
+    if (file.folder) return fs.open_in(file.folder, file.path, error, removal);
+    return fs.open_read(file.path, error, removal);
 }
 
 void FileSearch::end_search() {

@@ -25,7 +25,7 @@ struct FoundFile {
 
 // Opens a file found; safe on any thread. No source, with the reason,
 // when it cannot be opened (error.not_regular: it is no longer a match).
-OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error);
+OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error, Removal removal);
 
 struct WalkRules {
     bool recursive = false;

@@ -138,7 +138,7 @@ int run_host(const char* mem_argument, RunServices& io, ModuleInfo& info) {
     if (!request.quick_info && refuse_monochrome(io.screen, io.err))
         return finish_host(io, host_done);
     OpenError error;
-    OpenedFile opened = io.fs.open_read(request.path, error);
+    OpenedFile opened = io.fs.open_read(request.path, error, Removal::offered);
     if (!opened.source) {
         tell_failure(io.err, "cannot open", request.path, open_error_reason(error));
         return finish_host(io, host_cannot_open);

@@ -96,9 +96,13 @@ class KeptFolder {
 };
 
 struct OpenedFile {
-    std::unique_ptr<ByteSource> source; // null when the open failed
-    std::unique_ptr<FileRemoval> removal;
+    std::unique_ptr<ByteSource> source;   // null when the open failed
+    std::unique_ptr<FileRemoval> removal; // none unless offered
 };
+
+// Whether a file may be removed once shown: the viewer's Delete offers it;
+// the runs that write never remove a file, and need no means to.
+enum class Removal { not_offered, offered };
 
 class FileSystem {
   public:
@@ -106,11 +110,11 @@ class FileSystem {
     // Opens a regular file read-only; no source, with the reason, otherwise.
     // Never blocks, and never opens anything but a regular file. The opens
     // may be called from several threads at once.
-    virtual OpenedFile open_read(const std::string& path, OpenError& error) = 0;
+    virtual OpenedFile open_read(const std::string& path, OpenError& error, Removal removal) = 0;
     // The same for a file of a folder listed, opened from that folder.
     virtual OpenedFile open_in(const std::shared_ptr<const KeptFolder>& /*folder*/,
-                               const std::string& path, OpenError& error) {
-        return open_read(path, error);
+                               const std::string& path, OpenError& error, Removal removal) {
+        return open_read(path, error, removal);
     }
     // What a path names, links followed; never blocks on FIFOs or devices.
     virtual EntryType entry_type(const std::string& path) = 0;

@@ -168,7 +168,7 @@ struct Run final : MemberListener {
             return;
         }
         OpenError error;
-        OpenedFile opened = open_found(io.fs, search.found(), error);
+        OpenedFile opened = open_found(io.fs, search.found(), error, Removal::offered);
         if (!opened.source) {
             // Replaced by a directory, FIFO or device since the walk: not a match.
             if (!error.not_regular) report_open_failure(error, pattern, search.path());

@@ -134,22 +134,28 @@ std::string folder_key(const std::string& dir) {
     return std::string(folder_key_of(dir));
 }
 
-OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error) {
-    return open_in(nullptr, path, error);
+OpenedFile PosixFileSystem::open_read(const std::string& path, OpenError& error, Removal removal) {
+    return open_in(nullptr, path, error, removal);
 }
 
 OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kept,
-                                    const std::string& path, OpenError& error) {
+                                    const std::string& path, OpenError& error, Removal removal) {
     auto [key, name] = split_path(path);
-    std::shared_ptr<const Folder> folder = std::dynamic_pointer_cast<const Folder>(kept);
-    if (!folder || folder->key != key) folder = open_folder(std::string(key), O_PATH);
-    if (!folder) {
-        error = error_of(errno);
-        return {};
+    // The folder listed, when it is the file's; held further only by a
+    // removal, which a run that writes does not make.
+    const auto* listed = dynamic_cast<const Folder*>(kept.get());
+    std::shared_ptr<const Folder> opened;
+    if (listed == nullptr || listed->key != key) {
+        opened = open_folder(std::string(key), O_PATH);
+        if (!opened) {
+            error = error_of(errno);
+            return {};
+        }
     }
+    const Folder& folder = opened ? *opened : *listed;
     // Non-blocking, so that a FIFO or device put in place of the file since
     // the scan cannot stall us before fstat has told what it is.
-    int fd = ::openat(folder->fd, name.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::openat(folder.fd, name.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = error_of(errno);
         return {};
@@ -163,8 +169,11 @@ OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kep
     // A regular file's reads may then wait as reads of files do; O_NONBLOCK
     // is the only status flag it was opened with.
     ::fcntl(fd, F_SETFL, 0);
-    return {std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size)),
-            std::make_unique<IdentityRemoval>(std::move(folder), std::string(name), st)};
+    auto file = std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
+    if (removal == Removal::not_offered) return {std::move(file), nullptr};
+    if (!opened) opened = std::static_pointer_cast<const Folder>(kept);
+    return {std::move(file),
+            std::make_unique<IdentityRemoval>(std::move(opened), std::string(name), st)};
 }
 
 EntryType PosixFileSystem::entry_type(const std::string& path) {

@@ -20,9 +20,9 @@ std::string folder_key(const std::string& dir);
 
 class PosixFileSystem final : public FileSystem {
   public:
-    OpenedFile open_read(const std::string& path, OpenError& error) override;
+    OpenedFile open_read(const std::string& path, OpenError& error, Removal removal) override;
     OpenedFile open_in(const std::shared_ptr<const KeptFolder>& folder, const std::string& path,
-                       OpenError& error) override;
+                       OpenError& error, Removal removal) override;
     EntryType entry_type(const std::string& path) override;
     bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
                         OpenError& error) override;

@@ -57,8 +57,8 @@ struct WatchedFiles final : FileSystem {
             return inner->remove();
         }
     };
-    OpenedFile open_read(const std::string& path, OpenError& error) override {
-        OpenedFile file = real.open_read(path, error);
+    OpenedFile open_read(const std::string& path, OpenError& error, Removal removal) override {
+        OpenedFile file = real.open_read(path, error, removal);
         if (!file.source) return file;
         return {std::make_unique<Watched>(std::move(file.source), open_now),
                 std::make_unique<WatchedRemoval>(*this, path, std::move(file.removal))};

@@ -115,7 +115,7 @@ struct CapturedStream : OutputStream {
 
 // Files that exist but fail to open, each with its own reason.
 struct FailingFiles : FileSystem {
-    OpenedFile open_read(const std::string& path, OpenError& error) override {
+    OpenedFile open_read(const std::string& path, OpenError& error, Removal) override {
         if (path == "eacces-file-with-a-long-name") error = {5, {}};
         if (path == "emfile") error = {4, {}};
         if (path == "gone") error = {2, {}};

@@ -55,11 +55,11 @@ TEST(PosixFiles, OnlyRegularFilesAreOpenedAndTheyReadBlocking) {
     PosixFileSystem fs;
     for (const std::string& path : {fifo, device, folder}) {
         OpenError error;
-        EXPECT_EQ(fs.open_read(path, error).source, nullptr) << path;
+        EXPECT_EQ(fs.open_read(path, error, Removal::offered).source, nullptr) << path;
         EXPECT_TRUE(error.not_regular) << path;
     }
     OpenError error;
-    OpenedFile file = fs.open_read(song, error);
+    OpenedFile file = fs.open_read(song, error, Removal::offered);
     ASSERT_NE(file.source, nullptr);
     std::string flags = open_flags_of(song);
     ASSERT_FALSE(flags.empty());
@@ -97,7 +97,7 @@ TEST(PosixFiles, RemovalTakesOnlyTheFileThatWasOpened) {
         ASSERT_EQ(::symlink(shown.c_str(), link.c_str()), 0);
         PosixFileSystem fs;
         OpenError error;
-        OpenedFile opened = fs.open_read(c.opened, error);
+        OpenedFile opened = fs.open_read(c.opened, error, Removal::offered);
         ASSERT_NE(opened.source, nullptr);
         opened.source.reset();
         c.meanwhile();
@@ -133,14 +133,14 @@ TEST(PosixFiles, FilesOpenFromTheirListedFolderOnAnyThread) {
     for (uint64_t& size : sizes) {
         threads.emplace_back([&] {
             OpenError e;
-            OpenedFile f = fs.open_in(a, path, e);
+            OpenedFile f = fs.open_in(a, path, e, Removal::offered);
             size = f.source ? f.source->size() : 0;
         });
     }
     for (std::thread& t : threads) t.join();
     for (uint64_t size : sizes) EXPECT_EQ(size, small_mod().size());
     // A name given is opened by its path.
-    OpenedFile given = fs.open_read(path, error);
+    OpenedFile given = fs.open_read(path, error, Removal::offered);
     ASSERT_NE(given.source, nullptr);
     EXPECT_EQ(given.source->size(), 1u);
 }
