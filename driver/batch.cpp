@@ -163,7 +163,10 @@ std::string SpareTexts::take() {
 }
 
 BatchWorker::BatchWorker(BatchChoice choice)
-    : choice_(choice), info_(std::make_unique<ModuleInfo>()) {}
+    : choice_(choice), info_(std::make_unique<ModuleInfo>()) {
+    // The report shows only the rows; the catalogue forms read the listing.
+    if (choice_.form == OutputForm::report) info_->name_keeping = NameKeeping::rows_only;
+}
 
 BatchWorker::~BatchWorker() = default;
 

@@ -23,6 +23,11 @@ struct NameRow {
     char right[cell_width];
 };
 
+// Whether the names read are kept in the listing as well as shown in the
+// rows: the catalogue forms read the listing; the report and the viewer
+// show the rows only, and a collection's report is faster without it.
+enum class NameKeeping { rows_only, rows_and_listing };
+
 struct ModuleInfo {
     uint64_t file_size = 0;
     char file_name[40] = {};
@@ -34,8 +39,9 @@ struct ModuleInfo {
     NameRow name_list[name_list_rows] = {};
     int16_t name_row_count = 0;
 
-    // The names as laid out in name_list.
+    // The names as laid out in name_list, unless only the rows are kept.
     NameListing names;
+    NameKeeping name_keeping = NameKeeping::rows_and_listing; // kept by reset
 
     SongMessage message;
     // MPEG audio and RIFF WAVE files only.
@@ -43,7 +49,8 @@ struct ModuleInfo {
     // The song walked for its playing time, when that was asked for (-t).
     std::optional<PlayingTime> playing_time;
 
-    // Everything but file_name, which whoever opened the file has set.
+    // Everything but file_name, which whoever opened the file has set, and
+    // name_keeping.
     void reset();
 
     // Rows are written through these, so that reset clears only the rows a

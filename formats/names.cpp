@@ -20,113 +20,127 @@ namespace {
 // of the field shows.
 enum class Zeros { end_the_name, read_as_blanks };
 
-// One name as shown: the bytes the file had for it, up to the first zero.
-// Read through a buffer on the stack, so that the many short and empty names
-// take no allocation.
-std::string read_name(Reader& file, const std::optional<NamePlace>& place, Zeros zeros) {
-    if (!place) return {};
-    constexpr size_t stack_width = 256;
-    char stack[stack_width];
-    std::string heap;
-    char* bytes = stack;
-    if (place->width > stack_width) {
-        heap.resize(place->width);
-        bytes = heap.data();
+// Reads the names of a plan and writes each, numbered, into its cell; keeps
+// them in the record's listing too when the record keeps one. A name is
+// read through a buffer kept here, so that names take no allocation of
+// their own unless they are kept.
+class NameWriter {
+  public:
+    NameWriter(Reader& file, ModuleInfo& info)
+        : file_(file), info_(info), keep_(info.name_keeping == NameKeeping::rows_and_listing) {}
+
+    NameListing& listing() { return info_.names; }
+    bool keeps_listing() const { return keep_; }
+    // The left or right cell of a row, or none past the last row.
+    char* left(size_t row) { return row < name_list_rows ? info_.write_row(row).left : nullptr; }
+    char* right(size_t row) { return row < name_list_rows ? info_.write_row(row).right : nullptr; }
+
+    // The name at place written as number into cell (if any); added to
+    // list when the listing is kept.
+    void put(const std::optional<NamePlace>& place, Zeros zeros, int number, char* cell,
+             std::vector<ListedName>& list) {
+        if (!keep_ && cell == nullptr) return;
+        std::string_view text = read(place, zeros);
+        if (cell != nullptr) write_numbered(cell, number, text);
+        if (keep_) list.push_back(ListedName{number, std::string(text)});
     }
-    size_t got = file.read_at(place->offset, bytes, place->width);
-    if (zeros == Zeros::read_as_blanks) {
-        size_t keep = place->width >= 2 ? place->width - 2u : 0u;
-        std::replace(bytes, bytes + std::min(keep, got), '\0', ' ');
+    // The same for an instrument of two lists, which may own samples.
+    void put_instrument(const std::optional<NamePlace>& place, Zeros zeros, int number,
+                        char* cell) {
+        if (!keep_ && cell == nullptr) return;
+        std::string_view text = read(place, zeros);
+        if (cell != nullptr) write_numbered(cell, number, text);
+        if (keep_)
+            listing().instruments.push_back(ListedInstrument{{number, std::string(text)}, {}});
     }
-    return std::string(bytes, strnlen(bytes, got));
-}
+    // The samples list of the instrument put last.
+    std::vector<ListedName>& last_instrument_samples() {
+        return keep_ ? listing().instruments.back().samples : unkept_;
+    }
 
-// The names of places, numbered from 1, added to list.
-void read_numbered(Reader& file, const NameList& places, Zeros zeros,
-                   std::vector<ListedName>& list) {
-    list.reserve(list.size() + places.size());
-    for (size_t i = 0; i < places.size(); ++i)
-        list.push_back(ListedName{static_cast<int>(i + 1), read_name(file, places[i], zeros)});
-}
+  private:
+    // One name as shown: the bytes the file had for it, up to the first
+    // zero.
+    std::string_view read(const std::optional<NamePlace>& place, Zeros zeros) {
+        if (!place) return {};
+        char* bytes = buffer_;
+        if (place->width > sizeof buffer_) {
+            long_name_.resize(place->width);
+            bytes = long_name_.data();
+        }
+        size_t got = file_.read_at(place->offset, bytes, place->width);
+        if (zeros == Zeros::read_as_blanks) {
+            size_t keep = place->width >= 2 ? place->width - 2u : 0u;
+            std::replace(bytes, bytes + std::min(keep, got), '\0', ' ');
+        }
+        return {bytes, strnlen(bytes, got)};
+    }
 
-// "%3i  %s", cut to the 40 characters of a cell; by hand, as snprintf was a
-// tenth of a collection's run.
-void write_numbered(char* cell, const ListedName& name) {
-    char digits[12];
-    auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), name.number);
-    size_t width = error == std::errc{} ? static_cast<size_t>(end - digits) : 0;
-    size_t n = 0;
-    for (size_t pad = width; pad < 3; ++pad) cell[n++] = ' ';
-    std::memcpy(cell + n, digits, width);
-    n += width;
-    cell[n++] = ' ';
-    cell[n++] = ' ';
-    size_t take = std::min(cell_width - 1 - n, name.text.size());
-    std::memcpy(cell + n, name.text.data(), take);
-    std::memset(cell + n + take, 0, cell_width - n - take);
-}
+    // "%3i  %s", cut to the 40 characters of a cell; by hand, as snprintf
+    // was a tenth of a collection's run.
+    static void write_numbered(char* cell, int number, std::string_view text) {
+        char digits[12];
+        auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+        size_t width = error == std::errc{} ? static_cast<size_t>(end - digits) : 0;
+        size_t n = 0;
+        for (size_t pad = width; pad < 3; ++pad) cell[n++] = ' ';
+        std::memcpy(cell + n, digits, width);
+        n += width;
+        cell[n++] = ' ';
+        cell[n++] = ' ';
+        size_t take = std::min(cell_width - 1 - n, text.size());
+        std::memcpy(cell + n, text.data(), take);
+        std::memset(cell + n + take, 0, cell_width - n - take);
+    }
 
-NameList table_places(const NameTable& table) {
-    NameList places(table.count);
-    // In 64 bits: a table far out must not wrap round into the header.
-    for (size_t i = 0; i < places.size(); ++i)
-        places[i] = NamePlace{table.first + uint64_t(i) * table.stride, table.width};
-    return places;
-}
+    Reader& file_;
+    ModuleInfo& info_;
+    bool keep_;
+    char buffer_[256];
+    std::string long_name_;
+    std::vector<ListedName> unkept_; // stays empty: nothing is added to it
+};
 
-// The left column takes the larger half, so it is never shorter.
-void lay_out_one_list(Reader& file, const NameList& places, ModuleInfo& info) {
-    NameListing& listing = info.names;
+// count names, the place of each given by place_of(i). The left column
+// takes the larger half, so it is never shorter.
+template <typename PlaceOf>
+void lay_out_one_list(NameWriter& names, size_t count, const PlaceOf& place_of, ModuleInfo& info) {
+    NameListing& listing = names.listing();
     listing.form = ListForm::one_list;
-    read_numbered(file, places, Zeros::end_the_name, listing.samples);
-    size_t count = listing.samples.size();
+    if (names.keeps_listing()) listing.samples.reserve(count);
     size_t left = count - count / 2;
     for (size_t i = 0; i < count; ++i) {
-        NameRow& row = info.write_row(i < left ? i : i - left);
-        write_numbered(i < left ? row.left : row.right, listing.samples[i]);
+        char* cell = i < left ? names.left(i) : names.right(i - left);
+        names.put(place_of(i), Zeros::end_the_name, static_cast<int>(i + 1), cell, listing.samples);
     }
-    info.name_row_count = static_cast<int16_t>(left);
+    info.name_row_count = static_cast<int16_t>(std::min<size_t>(left, name_list_rows));
 }
 
-void lay_out_side_by_side(Reader& file, const SideBySide& lists, ModuleInfo& info) {
-    NameListing& listing = info.names;
+void lay_out_side_by_side(NameWriter& names, const SideBySide& lists, ModuleInfo& info) {
+    NameListing& listing = names.listing();
     listing.form = ListForm::two_lists;
-    listing.instruments.reserve(lists.instruments.size());
-    for (size_t i = 0; i < lists.instruments.size(); ++i) {
-        std::string name = read_name(file, lists.instruments[i], Zeros::read_as_blanks);
-        listing.instruments.push_back(
-            ListedInstrument{ListedName{static_cast<int>(i + 1), std::move(name)}, {}});
-    }
-    read_numbered(file, lists.samples, Zeros::read_as_blanks, listing.samples);
-    size_t rows = std::min<size_t>(std::max(listing.instruments.size(), listing.samples.size()),
-                                   name_list_rows);
-    for (size_t i = 0; i < rows; ++i) {
-        if (i < listing.instruments.size())
-            write_numbered(info.write_row(i).left, listing.instruments[i].name);
-        if (i < listing.samples.size()) write_numbered(info.write_row(i).right, listing.samples[i]);
-    }
+    size_t rows =
+        std::min<size_t>(std::max(lists.instruments.size(), lists.samples.size()), name_list_rows);
+    for (size_t i = 0; i < lists.instruments.size(); ++i)
+        names.put_instrument(lists.instruments[i], Zeros::read_as_blanks, static_cast<int>(i + 1),
+                             i < rows ? names.left(i) : nullptr);
+    for (size_t i = 0; i < lists.samples.size(); ++i)
+        names.put(lists.samples[i], Zeros::read_as_blanks, static_cast<int>(i + 1),
+                  i < rows ? names.right(i) : nullptr, listing.samples);
     info.name_row_count = static_cast<int16_t>(rows);
 }
 
 // An instrument's row, its samples beside it and in the rows below.
-void lay_out_grouped(Reader& file, const GroupedNames& grouped, ModuleInfo& info) {
-    NameListing& listing = info.names;
-    listing.form = ListForm::two_lists;
+void lay_out_grouped(NameWriter& names, const GroupedNames& grouped, ModuleInfo& info) {
+    names.listing().form = ListForm::two_lists;
+    size_t row = 0;
     for (size_t i = 0; i < grouped.instruments().size(); ++i) {
         const GroupedInstrument& instrument = grouped.instruments()[i];
-        ListedInstrument listed_instrument{
-            ListedName{static_cast<int>(i + 1),
-                       read_name(file, instrument.name, Zeros::end_the_name)},
-            {}};
-        read_numbered(file, instrument.samples, Zeros::end_the_name, listed_instrument.samples);
-        listing.instruments.push_back(std::move(listed_instrument));
-    }
-    size_t row = 0;
-    for (const ListedInstrument& instrument : listing.instruments) {
-        if (row >= name_list_rows) break;
-        write_numbered(info.write_row(row).left, instrument.name);
-        for (size_t k = 0; k < instrument.samples.size() && row + k < name_list_rows; ++k)
-            write_numbered(info.write_row(row + k).right, instrument.samples[k]);
+        names.put_instrument(instrument.name, Zeros::end_the_name, static_cast<int>(i + 1),
+                             names.left(row));
+        for (size_t k = 0; k < instrument.samples.size(); ++k)
+            names.put(instrument.samples[k], Zeros::end_the_name, static_cast<int>(k + 1),
+                      names.right(row + k), names.last_instrument_samples());
         row += std::max<size_t>(instrument.samples.size(), 1);
     }
     info.name_row_count = static_cast<int16_t>(std::min<size_t>(row, name_list_rows));
@@ -158,14 +172,22 @@ void set_song_length_text(ModuleInfo& info) {
 void lay_out_names(Reader& file, const NamePlan& plan, ModuleInfo& info) {
     if (std::holds_alternative<OwnRows>(plan)) return;
     info.names.clear(); // keeps its room for the next file's names
-    if (const auto* table = std::get_if<NameTable>(&plan))
-        lay_out_one_list(file, table_places(*table), info);
-    else if (const auto* list = std::get_if<NameList>(&plan))
-        lay_out_one_list(file, *list, info);
-    else if (const auto* lists = std::get_if<SideBySide>(&plan))
-        lay_out_side_by_side(file, *lists, info);
-    else if (const auto* grouped = std::get_if<GroupedNames>(&plan))
-        lay_out_grouped(file, *grouped, info);
+    NameWriter names(file, info);
+    if (const auto* table = std::get_if<NameTable>(&plan)) {
+        // In 64 bits: a table far out must not wrap round into the header.
+        auto place_of = [table](size_t i) {
+            return std::optional<NamePlace>(
+                NamePlace{table->first + uint64_t(i) * table->stride, table->width});
+        };
+        lay_out_one_list(names, table->count, place_of, info);
+    } else if (const auto* list = std::get_if<NameList>(&plan)) {
+        lay_out_one_list(
+            names, list->size(), [list](size_t i) -> const auto& { return (*list)[i]; }, info);
+    } else if (const auto* lists = std::get_if<SideBySide>(&plan)) {
+        lay_out_side_by_side(names, *lists, info);
+    } else if (const auto* grouped = std::get_if<GroupedNames>(&plan)) {
+        lay_out_grouped(names, *grouped, info);
+    }
     read_song_name(file, info);
     set_song_length_text(info);
 }

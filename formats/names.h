@@ -14,8 +14,9 @@ class Reader;
 struct ModuleInfo;
 
 // Reads the song name and the names of the plan and fills name_list,
-// name_row_count, names and the song length text. A plan of own rows
-// leaves the record as the handler wrote it.
+// name_row_count, names (its form only, when the record keeps just the
+// rows) and the song length text. A plan of own rows leaves the record as
+// the handler wrote it.
 void lay_out_names(Reader& file, const NamePlan& plan, ModuleInfo& info);
 
 // Reads count items of item_size bytes, each stored with its bytes

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "formats/module_info.h"
 #include "formats/names.h"
 #include "formats/offset32.h"
@@ -215,6 +217,42 @@ TEST(TwoLists, SeparateLayoutShowsBlanksForZeros) {
     EXPECT_EQ(run.info.names.instruments.size(), 3u);
     EXPECT_EQ(run.info.names.samples.size(), 5u);
     EXPECT_EQ(run.info.names.samples[4].text, "s5    ");
+}
+
+// The report's runs keep only the rows: every form of plan, and a plan
+// past the last row, gives the same rows and row count either way, and no
+// listing.
+TEST(NameKeeping, RowsOnlyGiveTheRowsOfTheFullLayout) {
+    Bytes b(400);
+    for (int i = 0; i < 12; ++i)
+        b.text(20 + i * 30, "nm" + std::to_string(i) + std::string("\0x", 2));
+    SideBySide side;
+    side.instruments = {at(20, 22), std::nullopt, at(50, 22)};
+    side.samples = {at(80, 22), at(110, 22)};
+    GroupedNames grouped(3);
+    grouped.instrument(0, at(20, 22));
+    grouped.sample(0, at(50, 22));
+    grouped.sample(0, at(80, 22));
+    grouped.instrument(2, at(110, 22));
+    GroupedNames too_many(255);
+    for (size_t s = 0; s < GroupedNames::max_samples; ++s) too_many.sample(0, at(140, 22));
+    const NamePlan plans[] = {NameTable{20, 30, 11, 22},
+                              NameList{at(20, 22), std::nullopt, at(320, 40)}, side, grouped,
+                              too_many};
+    for (const NamePlan& plan : plans) {
+        ReaderRun full(b);
+        full.lay_out(plan);
+        ReaderRun rows(b);
+        rows.info.name_keeping = NameKeeping::rows_only;
+        rows.lay_out(plan);
+        EXPECT_EQ(rows.info.name_row_count, full.info.name_row_count) << plan.index();
+        EXPECT_EQ(rows.info.names.form, full.info.names.form);
+        EXPECT_EQ(0,
+                  std::memcmp(rows.info.name_list, full.info.name_list, sizeof full.info.name_list))
+            << plan.index();
+        EXPECT_GT(full.info.names.name_count(), 0u);
+        EXPECT_EQ(rows.info.names.name_count() + rows.info.names.sample_count(), 0u);
+    }
 }
 
 TEST(TwoLists, OwnRowsAreLeftAsTheHandlerWroteThem) {
