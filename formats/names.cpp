@@ -62,7 +62,7 @@ class NameWriter {
     // One name as shown: the bytes the file had for it, up to the first
     // zero.
     std::string_view read(const std::optional<NamePlace>& place, Zeros zeros) {
-        if (!place) return {};
+        if (!place) return {buffer_, 0}; // a view of no bytes, but of memory
         char* bytes = buffer_;
         if (place->width > sizeof buffer_) {
             long_name_.resize(place->width);
