@@ -3,11 +3,9 @@
 // bit rate over the whole file, tags included.
 #include "formats/mpeg_audio.h"
 
-#include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "formats/cell_text.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -68,13 +66,8 @@ const char* yes_no(bool set) {
     return set ? "Yes" : "No";
 }
 
-[[gnu::format(printf, 2, 3)]] void write_cell(char* cell, const char* format, ...) {
-    char text[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    set_cell(cell, cell_width, text);
+CellText cell_of(char* cell) {
+    return CellText(cell, cell_width);
 }
 
 // Tag layout: offset and width of each field within the 128 bytes.
@@ -124,14 +117,15 @@ void show_mpeg_details(uint32_t header, const Id3Tag& tag, int start_row, Module
     const FrameHeader h{header};
     NameRow* rows = info.write_rows(static_cast<size_t>(start_row), 8);
     unsigned kbps = bit_rate(h);
-    write_cell(rows[0].left, "*****  MPEG Audio Details  *****");
-    write_cell(rows[1].left, "MPEG %i Layer %u", h.mpeg1() ? 1 : 2, layer_number(h));
-    write_cell(rows[2].left, "%u kb/s, %4s kHz, %s", kbps,
-               sampling_rates[h.mpeg1()][h.sampling_rate_index()], channel_modes[h.channel_mode()]);
-    write_cell(rows[3].left, "Error protection: %s", h.unprotected() ? "Off" : "On");
-    write_cell(rows[4].left, "Copyright: %s", yes_no(h.copyright()));
-    write_cell(rows[5].left, "Original : %s", yes_no(h.original()));
-    write_cell(rows[6].left, "Emphasis : %s", emphases[h.emphasis()]);
+    cell_of(rows[0].left) << "*****  MPEG Audio Details  *****";
+    cell_of(rows[1].left) << "MPEG " << (h.mpeg1() ? 1u : 2u) << " Layer " << layer_number(h);
+    (cell_of(rows[2].left) << kbps << " kb/s, ")
+            .right_aligned(sampling_rates[h.mpeg1()][h.sampling_rate_index()], 4)
+        << " kHz, " << channel_modes[h.channel_mode()];
+    cell_of(rows[3].left) << "Error protection: " << (h.unprotected() ? "Off" : "On");
+    cell_of(rows[4].left) << "Copyright: " << yes_no(h.copyright());
+    cell_of(rows[5].left) << "Original : " << yes_no(h.original());
+    cell_of(rows[6].left) << "Emphasis : " << emphases[h.emphasis()];
     info.name_row_count = static_cast<int16_t>(start_row + 7);
     info.current_descriptor.channel_count = h.channel_mode() == mono ? 1 : 2;
     format_playing_time(uint64_t{kbps} * 1000, info);
@@ -149,16 +143,16 @@ void show_mpeg_details(uint32_t header, const Id3Tag& tag, int start_row, Module
 
     if (!tag.present()) return;
     info.stream.id3 = tag;
-    write_cell(rows[0].right, "      ID3 Tag");
-    write_cell(rows[1].right, "  Artist: %s", tag.artist);
-    write_cell(rows[2].right, "Songname: %s", tag.title);
-    write_cell(rows[3].right, "   Album: %s", tag.album);
-    write_cell(rows[4].right, "    Year: %s", tag.year);
-    write_cell(rows[5].right, " Comment: %s", tag.comment);
-    write_cell(rows[6].right, "   Genre: %s", id3_genre_name(tag.genre));
+    cell_of(rows[0].right) << "      ID3 Tag";
+    cell_of(rows[1].right) << "  Artist: " << tag.artist;
+    cell_of(rows[2].right) << "Songname: " << tag.title;
+    cell_of(rows[3].right) << "   Album: " << tag.album;
+    cell_of(rows[4].right) << "    Year: " << tag.year;
+    cell_of(rows[5].right) << " Comment: " << tag.comment;
+    cell_of(rows[6].right) << "   Genre: " << id3_genre_name(tag.genre);
     set_cell(info.song_name, sizeof info.song_name, tag.title);
     if (tag.track > 0) {
-        write_cell(rows[7].right, "Track no: %i", tag.track);
+        cell_of(rows[7].right) << "Track no: " << uint64_t(tag.track);
         info.name_row_count = static_cast<int16_t>(start_row + 8);
     }
 }
@@ -183,15 +177,13 @@ void format_playing_time(uint64_t bits_per_second, ModuleInfo& info) {
 }
 
 void format_duration(uint64_t minutes, unsigned seconds, ModuleInfo& info) {
-    char* text = info.song_length_text;
+    CellText text(info.song_length_text, sizeof info.song_length_text);
     // Up to a minute in seconds; beyond, the digits after the point are
     // the seconds left over, 00 to 59.
     if (minutes == 0 || (minutes == 1 && seconds == 0))
-        std::snprintf(text, sizeof info.song_length_text, "%u Seconds",
-                      static_cast<unsigned>(minutes * 60 + seconds));
+        text << uint64_t{minutes * 60 + seconds} << " Seconds";
     else
-        std::snprintf(text, sizeof info.song_length_text, "%" PRIu64 ".%02u Minutes", minutes,
-                      seconds);
+        (text << minutes << ".").two_digits(seconds) << " Minutes";
 }
 
 NamePlan read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {

@@ -1,9 +1,9 @@
 // RIFF WAVE files: the "fmt " chunk says what the audio is, the walk ends at
 // the "data" chunk. MPEG data gets the MPEG details three rows down.
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 
+#include "formats/cell_text.h"
 #include "formats/chunks.h"
 #include "formats/handlers.h"
 #include "formats/module_info.h"
@@ -76,14 +76,12 @@ void write_category(char* cell, uint16_t tag) {
 }
 
 void show_wave_details(const WaveFormat& format, ModuleInfo& info) {
-    char text[cell_width];
-    std::snprintf(text, sizeof text, "%38s", "RIFF WAVE format Category:");
-    set_cell(info.write_row(0).left, cell_width, text);
+    constexpr size_t label_width = 38;
+    CellText(info.write_row(0).left, cell_width)
+        .right_aligned("RIFF WAVE format Category:", label_width);
     write_category(info.write_row(0).right, format.tag);
-    std::snprintf(text, sizeof text, "%38s", "Samplerate:");
-    set_cell(info.write_row(1).left, cell_width, text);
-    std::snprintf(text, sizeof text, "%" PRIu32 " Hz", format.sampling_rate);
-    set_cell(info.write_row(1).right, cell_width, text);
+    CellText(info.write_row(1).left, cell_width).right_aligned("Samplerate:", label_width);
+    CellText(info.write_row(1).right, cell_width) << uint64_t{format.sampling_rate} << " Hz";
     info.name_row_count = 2;
     const char* known = known_category(format.tag);
     info.stream.wave = WaveDetails{

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "formats/cell_text.h"
 #include "formats/text.h"
 
 namespace sondrix {
@@ -15,6 +17,22 @@ TEST(NoticeText, NameTakesTwelveColumnsAsPrintfGivesIt) {
         std::snprintf(expected, sizeof expected, "Error loading %-12s : %s", name, "why");
         EXPECT_EQ(notice_text("Error loading ", name, " : ", "why"), expected) << name;
     }
+}
+
+// Each piece as printf writes it, the whole cut at the cell's width and
+// the rest of the cell zeros.
+TEST(CellText, PiecesAreWrittenAsPrintfWritesThem) {
+    char cell[12];
+    std::memset(cell, 'x', sizeof cell);
+    (CellText(cell, sizeof cell) << "t " << uint64_t{7} << ".").two_digits(5);
+    EXPECT_STREQ(cell, "t 7.05");
+    EXPECT_EQ(cell[11], 0);
+    CellText(cell, sizeof cell).right_aligned("ab", 4) << uint64_t{18446744073709551615u};
+    EXPECT_STREQ(cell, "  ab1844674"); // cut at 11 characters
+    CellText(cell, sizeof cell).right_aligned("longer than four", 4);
+    EXPECT_STREQ(cell, "longer than");
+    CellText(cell, sizeof cell).two_digits(42);
+    EXPECT_STREQ(cell, "42");
 }
 
 } // namespace
