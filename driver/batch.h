@@ -73,6 +73,7 @@ class ImmediateOutput final : public NoticedOutput {
     ImmediateOutput(OutputStream& out, Notice notice) : out_(out), notice_(std::move(notice)) {}
     void write(std::string_view bytes) override { out_.write(bytes); }
     void write_field(std::string_view bytes) override { out_.write_field(bytes); }
+    void write_field_line(std::string_view bytes) override { out_.write_field_line(bytes); }
     void write_utf8(std::string_view text) override { out_.write_utf8(text); }
     bool is_terminal() const override { return out_.is_terminal(); }
     bool flush() override { return true; } // the run sends its output at the end

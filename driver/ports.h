@@ -25,6 +25,11 @@ class OutputStream {
     // terminal every one of them is a character, line ends and tabs too, so
     // the lines come only from the program; elsewhere they are the bytes.
     virtual void write_field(std::string_view bytes) { write(bytes); }
+    // A line end of the program's, then a field: a row of the report.
+    virtual void write_field_line(std::string_view bytes) {
+        write("\n");
+        write_field(bytes);
+    }
     // A message line: a line end of the program's, then the text, all of
     // it characters (a message line has no line end of its own).
     virtual void write_message_line(std::string_view text) {

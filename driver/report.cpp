@@ -99,8 +99,7 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
         std::memcpy(line, r.left, left);
         std::memset(line + left, ' ', column - left);
         std::memcpy(line + column, r.right, right);
-        out.write("\n");
-        out.write_field(std::string_view(line, column + right));
+        out.write_field_line(std::string_view(line, column + right));
     }
 }
 
@@ -113,8 +112,7 @@ void write_console_report_message(Reader& stream, MessageLocator& locator, Modul
     load_song_message(stream, locator, info.message);
     for (int i = 0; i < locator.line_count; ++i) {
         MessageLine line = message_line(info.message, locator, i);
-        out.write("\n");
-        out.write_field(std::string_view(line.text, line.length));
+        out.write_field_line(std::string_view(line.text, line.length));
     }
     free_song_message(info.message);
 }

@@ -46,6 +46,11 @@ class ConsoleStream final : public OutputStream {
         if (plain_) return take_plain(bytes);
         take(bytes, Origin::file);
     }
+    void write_field_line(std::string_view bytes) override {
+        if (!plain_) return OutputStream::write_field_line(bytes);
+        if (!failed_) buffer_ += '\n';
+        take_plain(bytes);
+    }
     // In one piece, so that a notice is one write.
     void write_message_line(std::string_view text) override;
     void write_utf8(std::string_view text) override;
