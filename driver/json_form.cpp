@@ -42,19 +42,10 @@ void seconds(JsonWriter& w, const StreamDetails& s) {
         w.null();
 }
 
-void number_and_name(JsonWriter& w, const ListedName& n) {
-    w.member("number", n.number);
-    w.member("name", n.text);
-}
-
 void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list) {
     w.key(key);
     w.begin_array();
-    for (const ListedName& n : list) {
-        w.begin_object();
-        number_and_name(w, n);
-        w.end_object();
-    }
+    for (const ListedName& n : list) w.numbered_name(n.number, n.text);
     w.end_array();
 }
 
@@ -63,7 +54,8 @@ void instruments(JsonWriter& w, const std::vector<ListedInstrument>& list) {
     w.begin_array();
     for (const ListedInstrument& i : list) {
         w.begin_object();
-        number_and_name(w, i.name);
+        w.member("number", i.name.number);
+        w.member("name", i.name.text);
         names(w, "samples", i.samples);
         w.end_object();
     }

@@ -142,6 +142,31 @@ void JsonWriter::member(std::string_view name, std::string_view utf8) {
     append_json_string(out_, utf8);
 }
 
+void JsonWriter::numbered_name(int64_t number, std::string_view utf8) {
+    constexpr std::string_view number_key = R"({"number":)";
+    constexpr std::string_view name_key = R"(,"name":")";
+    char text[160];
+    constexpr size_t most_plain = sizeof text - number_key.size() - name_key.size() - 24 - 2;
+    bool plain = utf8.size() <= most_plain && std::all_of(utf8.begin(), utf8.end(), [](char c) {
+                     return plain_ascii[static_cast<uint8_t>(c)];
+                 });
+    if (!plain) {
+        begin_object();
+        member("number", number);
+        member("name", utf8);
+        end_object();
+        return;
+    }
+    before_value();
+    char* end = std::copy(number_key.begin(), number_key.end(), text);
+    end = std::to_chars(end, end + 24, number).ptr;
+    end = std::copy(name_key.begin(), name_key.end(), end);
+    end = std::copy(utf8.begin(), utf8.end(), end);
+    *end++ = '"';
+    *end++ = '}';
+    out_.append(text, static_cast<size_t>(end - text));
+}
+
 void JsonWriter::string(std::string_view utf8) {
     before_value();
     append_json_string(out_, utf8);

@@ -116,6 +116,36 @@ TEST(JsonWriter, NestedValuesParseWithTheirTypes) {
     EXPECT_EQ(out.find('\n'), std::string::npos) << "one line";
 }
 
+// The one-piece object of a listed name is the object the general calls
+// write, for names plain or not, short or past the one piece's room.
+TEST(JsonWriter, NumberedNameIsTheObjectOfTheGeneralCalls) {
+    const std::string names[] = {"",
+                                 "kick",
+                                 "quote \" and \\",
+                                 "caf\xC3\xA9",
+                                 "\x1B[2J",
+                                 std::string(115, 'a'),
+                                 std::string(116, 'b'),
+                                 std::string(500, 'c')};
+    for (int64_t number : {int64_t{1}, int64_t{255}, INT64_MIN}) {
+        std::string fast, general;
+        JsonWriter f(fast), g(general);
+        f.begin_array();
+        g.begin_array();
+        for (const std::string& name : names) {
+            f.numbered_name(number, name);
+            g.begin_object();
+            g.member("number", number);
+            g.member("name", name);
+            g.end_object();
+        }
+        f.end_array();
+        g.end_array();
+        EXPECT_EQ(fast, general);
+        EXPECT_EQ(nlohmann::json::parse(fast).size(), std::size(names));
+    }
+}
+
 TEST(TextCharsets, EveryByteDecodesToValidTextAndKnownGlyphs) {
     for (TextCharset set : {TextCharset::cp437, TextCharset::iso_8859_1, TextCharset::atari_st}) {
         std::string all;
