@@ -45,7 +45,10 @@ void seconds(JsonWriter& w, const StreamDetails& s) {
 void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list) {
     w.key(key);
     w.begin_array();
-    for (const ListedName& n : list) w.numbered_name(n.number, n.text);
+    for (const ListedName& n : list) {
+        w.begin_numbered_name(n.number, n.text);
+        w.end_object();
+    }
     w.end_array();
 }
 
@@ -53,9 +56,7 @@ void instruments(JsonWriter& w, const std::vector<ListedInstrument>& list) {
     w.key("instruments");
     w.begin_array();
     for (const ListedInstrument& i : list) {
-        w.begin_object();
-        w.member("number", i.name.number);
-        w.member("name", i.name.text);
+        w.begin_numbered_name(i.name.number, i.name.text);
         names(w, "samples", i.samples);
         w.end_object();
     }

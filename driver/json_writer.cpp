@@ -142,7 +142,7 @@ void JsonWriter::member(std::string_view name, std::string_view utf8) {
     append_json_string(out_, utf8);
 }
 
-void JsonWriter::numbered_name(int64_t number, std::string_view utf8) {
+void JsonWriter::begin_numbered_name(int64_t number, std::string_view utf8) {
     constexpr std::string_view number_key = R"({"number":)";
     constexpr std::string_view name_key = R"(,"name":")";
     char text[160];
@@ -154,7 +154,6 @@ void JsonWriter::numbered_name(int64_t number, std::string_view utf8) {
         begin_object();
         member("number", number);
         member("name", utf8);
-        end_object();
         return;
     }
     before_value();
@@ -163,8 +162,11 @@ void JsonWriter::numbered_name(int64_t number, std::string_view utf8) {
     end = std::copy(name_key.begin(), name_key.end(), end);
     end = std::copy(utf8.begin(), utf8.end(), end);
     *end++ = '"';
-    *end++ = '}';
     out_.append(text, static_cast<size_t>(end - text));
+    // The object is open, its two members in it.
+    assert(depth_ < max_depth);
+    if (depth_ < max_depth) has_items_[depth_] = true;
+    ++depth_;
 }
 
 void JsonWriter::string(std::string_view utf8) {

@@ -26,9 +26,9 @@ class JsonWriter {
     // value, put together in one piece (a line has a member per name).
     void member(std::string_view name, int64_t value);
     void member(std::string_view name, std::string_view utf8);
-    // {"number":number,"name":utf8}, the object of every name listed: a
-    // name of plain ASCII, as most are, is written in one piece.
-    void numbered_name(int64_t number, std::string_view utf8);
+    // Opens {"number":number,"name":utf8, the object of every name
+    // listed: a name of plain ASCII, as most are, is written in one piece.
+    void begin_numbered_name(int64_t number, std::string_view utf8);
 
     // Bytes that are not UTF-8 become U+FFFD.
     void string(std::string_view utf8);

@@ -116,8 +116,9 @@ TEST(JsonWriter, NestedValuesParseWithTheirTypes) {
     EXPECT_EQ(out.find('\n'), std::string::npos) << "one line";
 }
 
-// The one-piece object of a listed name is the object the general calls
-// write, for names plain or not, short or past the one piece's room.
+// The one-piece opening of a listed name's object is what the general calls
+// write, for names plain or not, short or past the one piece's room, and
+// the object takes further members.
 TEST(JsonWriter, NumberedNameIsTheObjectOfTheGeneralCalls) {
     const std::string names[] = {"",
                                  "kick",
@@ -133,10 +134,15 @@ TEST(JsonWriter, NumberedNameIsTheObjectOfTheGeneralCalls) {
         f.begin_array();
         g.begin_array();
         for (const std::string& name : names) {
-            f.numbered_name(number, name);
+            f.begin_numbered_name(number, name);
+            f.key("more");
+            f.integer(1);
+            f.end_object();
             g.begin_object();
             g.member("number", number);
             g.member("name", name);
+            g.key("more");
+            g.integer(1);
             g.end_object();
         }
         f.end_array();
