@@ -21,8 +21,8 @@ class CatalogueShow final : public FileShow {
         : hash_(with_hash), entries_(entries), given_(file.given), path_(file.found.path) {}
     ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
                       Deletable) override {
-        CatalogueEntry& e =
-            entries_.emplace_back(identified_entry(info, kind, file.stream, locator));
+        CatalogueEntry& e = entries_.emplace_back();
+        fill_identified_entry(e, info, kind, file.stream, locator);
         if (hash_) e.md5 = md5_hex(file.source);
         e.given = given_;
         e.path = path_;
@@ -177,40 +177,45 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
                                        choice_.spares ? choice_.spares->take() : std::string());
     NoticedOutput& out =
         choice_.immediate ? static_cast<NoticedOutput&>(*choice_.immediate) : result.output;
-    for (BatchFile& file : files) examine(file, result, out);
-    result.examined = std::move(files);
     // The JSON lines are made here rather than on the thread that writes
-    // them all; after the notices, where that thread would write them.
-    if (choice_.form == OutputForm::json) {
+    // them all, from entries whose list is kept from file to file; the list
+    // form's entries go to that thread.
+    const bool json = choice_.form == OutputForm::json;
+    std::vector<CatalogueEntry>& entries = json ? json_entries_ : result.entries;
+    for (BatchFile& file : files) examine(file, entries, out);
+    result.examined = std::move(files);
+    if (json) {
         json_lines_.clear(); // its room kept from file to file
-        for (const CatalogueEntry& entry : result.entries) append_json_line(json_lines_, entry);
+        for (const CatalogueEntry& entry : entries) append_json_line(json_lines_, entry);
+        // After the notices, where the writing thread would put them.
         if (!json_lines_.empty()) out.write_utf8(json_lines_);
-        result.entries.clear();
+        entries.clear();
     }
     return result;
 }
 
-void BatchWorker::examine(BatchFile& item, BatchResult& result, NoticedOutput& out) {
+void BatchWorker::examine(BatchFile& item, std::vector<CatalogueEntry>& entries,
+                          NoticedOutput& out) {
     OpenError error;
     OpenedFile opened = open_found(*choice_.fs, item.found, error, Removal::not_offered);
     if (opened.source) {
         examine_opened(
             {std::move(opened.source), std::move(item.found.name), std::move(opened.removal)}, item,
-            result, out);
+            entries, out);
         return;
     }
     // Replaced by a directory, FIFO or device since the walk: not a match.
     if (error.not_regular) return;
     if (choice_.form != OutputForm::report) {
-        result.entries.push_back(open_failure_entry(error, item.given, item.found.path));
+        entries.push_back(open_failure_entry(error, item.given, item.found.path));
         return;
     }
     set_file_name(*info_, item.found.name, item.name_limit);
     out.notice(open_failure_notice(info_->file_name, error));
 }
 
-void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result,
-                                 NoticedOutput& out) {
+void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
+                                 std::vector<CatalogueEntry>& entries, NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(out, choice_.hash);
@@ -221,7 +226,7 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, Batch
         for (const std::string& line : outcome_notices(outcome, info_->file_name)) out.notice(line);
         return;
     }
-    CatalogueShow show(choice_.hash, result.entries, item);
+    CatalogueShow show(choice_.hash, entries, item);
     BatchListener listener(out, &show);
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;

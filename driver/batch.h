@@ -102,13 +102,14 @@ class BatchWorker {
     BatchResult operator()(BatchFiles& files);
 
   private:
-    void examine(BatchFile& file, BatchResult& result, NoticedOutput& out);
-    void examine_opened(IncomingFile file, const BatchFile& item, BatchResult& result,
-                        NoticedOutput& out);
+    void examine(BatchFile& file, std::vector<CatalogueEntry>& entries, NoticedOutput& out);
+    void examine_opened(IncomingFile file, const BatchFile& item,
+                        std::vector<CatalogueEntry>& entries, NoticedOutput& out);
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
     std::string json_lines_;
+    std::vector<CatalogueEntry> json_entries_;
 };
 
 using BatchPool = OrderedPool<BatchFiles, BatchResult, BatchWorker>;

@@ -63,10 +63,9 @@ std::string decoded_text(const char* field, size_t width, TextCharset charset) {
     return trimmed_decoded(std::string_view(field, strnlen(field, width)), charset);
 }
 
-CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
-                                MessageLocator& locator) {
+void fill_identified_entry(CatalogueEntry& e, ModuleInfo& info, Kind kind, Reader& stream,
+                           MessageLocator& locator) {
     const FormatDescriptor& d = info.current_descriptor;
-    CatalogueEntry e;
     e.kind = kind;
     e.charset = d.charset;
     e.type_name = decoded_text(d.type_name, sizeof d.type_name, TextCharset::cp437);
@@ -80,6 +79,12 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
     e.names = decoded_listing(std::move(info.names), d.charset);
     if (locator.offset != 0) e.message = message_lines(info, stream, locator, d.charset);
     e.stream = info.stream;
+}
+
+CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
+                                MessageLocator& locator) {
+    CatalogueEntry e;
+    fill_identified_entry(e, info, kind, stream, locator);
     return e;
 }
 

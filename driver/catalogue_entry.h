@@ -61,7 +61,10 @@ struct CatalogueEntry {
 std::string decoded_text(const char* field, size_t width, TextCharset charset);
 
 // The entry of a file the examination identified; the song message is
-// loaded from the stream and freed again.
+// loaded from the stream and freed again. Filled into e, a new entry, where
+// it is kept.
+void fill_identified_entry(CatalogueEntry& e, ModuleInfo& info, Kind kind, Reader& stream,
+                           MessageLocator& locator);
 CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
                                 MessageLocator& locator);
 
