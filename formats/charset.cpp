@@ -1,5 +1,8 @@
 #include "formats/charset.h"
 
+#include <algorithm>
+#include <array>
+
 namespace sondrix {
 
 namespace {
@@ -116,14 +119,47 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
     return length;
 }
 
+namespace {
+
+// Each byte of a set in UTF-8, made once: names are decoded a character at
+// a time by the thousand.
+struct Utf8Bytes {
+    char bytes[4];
+    uint8_t length;
+};
+using Utf8Table = std::array<Utf8Bytes, 256>;
+
+Utf8Table utf8_table_of(TextCharset charset) {
+    Utf8Table table{};
+    for (size_t b = 0; b < table.size(); ++b) {
+        std::string utf8;
+        append_utf8(utf8, to_unicode(static_cast<uint8_t>(b), charset));
+        std::copy(utf8.begin(), utf8.end(), table[b].bytes);
+        table[b].length = static_cast<uint8_t>(utf8.size());
+    }
+    return table;
+}
+
+const Utf8Table& utf8_table(TextCharset charset) {
+    // In the order of TextCharset.
+    static const Utf8Table tables[] = {utf8_table_of(TextCharset::cp437),
+                                       utf8_table_of(TextCharset::iso_8859_1),
+                                       utf8_table_of(TextCharset::atari_st)};
+    return tables[static_cast<size_t>(charset)];
+}
+
+} // namespace
+
 void append_decoded(std::string& out, std::string_view text, TextCharset charset) {
+    const Utf8Table& table = utf8_table(charset);
     for (size_t i = 0; i < text.size();) {
         // Printable ASCII is the same in all three: copied a run at a time.
         size_t run = i;
         while (run < text.size() && is_plain_ascii(text[run])) ++run;
         out.append(text.data() + i, run - i);
         if (run == text.size()) break;
-        append_utf8(out, to_unicode(static_cast<uint8_t>(text[run]), charset));
+        const Utf8Bytes& c = table[static_cast<uint8_t>(text[run])];
+        out.append(c.bytes, c.length);
         i = run + 1;
     }
 }
