@@ -8,7 +8,9 @@
 # all of it, and the reads and user time per file of `sondrix -c -j1`.
 #   BENCH_FILES   collection size (default 100000)
 #   BENCH_BUILD   build directory (default build-bench)
-#   BENCH_ROUNDS  rounds in which every tool runs once; medians count (default 5)
+#   BENCH_ROUNDS  rounds in which every tool runs once; medians count (default 9)
+#   BENCH_FILE_ROUNDS  the first rounds that run file -b too, the slowest
+#                 tool and in no goal (default 3)
 set -euo pipefail
 files="${BENCH_FILES:-100000}"
 source "$(dirname "$0")/common.sh"
@@ -30,10 +32,12 @@ xargs -a "$work/list" cat >/dev/null
 # so that a busy spell falls on all of them alike; each tool's median
 # counts, and each ratio is the median of the rounds' ratios.
 run_floor() { "$floor" "${dirs[@]}"; }
+rounds="${BENCH_ROUNDS:-9}"
 tools=(floor c1 json1 call jsonall file)
 declare -A runs
-for _ in $(seq "${BENCH_ROUNDS:-5}"); do
+for round in $(seq "$rounds"); do
     for tool in "${tools[@]}"; do
+        [ "$tool" = file ] && [ "$round" -gt "${BENCH_FILE_ROUNDS:-3}" ] && continue
         start=$(date +%s.%N)
         if [ "$tool" = file ] || [ "$tool" = floor ]; then
             "run_$tool" >/dev/null 2>&1
@@ -58,7 +62,7 @@ t_file=$(t_of file)
 t_floor=$(t_of floor)
 
 echo
-echo "median of ${BENCH_ROUNDS:-5} rounds:"
+echo "median of $rounds rounds (file -b: ${BENCH_FILE_ROUNDS:-3}):"
 printf '%-22s %10s %12s\n' tool seconds files/s
 table_row 22 "sondrix -c -j1" "$t_c1"
 table_row 22 "sondrix --json -j1" "$t_json1"
