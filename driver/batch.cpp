@@ -199,9 +199,13 @@ void BatchWorker::examine(BatchFile& item, std::vector<CatalogueEntry>& entries,
     OpenError error;
     OpenedFile opened = open_found(*choice_.fs, item.found, error, Removal::not_offered);
     if (opened.source) {
-        examine_opened(
-            {std::move(opened.source), std::move(item.found.name), std::move(opened.removal)}, item,
-            entries, out);
+        // The name was made on the walking thread, which frees it: on one
+        // thread it is taken, on several copied, as freeing it here would
+        // take a lock on that thread's heap.
+        std::string name =
+            choice_.immediate ? std::move(item.found.name) : std::string(item.found.name);
+        examine_opened({std::move(opened.source), std::move(name), std::move(opened.removal)}, item,
+                       entries, out);
         return;
     }
     // Replaced by a directory, FIFO or device since the walk: not a match.
