@@ -101,7 +101,9 @@ MatchResult FileSearch::find_next() {
         Level& level = levels_.back();
         if (level.next_file < level.files.size()) {
             std::string& name = level.files[level.next_file++];
-            std::string path = level.prefix + name;
+            std::string path; // made once at its length: one allocation a file
+            path.reserve(level.prefix.size() + name.size());
+            path.append(level.prefix).append(name);
             found_ = FoundFile{std::move(name), std::move(path), level.folder};
             return match_found;
         } else if (level.next_folder < level.folders.size()) {

@@ -188,7 +188,9 @@ struct Run final : MemberListener {
         if (match == match_none) report_not_found(pattern);
         size_t name_limit = first_match_name_limit;
         while (match != match_none && !quit) {
-            set_file_name(info, search.name(), name_limit);
+            // The name a notice of a failed open shows; the workers of the
+            // runs that write set their own.
+            if (!batch || match == match_failed) set_file_name(info, search.name(), name_limit);
             if (match == match_failed)
                 report_open_failure(search.error(), pattern, search.path());
             else
