@@ -59,7 +59,11 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
 void FileSearch::add_level(std::string prefix, std::vector<DirectoryEntry> entries,
                            const std::string& pattern) {
     Level level{std::move(prefix), fs_.listed_folder(), {}, {}};
-    level.files.reserve(entries.size());
+    // The names taken, sorted where they stand: a folder of a collection
+    // holds thousands, and moving a name costs more than moving a pointer.
+    std::vector<std::string*> files;
+    std::vector<std::string*> folders;
+    files.reserve(entries.size());
     // "*" takes every name that is not hidden: no need to ask fnmatch.
     const bool every_name = pattern.empty() || pattern == "*";
     for (DirectoryEntry& e : entries) {
@@ -67,15 +71,21 @@ void FileSearch::add_level(std::string prefix, std::vector<DirectoryEntry> entri
         if (e.name.empty() || e.name[0] == '.') continue;
         if (!every_name && !fs_.matches(pattern, e.name)) continue;
         if (e.type == EntryType::regular) {
-            level.files.push_back(std::move(e.name));
+            files.push_back(&e.name);
         } else if (e.type == EntryType::directory && rules_.recursive &&
                    (!e.link || rules_.follow_links)) {
-            level.folders.push_back(std::move(e.name));
+            folders.push_back(&e.name);
         }
     }
     // Byte order, so that runs over the same files are repeatable.
-    std::sort(level.files.begin(), level.files.end());
-    std::sort(level.folders.begin(), level.folders.end());
+    auto in_order = [](std::vector<std::string*>& names, std::vector<std::string>& to) {
+        std::sort(names.begin(), names.end(),
+                  [](const std::string* a, const std::string* b) { return *a < *b; });
+        to.reserve(names.size());
+        for (std::string* name : names) to.push_back(std::move(*name));
+    };
+    in_order(files, level.files);
+    in_order(folders, level.folders);
     levels_.push_back(std::move(level));
 }
 
