@@ -171,6 +171,12 @@ BatchWorker::BatchWorker(BatchChoice choice)
 BatchWorker::~BatchWorker() = default;
 
 BatchResult BatchWorker::operator()(BatchFiles& files) {
+    // One of many threads: on descriptors of its own, its opens and closes
+    // do not wait for the others'.
+    if (choice_.immediate == nullptr && !own_descriptors_asked_) {
+        own_descriptors_asked_ = true;
+        choice_.fs->use_own_descriptors();
+    }
     BatchResult result;
     if (choice_.immediate == nullptr)
         result.output = RecordedOutput(choice_.terminal,

@@ -110,6 +110,7 @@ class BatchWorker {
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
     std::string json_lines_;
     std::vector<CatalogueEntry> json_entries_;
+    bool own_descriptors_asked_ = false;
 };
 
 using BatchPool = OrderedPool<BatchFiles, BatchResult, BatchWorker>;

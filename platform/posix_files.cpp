@@ -1,5 +1,6 @@
 #include "platform/posix_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include "platform/own_descriptors.h"
 
 namespace sondrix {
 
@@ -124,10 +127,20 @@ std::shared_ptr<const Folder> open_folder(const std::string& key, int flags) {
     return std::make_shared<const Folder>(fd, key);
 }
 
+std::atomic<uint64_t> last_folder_serial{0};
+
 } // namespace
 
+Folder::Folder(int descriptor, std::string path)
+    : fd(descriptor), key(std::move(path)), serial(++last_folder_serial),
+      table(descriptor_table()) {}
+
 Folder::~Folder() {
-    ::close(fd);
+    if (table == descriptor_table()) ::close(fd);
+}
+
+void PosixFileSystem::use_own_descriptors() {
+    take_own_descriptor_table();
 }
 
 std::string folder_key(const std::string& dir) {
@@ -153,9 +166,20 @@ OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kep
         }
     }
     const Folder& folder = opened ? *opened : *listed;
+    int at = folder.fd;
+    if (folder.table != descriptor_table()) {
+        // This thread has descriptors of its own; the folder is the walk's.
+        at = folder.table == shared_descriptor_table
+                 ? own_folder_descriptor(folder.serial, folder.fd)
+                 : (errno = EBADF, -1);
+        if (at < 0) {
+            error = error_of(errno);
+            return {};
+        }
+    }
     // Non-blocking, so that a FIFO or device put in place of the file since
     // the scan cannot stall us before fstat has told what it is.
-    int fd = ::openat(folder.fd, name.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::openat(at, name.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = error_of(errno);
         return {};

@@ -1,6 +1,9 @@
 // The file system of a POSIX host.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "driver/ports.h"
 
 namespace sondrix {
@@ -8,12 +11,16 @@ namespace sondrix {
 // An open folder, known by its path as written (without trailing slashes,
 // "." for none): files are opened from it and removed from it.
 struct Folder final : KeptFolder {
-    Folder(int descriptor, std::string path) : fd(descriptor), key(std::move(path)) {}
+    Folder(int descriptor, std::string path);
+    // Closed in the table it was opened in: a thread with a table of its own
+    // that drops the last hold of another table's folder leaves it open.
     ~Folder() override;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     int fd;
     std::string key;
+    uint64_t serial; // never the same for two folders of a run
+    uint64_t table;  // the table of descriptors fd is in
 };
 
 std::string folder_key(const std::string& dir);
@@ -29,6 +36,7 @@ class PosixFileSystem final : public FileSystem {
     std::shared_ptr<const KeptFolder> listed_folder() override { return scanned_; }
     std::optional<FolderIdentity> folder_identity(const std::string& dir) override;
     bool matches(const std::string& pattern, const std::string& name) override;
+    void use_own_descriptors() override;
 
   private:
     // The folder of the last listing, which its matches are opened from.

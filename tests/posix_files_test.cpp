@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -110,39 +111,52 @@ TEST(PosixFiles, RemovalTakesOnlyTheFileThatWasOpened) {
 }
 
 // The walk lists one folder after another while the workers still open
-// the files of the earlier ones, from the folder that was listed.
+// the files of the earlier ones, from the folder that was listed, whether
+// a worker shares the walk's descriptors or has its own.
 TEST(PosixFiles, FilesOpenFromTheirListedFolderOnAnyThread) {
     TempDir dir;
     ASSERT_EQ(::mkdir((dir.path() + "/a").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((dir.path() + "/b").c_str(), 0700), 0);
     dir.file("a/song.mod", small_mod());
     PosixFileSystem fs;
+    // Half the workers take descriptors of their own before the walk opens
+    // its folders, so that those are in the walk's table alone.
+    const size_t workers = 8;
+    std::latch own_taken(workers), listed(1);
+    std::shared_ptr<const KeptFolder> a;
+    const std::string path = dir.path() + "/a/song.mod";
+    std::vector<uint64_t> sizes(workers), given_sizes(workers);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workers; ++i) {
+        threads.emplace_back([&, i] {
+            if (i % 2 == 1) fs.use_own_descriptors();
+            own_taken.count_down();
+            listed.wait();
+            for (int again = 0; again < 2; ++again) {
+                OpenError e;
+                OpenedFile f = fs.open_in(a, path, e, Removal::not_offered);
+                sizes[i] = f.source ? f.source->size() : 0;
+            }
+            OpenError e;
+            OpenedFile named = fs.open_read(path, e, Removal::not_offered);
+            given_sizes[i] = named.source ? named.source->size() : 0;
+        });
+    }
+    own_taken.wait();
     std::vector<DirectoryEntry> entries;
     OpenError error;
     ASSERT_TRUE(fs.list_directory(dir.path() + "/a/", entries, error));
-    std::shared_ptr<const KeptFolder> a = fs.listed_folder();
+    a = fs.listed_folder();
     ASSERT_TRUE(fs.list_directory(dir.path() + "/b/", entries, error));
     // The folder listed moves away and another takes its name.
     ASSERT_EQ(std::rename((dir.path() + "/a").c_str(), (dir.path() + "/moved").c_str()), 0);
     ASSERT_EQ(::mkdir((dir.path() + "/a").c_str(), 0700), 0);
     dir.file("a/song.mod", {'x'});
-
-    const std::string path = dir.path() + "/a/song.mod";
-    std::vector<uint64_t> sizes(8);
-    std::vector<std::thread> threads;
-    for (uint64_t& size : sizes) {
-        threads.emplace_back([&] {
-            OpenError e;
-            OpenedFile f = fs.open_in(a, path, e, Removal::offered);
-            size = f.source ? f.source->size() : 0;
-        });
-    }
+    listed.count_down();
     for (std::thread& t : threads) t.join();
     for (uint64_t size : sizes) EXPECT_EQ(size, small_mod().size());
     // A name given is opened by its path.
-    OpenedFile given = fs.open_read(path, error, Removal::offered);
-    ASSERT_NE(given.source, nullptr);
-    EXPECT_EQ(given.source->size(), 1u);
+    for (uint64_t size : given_sizes) EXPECT_EQ(size, 1u);
 }
 
 } // namespace
