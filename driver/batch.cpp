@@ -149,7 +149,8 @@ void set_file_name(ModuleInfo& info, const std::string& name, size_t limit) {
 }
 
 void SpareTexts::give(std::string text) {
-    if (text.capacity() > largest_kept) return;
+    // No room of its own to keep (one thread writes at once), or too much.
+    if (text.capacity() <= std::string().capacity() || text.capacity() > largest_kept) return;
     std::lock_guard lock(mutex_);
     if (texts_.size() < most_kept) texts_.push_back(std::move(text));
 }
