@@ -121,14 +121,6 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
 
 namespace {
 
-// Each byte of a set in UTF-8, made once: names are decoded a character at
-// a time by the thousand.
-struct Utf8Bytes {
-    char bytes[4];
-    uint8_t length;
-};
-using Utf8Table = std::array<Utf8Bytes, 256>;
-
 Utf8Table utf8_table_of(TextCharset charset) {
     Utf8Table table{};
     for (size_t b = 0; b < table.size(); ++b) {
@@ -140,6 +132,8 @@ Utf8Table utf8_table_of(TextCharset charset) {
     return table;
 }
 
+} // namespace
+
 const Utf8Table& utf8_table(TextCharset charset) {
     // In the order of TextCharset.
     static const Utf8Table tables[] = {utf8_table_of(TextCharset::cp437),
@@ -147,8 +141,6 @@ const Utf8Table& utf8_table(TextCharset charset) {
                                        utf8_table_of(TextCharset::atari_st)};
     return tables[static_cast<size_t>(charset)];
 }
-
-} // namespace
 
 void append_decoded(std::string& out, std::string_view text, TextCharset charset) {
     const Utf8Table& table = utf8_table(charset);
@@ -158,7 +150,7 @@ void append_decoded(std::string& out, std::string_view text, TextCharset charset
         while (run < text.size() && is_plain_ascii(text[run])) ++run;
         out.append(text.data() + i, run - i);
         if (run == text.size()) break;
-        const Utf8Bytes& c = table[static_cast<uint8_t>(text[run])];
+        const Utf8Char& c = table[static_cast<uint8_t>(text[run])];
         out.append(c.bytes, c.length);
         i = run + 1;
     }

@@ -4,6 +4,7 @@
 // set (Octalyser).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,15 @@ std::string_view charset_id(TextCharset charset);
 char32_t to_unicode(uint8_t byte, TextCharset charset);
 
 void append_utf8(std::string& out, char32_t c);
+
+// Each byte of a set in UTF-8, worked out once: texts are decoded a byte
+// at a time by the thousand.
+struct Utf8Char {
+    char bytes[4];
+    uint8_t length;
+};
+using Utf8Table = std::array<Utf8Char, 256>;
+const Utf8Table& utf8_table(TextCharset charset);
 
 // Length of the UTF-8 sequence that starts at text[at], or 0 when none
 // does there (overlong forms, surrogates and code points past U+10FFFF

@@ -26,31 +26,19 @@ bool is_control(unsigned char c, Origin origin) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
 }
 
-// Each code's UTF-8 form, worked out once rather than for every byte.
-struct Glyph {
-    char bytes[4];
-    uint8_t length;
-};
-using GlyphTable = std::array<Glyph, 256>;
-
-GlyphTable make_glyphs(Origin origin) {
-    GlyphTable table{};
-    for (size_t c = 0; c < table.size(); ++c) {
-        std::string s;
-        if (origin == Origin::program && is_layout(static_cast<unsigned char>(c)))
-            s = static_cast<char>(c);
-        else
-            append_utf8(s, cp437_to_unicode[c]);
-        std::memcpy(table[c].bytes, s.data(), s.size());
-        table[c].length = static_cast<uint8_t>(s.size());
-    }
+// The program's own texts keep their line ends and tabs; every other byte,
+// and every byte from a file, shows as its glyph.
+Utf8Table program_glyphs() {
+    Utf8Table table = utf8_table(TextCharset::cp437);
+    for (size_t c = 0; c < table.size(); ++c)
+        if (is_layout(static_cast<unsigned char>(c)))
+            table[c] = Utf8Char{{static_cast<char>(c)}, 1};
     return table;
 }
 
-const GlyphTable& glyphs_of(Origin origin) {
-    static const GlyphTable program = make_glyphs(Origin::program);
-    static const GlyphTable file = make_glyphs(Origin::file);
-    return origin == Origin::program ? program : file;
+const Utf8Table& glyphs_of(Origin origin) {
+    static const Utf8Table program = program_glyphs();
+    return origin == Origin::program ? program : utf8_table(TextCharset::cp437);
 }
 
 void append_converted(std::string& out, std::string_view bytes, Charset charset, bool terminal,
@@ -63,7 +51,7 @@ void append_converted(std::string& out, std::string_view bytes, Charset charset,
     // Files and pipes keep the exact report: line ends and tabs as they are.
     if (!terminal) origin = Origin::program;
     if (charset == Charset::utf8) {
-        const GlyphTable& glyphs = glyphs_of(origin);
+        const Utf8Table& glyphs = glyphs_of(origin);
         // Runs of printable ASCII, most of a report, are their own UTF-8.
         auto plain = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
         for (size_t i = 0; i < bytes.size();) {
@@ -71,7 +59,7 @@ void append_converted(std::string& out, std::string_view bytes, Charset charset,
             while (run < bytes.size() && plain(bytes[run])) ++run;
             out.append(bytes.data() + i, run - i);
             if (run == bytes.size()) break;
-            const Glyph& g = glyphs[static_cast<unsigned char>(bytes[run])];
+            const Utf8Char& g = glyphs[static_cast<unsigned char>(bytes[run])];
             out.append(g.bytes, g.length);
             i = run + 1;
         }
