@@ -25,14 +25,22 @@ struct OwnTable {
 
 thread_local OwnTable own;
 
+// Whether the shared table's descriptors can be reopened here, tried on
+// standard output, which is always open.
+bool can_reopen_shared() {
+    int fd = ::open("/proc/self/fd/1", O_PATH | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 bool take_own_descriptor_table() {
     if (own.tried) return own.id != shared_descriptor_table;
     own.tried = true;
     bool first_thread = ::syscall(SYS_gettid) == ::getpid();
-    if (first_thread || ::access("/proc/self/fd", X_OK) != 0 || ::unshare(CLONE_FILES) != 0)
-        return false;
+    if (first_thread || !can_reopen_shared() || ::unshare(CLONE_FILES) != 0) return false;
     own.id = ++last_table;
     return true;
 }
