@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/cell_text.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -76,21 +77,14 @@ class NameWriter {
         return {bytes, strnlen(bytes, got)};
     }
 
-    // "%3i  %s", cut to the 40 characters of a cell; by hand, as snprintf
-    // was a tenth of a collection's run.
+    // "%3i  %s", cut to the 40 characters of a cell, without snprintf,
+    // which was a tenth of a collection's run.
     static void write_numbered(char* cell, int number, std::string_view text) {
         char digits[12];
-        auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
-        size_t width = error == std::errc{} ? static_cast<size_t>(end - digits) : 0;
-        size_t n = 0;
-        for (size_t pad = width; pad < 3; ++pad) cell[n++] = ' ';
-        std::memcpy(cell + n, digits, width);
-        n += width;
-        cell[n++] = ' ';
-        cell[n++] = ' ';
-        size_t take = std::min(cell_width - 1 - n, text.size());
-        std::memcpy(cell + n, text.data(), take);
-        std::memset(cell + n + take, 0, cell_width - n - take);
+        char* end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        constexpr size_t number_width = 3;
+        CellText(cell, cell_width).right_aligned({digits, size_t(end - digits)}, number_width)
+            << "  " << text;
     }
 
     Reader& file_;
