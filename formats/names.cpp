@@ -39,11 +39,11 @@ class NameWriter {
     // The name at place written as number into cell (if any); added to
     // list when the listing is kept.
     void put(const std::optional<NamePlace>& place, Zeros zeros, int number, char* cell,
-             std::vector<ListedName>& list) {
+             std::vector<ListedName>* list) {
         if (!keep_ && cell == nullptr) return;
         std::string_view text = read(place, zeros);
         if (cell != nullptr) write_numbered(cell, number, text);
-        if (keep_) list.push_back(ListedName{number, std::string(text)});
+        if (keep_) list->push_back(ListedName{number, std::string(text)});
     }
     // The same for an instrument of two lists, which may own samples.
     void put_instrument(const std::optional<NamePlace>& place, Zeros zeros, int number,
@@ -54,9 +54,9 @@ class NameWriter {
         if (keep_)
             listing().instruments.push_back(ListedInstrument{{number, std::string(text)}, {}});
     }
-    // The samples list of the instrument put last.
-    std::vector<ListedName>& last_instrument_samples() {
-        return keep_ ? listing().instruments.back().samples : unkept_;
+    // The samples list of the instrument put last, when the listing is kept.
+    std::vector<ListedName>* last_instrument_samples() {
+        return keep_ ? &listing().instruments.back().samples : nullptr;
     }
 
   private:
@@ -92,7 +92,6 @@ class NameWriter {
     bool keep_;
     char buffer_[256];
     std::string long_name_;
-    std::vector<ListedName> unkept_; // stays empty: nothing is added to it
 };
 
 // count names, the place of each given by place_of(i). The left column
@@ -105,7 +104,8 @@ void lay_out_one_list(NameWriter& names, size_t count, const PlaceOf& place_of, 
     size_t left = count - count / 2;
     for (size_t i = 0; i < count; ++i) {
         char* cell = i < left ? names.left(i) : names.right(i - left);
-        names.put(place_of(i), Zeros::end_the_name, static_cast<int>(i + 1), cell, listing.samples);
+        names.put(place_of(i), Zeros::end_the_name, static_cast<int>(i + 1), cell,
+                  &listing.samples);
     }
     info.name_row_count = static_cast<int16_t>(std::min<size_t>(left, name_list_rows));
 }
@@ -120,7 +120,7 @@ void lay_out_side_by_side(NameWriter& names, const SideBySide& lists, ModuleInfo
                              i < rows ? names.left(i) : nullptr);
     for (size_t i = 0; i < lists.samples.size(); ++i)
         names.put(lists.samples[i], Zeros::read_as_blanks, static_cast<int>(i + 1),
-                  i < rows ? names.right(i) : nullptr, listing.samples);
+                  i < rows ? names.right(i) : nullptr, &listing.samples);
     info.name_row_count = static_cast<int16_t>(rows);
 }
 
