@@ -60,9 +60,8 @@ const CachedSource::Block& CachedSource::fetch(uint64_t start) {
     return b;
 }
 
-// The window, the block used last, has served what it holds; the reads it
-// serves need not be counted for the choice of a block to reuse, as it
-// is the one used last already.
+// What the window, the block used last, does not hold. The window's reads
+// need not touch last_use: its block has the latest already.
 size_t CachedSource::read_outside_window(uint64_t offset, void* dst, size_t n) {
     if (offset >= size_ || n == 0) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));

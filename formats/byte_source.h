@@ -101,9 +101,8 @@ class CachedSource final : public ByteSource {
 
     std::unique_ptr<ByteSource> inner_;
     uint64_t size_; // measured once when the file was opened
-    // The block last read from is the window: the likeliest next.
     std::vector<std::unique_ptr<Block>> blocks_;
-    size_t last_hit_ = 0;
+    size_t last_hit_ = 0; // the window's block, the likeliest next
     uint64_t clock_ = 0;
 };
 

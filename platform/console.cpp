@@ -53,10 +53,9 @@ void append_converted(std::string& out, std::string_view bytes, Charset charset,
     if (charset == Charset::utf8) {
         const Utf8Table& glyphs = glyphs_of(origin);
         // Runs of printable ASCII, most of a report, are their own UTF-8.
-        auto plain = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
         for (size_t i = 0; i < bytes.size();) {
             size_t run = i;
-            while (run < bytes.size() && plain(bytes[run])) ++run;
+            while (run < bytes.size() && is_plain_ascii(bytes[run])) ++run;
             out.append(bytes.data() + i, run - i);
             if (run == bytes.size()) break;
             const Utf8Char& g = glyphs[static_cast<unsigned char>(bytes[run])];
