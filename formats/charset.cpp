@@ -142,10 +142,8 @@ const Utf8Table& utf8_table(TextCharset charset) {
     return tables[static_cast<size_t>(charset)];
 }
 
-void append_decoded(std::string& out, std::string_view text, TextCharset charset) {
-    const Utf8Table& table = utf8_table(charset);
+void append_through(std::string& out, std::string_view text, const Utf8Table& table) {
     for (size_t i = 0; i < text.size();) {
-        // Printable ASCII is the same in all three: copied a run at a time.
         size_t run = i;
         while (run < text.size() && is_plain_ascii(text[run])) ++run;
         out.append(text.data() + i, run - i);
@@ -154,6 +152,10 @@ void append_decoded(std::string& out, std::string_view text, TextCharset charset
         out.append(c.bytes, c.length);
         i = run + 1;
     }
+}
+
+void append_decoded(std::string& out, std::string_view text, TextCharset charset) {
+    append_through(out, text, utf8_table(charset));
 }
 
 } // namespace sondrix

@@ -33,6 +33,10 @@ struct Utf8Char {
 using Utf8Table = std::array<Utf8Char, 256>;
 const Utf8Table& utf8_table(TextCharset charset);
 
+// Each byte of text through table; printable ASCII, the same in every set
+// and most of any text, copied a run at a time as it is.
+void append_through(std::string& out, std::string_view text, const Utf8Table& table);
+
 // Length of the UTF-8 sequence that starts at text[at], or 0 when none
 // does there (overlong forms, surrogates and code points past U+10FFFF
 // are none).

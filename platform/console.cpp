@@ -51,17 +51,7 @@ void append_converted(std::string& out, std::string_view bytes, Charset charset,
     // Files and pipes keep the exact report: line ends and tabs as they are.
     if (!terminal) origin = Origin::program;
     if (charset == Charset::utf8) {
-        const Utf8Table& glyphs = glyphs_of(origin);
-        // Runs of printable ASCII, most of a report, are their own UTF-8.
-        for (size_t i = 0; i < bytes.size();) {
-            size_t run = i;
-            while (run < bytes.size() && is_plain_ascii(bytes[run])) ++run;
-            out.append(bytes.data() + i, run - i);
-            if (run == bytes.size()) break;
-            const Utf8Char& g = glyphs[static_cast<unsigned char>(bytes[run])];
-            out.append(g.bytes, g.length);
-            i = run + 1;
-        }
+        append_through(out, bytes, glyphs_of(origin));
         return;
     }
     for (char ch : bytes) out += is_control(static_cast<unsigned char>(ch), origin) ? '?' : ch;
