@@ -1,0 +1,78 @@
+// What is fixed about one format: its kind, names, detection test, handler
+// and song decoder. Each format defines its record in its own file;
+// formats/format_list.cpp keeps the one ordered list of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "formats/descriptor.h"
+#include "formats/kind.h"
+#include "formats/reader.h"
+#include "formats/song_walk.h"
+
+namespace sondrix {
+
+// The first bytes of a file, read once for all the detection tests, and the
+// file itself for tests that look further. A test looks only at bytes that
+// were there, so a short file never matches on bytes it does not have.
+class Probe {
+  public:
+    static constexpr size_t head_size = 2048;
+
+    explicit Probe(Reader& file);
+
+    uint64_t size() const { return size_; }
+    // How many of the first bytes the file has (at most head_size).
+    size_t got() const { return got_; }
+    bool has(size_t n) const { return got_ >= n; }
+    const uint8_t* head() const { return head_; }
+    // The byte at `at`, which must be below got().
+    uint8_t at(size_t at) const { return head_[at]; }
+    // The bytes at `at` are sig.
+    bool is(uint64_t at, std::string_view sig) const;
+    // n bytes at `at`, from the head or else from the file; false when the
+    // file has fewer.
+    bool bytes(uint64_t at, void* out, size_t n) const;
+    Reader& file() const { return *file_; }
+
+  private:
+    Reader* file_;
+    uint64_t size_;
+    size_t got_;
+    uint8_t head_[head_size];
+};
+
+using DetectTest = bool (*)(const Probe& probe);
+// Reads the order list, the initial timing and the timing effects of the
+// patterns into a Song for the walk; nullopt where the file keeps its
+// patterns where the decoder cannot find them.
+using SongDecoder = std::optional<Song> (*)(Reader& stream, const ModuleInfo& info);
+
+// Where a format's song is not decoded, its record says so with this.
+constexpr SongDecoder no_song_decoder = nullptr;
+
+struct Format {
+    Kind kind;
+    // Stable lower-case name for machine-readable output: "protracker".
+    std::string_view id;
+    // The fixed fields of the report: type name, channels, where the song
+    // name and the names lie, the character set.
+    FormatDescriptor descriptor;
+    // File name endings without the dot, lower case: "mod", "xm".
+    std::span<const std::string_view> extensions;
+    DetectTest detect;
+    FormatHandler read;
+    SongDecoder decode_song;
+};
+
+// Every format, in the order detection tries them.
+std::span<const Format* const> formats_in_detection_order();
+
+// The record of a kind.
+const Format& format_of(Kind kind);
+
+} // namespace sondrix
