@@ -2,7 +2,7 @@
 // 13-byte sample names from offset 497 and the song name; the header adds
 // the sample and pattern counts. The 108-byte song text at offset 2 (its
 // first 40 bytes are also the song name) is every file's song message.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -13,6 +13,8 @@ namespace {
 constexpr uint64_t song_text_offset = 2;
 constexpr uint32_t song_text_length = 108;
 constexpr uint64_t sample_count_offset = 110; // then the pattern count byte
+// Shorter files are never taken for a 669: two letters alone say little.
+constexpr uint64_t min_size = 370;
 
 } // namespace
 
@@ -29,5 +31,46 @@ NamePlan read_composer_669(Reader& stream, ModuleInfo& info, MessageLocator& loc
     locator.offset = song_text_offset;
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_composer_669_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view composer_669_extensions[] = {"669"};
+
+bool detect_composer_669(const Probe& probe) {
+    return probe.size() >= min_size && probe.is(0, "if");
+}
+
+bool detect_extended_669(const Probe& probe) {
+    return probe.size() >= min_size && probe.is(0, "JN");
+}
+
+extern const Format composer_669_format = {
+    .kind = Kind::composer_669,
+    .id = "composer_669",
+    .descriptor = {.type_name = "Composer 669",
+                   .channel_count = 8,
+                   .song_name_offset = 2,
+                   .song_name_length = 40,
+                   .names = {.first = 497, .stride = 25, .width = 13}},
+    .extensions = composer_669_extensions,
+    .detect = detect_composer_669,
+    .read = read_composer_669,
+    .decode_song = decode_composer_669_song,
+};
+
+extern const Format extended_669_format = {
+    .kind = Kind::extended_669,
+    .id = "extended_669",
+    .descriptor = {.type_name = "Composd1, Extended 669",
+                   .channel_count = 8,
+                   .song_name_offset = 2,
+                   .song_name_length = 40,
+                   .names = {.first = 497, .stride = 25, .width = 13}},
+    .extensions = {},
+    .detect = detect_extended_669,
+    .read = read_composer_669,
+    .decode_song = decode_composer_669_song,
+};
 
 } // namespace sondrix

@@ -29,7 +29,7 @@ constexpr double composer_tempo = 78;
 
 } // namespace
 
-std::optional<Song> decode_composer_669_song(Reader& stream) {
+std::optional<Song> decode_composer_669_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.tempo = composer_tempo;
     uint8_t samples = 0;

@@ -1,4 +1,4 @@
-// The fixed record per format kind, and reading a file of a kind: its
+// The fixed fields of a format's report, and reading a file of a kind: its
 // handler, then the name reader.
 #pragma once
 
@@ -36,10 +36,10 @@ using FormatHandler = NamePlan (*)(Reader& stream, ModuleInfo& info, MessageLoca
 // fields names none.
 void place_song_name(FormatDescriptor& d, uint64_t offset, uint32_t length);
 
-// The descriptor row of a kind.
+// The fixed fields of a kind.
 const FormatDescriptor& descriptor_of(Kind kind);
 
-// Copies the kind's row into current_descriptor.
+// Copies the kind's fixed fields into current_descriptor.
 void select_format(Kind kind, ModuleInfo& info);
 
 // Selects the kind, runs its handler over stream and lays out the names it

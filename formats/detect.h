@@ -1,4 +1,4 @@
-// Which of the 27 kinds a file is, from signatures at fixed offsets.
+// Which kind a file is: the first format in the list whose test matches.
 #pragma once
 
 #include <optional>
@@ -9,13 +9,15 @@ namespace sondrix {
 
 class Reader;
 struct FormatDescriptor;
+struct Format;
 
-// What identifying a file found: a kind with its descriptor row, a packed
+// What identifying a file found: a kind with its record, a packed
 // module, or neither.
 struct Identification {
     std::optional<Kind> kind;
+    const Format* format = nullptr;               // the kind's record, when there is a kind
     PackedKind packed = PackedKind::none;         // only when there is no kind
-    const FormatDescriptor* descriptor = nullptr; // the kind's row, when there is a kind
+    const FormatDescriptor* descriptor = nullptr; // the record's fixed fields
 
     bool packed_module() const { return packed != PackedKind::none; }
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/chunks.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/header_tables.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
@@ -143,5 +143,24 @@ NamePlan read_digitrakker(Reader& stream, ModuleInfo& info, MessageLocator& loca
     if (walk.have_instruments || walk.names_in_order.empty()) return grouped_names(walk);
     return std::move(walk.names_in_order);
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_digitrakker_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view digitrakker_extensions[] = {"mdl"};
+
+bool detect_digitrakker(const Probe& probe) {
+    return probe.is(0, "DMDL");
+}
+
+extern const Format digitrakker_format = {
+    .kind = Kind::digitrakker,
+    .id = "digitrakker",
+    .descriptor = {.type_name = "Digitrakker", .song_name_length = 32, .names = {.width = 32}},
+    .extensions = digitrakker_extensions,
+    .detect = detect_digitrakker,
+    .read = read_digitrakker,
+    .decode_song = decode_digitrakker_song,
+};
 
 } // namespace sondrix

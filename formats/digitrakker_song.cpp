@@ -249,7 +249,7 @@ Pattern read_pattern(const PatternHead& head, Tracks& tracks, Song& song) {
 
 } // namespace
 
-std::optional<Song> decode_digitrakker_song(Reader& stream) {
+std::optional<Song> decode_digitrakker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     uint8_t version = 0;
     if (!stream.seek(version_at) || !stream.u8(version)) {

@@ -2,7 +2,7 @@
 // name; each 32-byte sample name lies 6 bytes into its sample header, which
 // the sample pointer table behind the order list and the pattern pointers
 // points to.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/header_tables.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -42,5 +42,24 @@ NamePlan read_disorder_tracker(Reader& stream, ModuleInfo& info, MessageLocator&
     const PointerTable pointers{PointerTable::Width::u32, 1, sample_name_in_header, d.names.width};
     return read_name_pointers(stream, pointers, samples);
 }
+
+constexpr std::string_view disorder_tracker_2_extensions[] = {"plm"};
+
+bool detect_disorder_tracker_2(const Probe& probe) {
+    return probe.is(0, "PLM");
+}
+
+extern const Format disorder_tracker_2_format = {
+    .kind = Kind::disorder_tracker_2,
+    .id = "disorder_tracker_2",
+    .descriptor = {.type_name = "Disorder Tracker 2",
+                   .song_name_offset = 6,
+                   .song_name_length = 40,
+                   .names = {.width = 32}},
+    .extensions = disorder_tracker_2_extensions,
+    .detect = detect_disorder_tracker_2,
+    .read = read_disorder_tracker,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

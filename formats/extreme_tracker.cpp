@@ -2,7 +2,7 @@
 // the channel and pattern names are length-prefixed strings behind the
 // fixed sample headers, so the names and the song message behind them are
 // found by walking the strings one by one.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/pascal_strings.h"
@@ -74,5 +74,21 @@ NamePlan read_extreme_tracker(Reader& stream, ModuleInfo& info, MessageLocator& 
     read_strings(stream, d, patterns, names, locator);
     return names;
 }
+
+constexpr std::string_view extreme_tracker_extensions[] = {"xt"};
+
+bool detect_extreme_tracker(const Probe& probe) {
+    return probe.is(0, "Extreme");
+}
+
+extern const Format extreme_tracker_format = {
+    .kind = Kind::extreme_tracker,
+    .id = "extreme_tracker",
+    .descriptor = {.type_name = "Extreme Tracker"},
+    .extensions = extreme_tracker_extensions,
+    .detect = detect_extreme_tracker,
+    .read = read_extreme_tracker,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "formats/farandole_layout.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -70,5 +70,27 @@ NamePlan read_farandole(Reader& stream, ModuleInfo& info, MessageLocator& locato
     }
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_farandole_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view farandole_extensions[] = {"far"};
+
+bool detect_farandole(const Probe& probe) {
+    return probe.is(0, "FAR\xFE");
+}
+
+extern const Format farandole_format = {
+    .kind = Kind::farandole,
+    .id = "farandole",
+    .descriptor = {.type_name = "Farandole Composer",
+                   .song_name_offset = 4,
+                   .song_name_length = 40,
+                   .names = {.width = 32}},
+    .extensions = farandole_extensions,
+    .detect = detect_farandole,
+    .read = read_farandole,
+    .decode_song = decode_farandole_song,
+};
 
 } // namespace sondrix

@@ -57,7 +57,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, uint16_t length, Song& song) {
 
 } // namespace
 
-std::optional<Song> decode_farandole_song(Reader& stream) {
+std::optional<Song> decode_farandole_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.tempo = farandole_bpm;
     uint16_t header_length = 0;

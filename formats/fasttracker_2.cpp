@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
 #include "formats/reader.h"
@@ -113,5 +113,27 @@ NamePlan read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
     }
     return lists;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view fasttracker_2_extensions[] = {"xm"};
+
+bool detect_fasttracker_2(const Probe& probe) {
+    return probe.is(0, "Extended Module:");
+}
+
+extern const Format fasttracker_2_format = {
+    .kind = Kind::fasttracker_2,
+    .id = "fasttracker_2",
+    .descriptor = {.type_name = "Fasttracker 2",
+                   .song_name_offset = 17,
+                   .song_name_length = 20,
+                   .names = {.width = 22}},
+    .extensions = fasttracker_2_extensions,
+    .detect = detect_fasttracker_2,
+    .read = read_fasttracker_2,
+    .decode_song = decode_fasttracker_2_song,
+};
 
 } // namespace sondrix

@@ -87,7 +87,7 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
 
 } // namespace
 
-std::optional<Song> decode_fasttracker_2_song(Reader& stream) {
+std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.loop_row_carries_over = true;
     uint16_t version = 0;

@@ -74,5 +74,7 @@ std::span<const Format* const> formats_in_detection_order();
 
 // The record of a kind.
 const Format& format_of(Kind kind);
+// The record of the kind numbered n, or none.
+const Format* format_numbered(int number);
 
 } // namespace sondrix

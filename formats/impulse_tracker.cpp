@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/header_tables.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
@@ -75,5 +75,27 @@ NamePlan read_impulse_tracker(Reader& stream, ModuleInfo& info, MessageLocator& 
     if ((flags & uses_instruments) == 0) return std::move(lists.samples);
     return lists;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view impulse_tracker_extensions[] = {"it"};
+
+bool detect_impulse_tracker(const Probe& probe) {
+    return probe.is(0, "IMPM");
+}
+
+extern const Format impulse_tracker_format = {
+    .kind = Kind::impulse_tracker,
+    .id = "impulse_tracker",
+    .descriptor = {.type_name = "Impulse Tracker",
+                   .song_name_offset = 4,
+                   .song_name_length = 26,
+                   .names = {.width = 26}},
+    .extensions = impulse_tracker_extensions,
+    .detect = detect_impulse_tracker,
+    .read = read_impulse_tracker,
+    .decode_song = decode_impulse_tracker_song,
+};
 
 } // namespace sondrix

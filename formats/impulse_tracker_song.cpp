@@ -67,7 +67,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 } // namespace
 
-std::optional<Song> decode_impulse_tracker_song(Reader& stream) {
+std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.loop_start_follows_end = true;
     uint16_t orders = 0;

@@ -1,49 +1,22 @@
 #include "formats/kind.h"
 
+#include "formats/format.h"
+
 namespace sondrix {
 
-namespace {
-
-// In the order of the kinds, first kind first.
-constexpr std::array<std::string_view, kind_count> kind_ids = {
-    "protracker",
-    "fasttracker_taketracker",
-    "scream_tracker_2",
-    "soundtracker",
-    "composer_669",
-    "scream_tracker_3",
-    "startrekker",
-    "fasttracker_2",
-    "multitracker",
-    "octalyser",
-    "sbstudio_2",
-    "digitrakker",
-    "med",
-    "stmik",
-    "extreme_tracker",
-    "velvet_studio",
-    "impulse_tracker",
-    "extended_669",
-    "farandole",
-    "ultra_tracker",
-    "disorder_tracker_2",
-    "oktalyzer",
-    "poly_tracker",
-    "x_tracker",
-    "mikmod",
-    "mpeg_audio",
-    "riff_wave",
-};
-
-} // namespace
+std::optional<Kind> kind_from_number(int n) {
+    const Format* format = format_numbered(n);
+    if (!format) return std::nullopt;
+    return format->kind;
+}
 
 std::string_view kind_id(Kind kind) {
-    return kind_ids[static_cast<size_t>(kind_number(kind) - 1)];
+    return format_of(kind).id;
 }
 
 std::optional<Kind> kind_from_id(std::string_view id) {
-    for (size_t i = 0; i < kind_ids.size(); ++i)
-        if (kind_ids[i] == id) return kind_from_number(static_cast<int>(i) + 1);
+    for (const Format* f : formats_in_detection_order())
+        if (f->id == id) return f->kind;
     return std::nullopt;
 }
 

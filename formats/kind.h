@@ -1,8 +1,8 @@
 // The kinds of file Sondrix identifies, and the packers it recognises but
-// cannot read. The values are the rows of the descriptor table.
+// cannot read. Each kind has one record (formats/format.h) in the list of
+// formats/format_list.cpp; the values are the kinds' stable numbers.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -39,27 +39,15 @@ enum class Kind : uint8_t {
     riff_wave,
 };
 
-constexpr int kind_count = 27;
-
 // A module packed as a whole, which has to be unpacked before it can be read.
 enum class PackedKind : uint8_t { none, powerpacker, music_module_compressor };
 
-// 1 for the first kind up to kind_count, as the kind's number in listings.
+// The kind's number in listings; numbers are stable and never reused.
 constexpr int kind_number(Kind kind) {
     return static_cast<int>(kind);
 }
-// The kind numbered n, or none outside 1..kind_count.
-constexpr std::optional<Kind> kind_from_number(int n) {
-    if (n < 1 || n > kind_count) return std::nullopt;
-    return static_cast<Kind>(n);
-}
-
-// Every kind, first kind first.
-constexpr std::array<Kind, kind_count> all_kinds = [] {
-    std::array<Kind, kind_count> kinds{};
-    for (int i = 0; i < kind_count; ++i) kinds[static_cast<size_t>(i)] = static_cast<Kind>(i + 1);
-    return kinds;
-}();
+// The kind numbered n, or none when no format has that number.
+std::optional<Kind> kind_from_number(int n);
 
 // A stable lower-case name for machine-readable output: "protracker",
 // "riff_wave".

@@ -4,7 +4,7 @@
 // instrument information entries, song name, split channels).
 #include <algorithm>
 
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -100,5 +100,27 @@ NamePlan read_med(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     read_song_name(stream, d, expansion);
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_med_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view med_extensions[] = {"med", "mmd0", "mmd1", "mmd2", "mmd3"};
+
+bool detect_med(const Probe& probe) {
+    return probe.is(0, "MMD");
+}
+
+extern const Format med_format = {
+    .kind = Kind::med,
+    .id = "med",
+    .descriptor = {.type_name = "MED/OctaMED",
+                   .song_name_length = 36,
+                   .names = {.width = 36},
+                   .charset = TextCharset::iso_8859_1},
+    .extensions = med_extensions,
+    .detect = detect_med,
+    .read = read_med,
+    .decode_song = decode_med_song,
+};
 
 } // namespace sondrix

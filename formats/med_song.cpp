@@ -220,7 +220,7 @@ void read_sections(Reader& stream, uint64_t song_structure, uint16_t length, uin
 
 } // namespace
 
-std::optional<Song> decode_med_song(Reader& stream) {
+std::optional<Song> decode_med_song(Reader& stream, const ModuleInfo&) {
     uint8_t version = 0;
     uint32_t song_structure = 0;
     uint32_t blocks = 0;

@@ -1,7 +1,7 @@
 // MikMod ("UN01", "UN02", "UN05"): names are stored with a 2-byte length in
 // front, so the handler walks from name to name. Versions 1 and 2 have one
 // plain list; version 5 has instruments that own samples, shown grouped.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
@@ -91,5 +91,21 @@ NamePlan read_mikmod(Reader& stream, ModuleInfo& info, MessageLocator& locator) 
     if (version_5) return read_instruments(stream, count);
     return read_entries(stream, count);
 }
+
+constexpr std::string_view mikmod_extensions[] = {"uni"};
+
+bool detect_mikmod(const Probe& probe) {
+    return probe.is(0, "UN01") || probe.is(0, "UN02") || probe.is(0, "UN05");
+}
+
+extern const Format mikmod_format = {
+    .kind = Kind::mikmod,
+    .id = "mikmod",
+    .descriptor = {.type_name = "MikMod", .song_name_offset = 305},
+    .extensions = mikmod_extensions,
+    .detect = detect_mikmod,
+    .read = read_mikmod,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "formats/cell_text.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -190,5 +190,24 @@ NamePlan read_mpeg_audio(Reader& stream, ModuleInfo& info, MessageLocator&) {
     show_mpeg_stream(stream, 0, 0, info);
     return OwnRows{};
 }
+
+constexpr std::string_view mpeg_audio_extensions[] = {"mp1", "mp2", "mp3", "mpa"};
+
+// A frame's sync word at the very start: eleven set bits, and not the
+// reserved all-ones version and layer.
+bool detect_mpeg_audio(const Probe& probe) {
+    return probe.has(2) && probe.at(0) == 0xFF && (probe.at(1) & 0xF0) == 0xF0 &&
+           probe.at(1) != 0xFF;
+}
+
+extern const Format mpeg_audio_format = {
+    .kind = Kind::mpeg_audio,
+    .id = "mpeg_audio",
+    .descriptor = {.type_name = "MPEG Audio stream", .charset = TextCharset::iso_8859_1},
+    .extensions = mpeg_audio_extensions,
+    .detect = detect_mpeg_audio,
+    .read = read_mpeg_audio,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

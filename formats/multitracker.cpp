@@ -1,7 +1,7 @@
 // MultiTracker modules ("MTM"). The descriptor row gives the 22-byte sample
 // names (37-byte records from offset 66) and the song name; the header adds
 // the counts, and the comment lies behind all the module's tables.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -50,5 +50,27 @@ NamePlan read_multitracker(Reader& stream, ModuleInfo& info, MessageLocator& loc
     if (stream.u8(channels)) d.channel_count = channels;
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_multitracker_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view multitracker_extensions[] = {"mtm"};
+
+bool detect_multitracker(const Probe& probe) {
+    return probe.is(0, "MTM");
+}
+
+extern const Format multitracker_format = {
+    .kind = Kind::multitracker,
+    .id = "multitracker",
+    .descriptor = {.type_name = "Multitracker",
+                   .song_name_offset = 4,
+                   .song_name_length = 20,
+                   .names = {.first = 66, .stride = 37, .width = 22}},
+    .extensions = multitracker_extensions,
+    .detect = detect_multitracker,
+    .read = read_multitracker,
+    .decode_song = decode_multitracker_song,
+};
 
 } // namespace sondrix

@@ -23,7 +23,7 @@ constexpr size_t tracks_per_pattern = 32;
 
 } // namespace
 
-std::optional<Song> decode_multitracker_song(Reader& stream) {
+std::optional<Song> decode_multitracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     uint16_t tracks = 0;
     uint8_t last_pattern = 0;

@@ -2,7 +2,7 @@
 // sample records of "SAMP" begin with their 20-byte names: a table with
 // the descriptor's width and stride.
 #include "formats/chunks.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -47,5 +47,26 @@ NamePlan read_oktalyzer(Reader& stream, ModuleInfo& info, MessageLocator&) {
     });
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_oktalyzer_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view oktalyzer_extensions[] = {"okt", "okta"};
+
+bool detect_oktalyzer(const Probe& probe) {
+    return probe.is(0, "OKTASONG");
+}
+
+extern const Format oktalyzer_format = {
+    .kind = Kind::oktalyzer,
+    .id = "oktalyzer",
+    .descriptor = {.type_name = "Oktalyzer (Amiga)",
+                   .names = {.stride = 32, .width = 20},
+                   .charset = TextCharset::iso_8859_1},
+    .extensions = oktalyzer_extensions,
+    .detect = detect_oktalyzer,
+    .read = read_oktalyzer,
+    .decode_song = decode_oktalyzer_song,
+};
 
 } // namespace sondrix

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "formats/chunks.h"
+#include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
@@ -53,9 +54,9 @@ Pattern read_pattern(Reader& stream, const Chunk& chunk, size_t channels, Song& 
 
 } // namespace
 
-std::optional<Song> decode_oktalyzer_song(Reader& stream, uint8_t channels) {
+std::optional<Song> decode_oktalyzer_song(Reader& stream, const ModuleInfo& info) {
     Song song;
-    channels = std::max<uint8_t>(channels, 1);
+    uint8_t channels = std::max<uint8_t>(info.current_descriptor.channel_count, 1);
     uint16_t length = 0;
     uint8_t orders[order_entries] = {};
     bool have_orders = false;

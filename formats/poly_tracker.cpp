@@ -1,7 +1,7 @@
 // Poly Tracker modules ("PTMF" at offset 44). The descriptor row gives the
 // 28-byte sample names (80-byte records from offset 656) and the song name;
 // the header adds the counts, for the one version whose layout is known.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
 #include "formats/reader.h"
@@ -36,5 +36,26 @@ NamePlan read_poly_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
         d.channel_count = static_cast<uint8_t>(channels & 0xFF);
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_poly_tracker_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view poly_tracker_extensions[] = {"ptm"};
+
+bool detect_poly_tracker(const Probe& probe) {
+    return probe.is(44, "PTMF");
+}
+
+extern const Format poly_tracker_format = {
+    .kind = Kind::poly_tracker,
+    .id = "poly_tracker",
+    .descriptor = {.type_name = "Poly Tracker",
+                   .song_name_length = 28,
+                   .names = {.first = 656, .stride = 80, .width = 28}},
+    .extensions = poly_tracker_extensions,
+    .detect = detect_poly_tracker,
+    .read = read_poly_tracker,
+    .decode_song = decode_poly_tracker_song,
+};
 
 } // namespace sondrix

@@ -40,7 +40,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 } // namespace
 
-std::optional<Song> decode_poly_tracker_song(Reader& stream) {
+std::optional<Song> decode_poly_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     std::optional<HeaderCounts> counts = read_header_counts(stream);
     if (!counts) {

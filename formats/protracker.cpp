@@ -4,7 +4,7 @@
 // for Fasttracker/Taketracker, the channel count of the tag.
 #include <cctype>
 
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -52,5 +52,117 @@ NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageL
     read_song_length(stream, info, song_length_31);
     return info.current_descriptor.names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_amiga_15_song(Reader& stream, const ModuleInfo& info);
+std::optional<Song> decode_amiga_31_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view protracker_extensions[] = {"mod", "nst"};
+
+bool detect_protracker(const Probe& probe) {
+    return probe.has(tag_offset + 3) && probe.at(tag_offset) == 'M' &&
+           probe.at(tag_offset + 2) == 'K';
+}
+
+constexpr std::string_view fasttracker_taketracker_extensions[] = {"wow"};
+
+bool detect_fasttracker_taketracker(const Probe& probe) {
+    return probe.is(tag_offset + 1, "CHN") || probe.is(tag_offset + 2, "CH");
+}
+
+constexpr std::string_view soundtracker_extensions[] = {"m15", "stk"};
+
+bool detect_startrekker(const Probe& probe) {
+    return probe.is(tag_offset, "FLT");
+}
+
+bool detect_octalyser(const Probe& probe) {
+    return probe.is(tag_offset, "CD81") || probe.is(tag_offset, "OKTA");
+}
+
+// No signature: 15 sample records whose finetune and volume bytes are in
+// range, a song length of 1 to 128, and room for the header and a pattern.
+bool detect_soundtracker(const Probe& probe) {
+    constexpr size_t first_finetune = 44;
+    constexpr size_t record_size = 30;
+    constexpr uint8_t max_finetune = 15;
+    constexpr uint8_t max_volume = 64;
+    constexpr uint64_t min_size = 1624;
+    for (size_t i = 0; i < 15; ++i) {
+        size_t at = first_finetune + record_size * i;
+        if (!probe.has(at + 2) || probe.at(at) > max_finetune || probe.at(at + 1) > max_volume)
+            return false;
+    }
+    return probe.has(song_length_15 + 1) && probe.at(song_length_15) >= 1 &&
+           probe.at(song_length_15) <= 128 && probe.size() >= min_size;
+}
+
+extern const Format protracker_format = {
+    .kind = Kind::protracker,
+    .id = "protracker",
+    .descriptor = {.type_name = "Protracker/Noisetracker",
+                   .channel_count = 4,
+                   .song_name_length = 20,
+                   .names = {.first = 20, .stride = 30, .count = 31, .width = 22},
+                   .charset = TextCharset::iso_8859_1},
+    .extensions = protracker_extensions,
+    .detect = detect_protracker,
+    .read = read_protracker,
+    .decode_song = decode_amiga_31_song,
+};
+
+extern const Format fasttracker_taketracker_format = {
+    .kind = Kind::fasttracker_taketracker,
+    .id = "fasttracker_taketracker",
+    .descriptor = {.type_name = "Fasttracker/Taketracker",
+                   .song_name_length = 20,
+                   .names = {.first = 20, .stride = 30, .count = 31, .width = 22}},
+    .extensions = fasttracker_taketracker_extensions,
+    .detect = detect_fasttracker_taketracker,
+    .read = read_fasttracker_taketracker,
+    .decode_song = decode_amiga_31_song,
+};
+
+extern const Format soundtracker_format = {
+    .kind = Kind::soundtracker,
+    .id = "soundtracker",
+    .descriptor = {.type_name = "Soundtracker",
+                   .channel_count = 4,
+                   .song_name_length = 20,
+                   .names = {.first = 20, .stride = 30, .count = 15, .width = 22},
+                   .charset = TextCharset::iso_8859_1},
+    .extensions = soundtracker_extensions,
+    .detect = detect_soundtracker,
+    .read = read_soundtracker,
+    .decode_song = decode_amiga_15_song,
+};
+
+extern const Format startrekker_format = {
+    .kind = Kind::startrekker,
+    .id = "startrekker",
+    .descriptor = {.type_name = "Startrekker",
+                   .channel_count = 4,
+                   .song_name_length = 20,
+                   .names = {.first = 20, .stride = 30, .count = 31, .width = 22},
+                   .charset = TextCharset::iso_8859_1},
+    .extensions = {},
+    .detect = detect_startrekker,
+    .read = read_protracker,
+    .decode_song = decode_amiga_31_song,
+};
+
+extern const Format octalyser_format = {
+    .kind = Kind::octalyser,
+    .id = "octalyser",
+    .descriptor = {.type_name = "Octalyser (Atari)",
+                   .channel_count = 8,
+                   .song_name_length = 20,
+                   .names = {.first = 20, .stride = 30, .count = 31, .width = 22},
+                   .charset = TextCharset::atari_st},
+    .extensions = {},
+    .detect = detect_octalyser,
+    .read = read_protracker,
+    .decode_song = decode_amiga_31_song,
+};
 
 } // namespace sondrix

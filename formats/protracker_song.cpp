@@ -5,11 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
+
+// 31 or 15 sample records before the order list.
+enum class AmigaLayout : uint8_t { samples_31, samples_15 };
 
 struct Layout {
     uint64_t song_length; // then the restart byte, then the order list
@@ -76,10 +80,8 @@ Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, Ami
     return p;
 }
 
-} // namespace
-
-std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout_kind,
-                                           uint8_t channels) {
+// The channel count is the handler's: the tag decides it.
+std::optional<Song> decode_amiga_song(Reader& stream, AmigaLayout layout_kind, uint8_t channels) {
     const Layout& layout = layout_kind == AmigaLayout::samples_31 ? layout_31 : layout_15;
     Song song;
     uint8_t length = 0;
@@ -121,6 +123,18 @@ std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout_ki
             song.patterns[n] = read_pattern(stream, layout.patterns + n * shape.bytes(), shape,
                                             layout_kind, song.cut);
     return song;
+}
+
+} // namespace
+
+std::optional<Song> decode_amiga_31_song(Reader& stream, const ModuleInfo& info) {
+    return decode_amiga_song(stream, AmigaLayout::samples_31,
+                             info.current_descriptor.channel_count);
+}
+
+std::optional<Song> decode_amiga_15_song(Reader& stream, const ModuleInfo& info) {
+    return decode_amiga_song(stream, AmigaLayout::samples_15,
+                             info.current_descriptor.channel_count);
 }
 
 } // namespace sondrix

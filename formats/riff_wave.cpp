@@ -5,7 +5,7 @@
 
 #include "formats/cell_text.h"
 #include "formats/chunks.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/mpeg_audio.h"
 #include "formats/reader.h"
@@ -121,5 +121,21 @@ NamePlan read_riff_wave(Reader& stream, ModuleInfo& info, MessageLocator&) {
     }
     return OwnRows{};
 }
+
+constexpr std::string_view riff_wave_extensions[] = {"wav"};
+
+bool detect_riff_wave(const Probe& probe) {
+    return probe.is(0, "RIFF") && probe.is(8, "WAVE");
+}
+
+extern const Format riff_wave_format = {
+    .kind = Kind::riff_wave,
+    .id = "riff_wave",
+    .descriptor = {.type_name = "RIFF", .charset = TextCharset::iso_8859_1},
+    .extensions = riff_wave_extensions,
+    .detect = detect_riff_wave,
+    .read = read_riff_wave,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "formats/chunks.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -66,5 +66,21 @@ NamePlan read_sbstudio(Reader& stream, ModuleInfo& info, MessageLocator&) {
     names.resize(listed);
     return names;
 }
+
+constexpr std::string_view sbstudio_2_extensions[] = {"pac", "sb2"};
+
+bool detect_sbstudio_2(const Probe& probe) {
+    return probe.is(0, "PACG");
+}
+
+extern const Format sbstudio_2_format = {
+    .kind = Kind::sbstudio_2,
+    .id = "sbstudio_2",
+    .descriptor = {.type_name = "SBStudio 2"},
+    .extensions = sbstudio_2_extensions,
+    .detect = detect_sbstudio_2,
+    .read = read_sbstudio,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

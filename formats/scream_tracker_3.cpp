@@ -3,7 +3,7 @@
 // the file places through a table of 16-byte paragraph pointers.
 #include <cstdint>
 
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/header_tables.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
@@ -41,5 +41,25 @@ NamePlan read_scream_tracker_3(Reader& stream, ModuleInfo& info, MessageLocator&
                                 d.names.width};
     return read_name_pointers(stream, pointers, instruments);
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view scream_tracker_3_extensions[] = {"s3m"};
+
+// "SCRM" at offset 44 and the file type 16 at offset 29.
+bool detect_scream_tracker_3(const Probe& probe) {
+    return probe.is(44, "SCRM") && probe.has(30) && probe.at(29) == 16;
+}
+
+extern const Format scream_tracker_3_format = {
+    .kind = Kind::scream_tracker_3,
+    .id = "scream_tracker_3",
+    .descriptor = {.type_name = "Screamtracker 3", .song_name_length = 28, .names = {.width = 28}},
+    .extensions = scream_tracker_3_extensions,
+    .detect = detect_scream_tracker_3,
+    .read = read_scream_tracker_3,
+    .decode_song = decode_scream_tracker_3_song,
+};
 
 } // namespace sondrix

@@ -47,7 +47,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 } // namespace
 
-std::optional<Song> decode_scream_tracker_3_song(Reader& stream) {
+std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInfo&) {
     Song song;
     std::optional<HeaderCounts> counts = read_header_counts(stream);
     if (!counts) {

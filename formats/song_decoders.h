@@ -1,7 +1,6 @@
-// One pattern decoder per format: each reads the order list, the initial
-// timing and the patterns' timing effects into a Song for the walk.
-// nullopt: the file's version keeps its patterns where the decoder cannot
-// find them.
+// What the pattern decoders share: each format's decoder, named in its
+// record, reads the order list, the initial timing and the patterns'
+// timing effects into a Song for the walk.
 #pragma once
 
 #include <cstddef>
@@ -14,21 +13,7 @@
 
 namespace sondrix {
 
-// The Amiga modules: 31 or 15 sample records, and the channel count the
-// handler found (the tag decides it).
-enum class AmigaLayout : uint8_t { samples_31, samples_15 };
-std::optional<Song> decode_protracker_song(Reader& stream, AmigaLayout layout, uint8_t channels);
-std::optional<Song> decode_scream_tracker_3_song(Reader& stream);
-std::optional<Song> decode_fasttracker_2_song(Reader& stream);
-std::optional<Song> decode_impulse_tracker_song(Reader& stream);
-std::optional<Song> decode_med_song(Reader& stream);
-std::optional<Song> decode_digitrakker_song(Reader& stream);
-std::optional<Song> decode_farandole_song(Reader& stream);
-std::optional<Song> decode_ultra_tracker_song(Reader& stream);
-std::optional<Song> decode_oktalyzer_song(Reader& stream, uint8_t channels);
-std::optional<Song> decode_multitracker_song(Reader& stream);
-std::optional<Song> decode_composer_669_song(Reader& stream);
-std::optional<Song> decode_poly_tracker_song(Reader& stream);
+struct ModuleInfo;
 
 // The packed data of one pattern, read at once; a read past its end fails.
 class PackedData {

@@ -2,7 +2,7 @@
 // the header leads to the first of them through two paragraph pointers.
 #include <cstdint>
 
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 
@@ -36,5 +36,24 @@ NamePlan read_stmik(Reader& stream, ModuleInfo& info, MessageLocator&) {
     names.first = uint64_t{first_sample} * paragraph + sample_name_field;
     return names;
 }
+
+constexpr std::string_view stmik_extensions[] = {"stx"};
+
+bool detect_stmik(const Probe& probe) {
+    return probe.is(60, "SCRM");
+}
+
+extern const Format stmik_format = {
+    .kind = Kind::stmik,
+    .id = "stmik",
+    .descriptor = {.type_name = "STMIK 0.2",
+                   .channel_count = 4,
+                   .song_name_length = 21,
+                   .names = {.stride = 80, .width = 28}},
+    .extensions = stmik_extensions,
+    .detect = detect_stmik,
+    .read = read_stmik,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

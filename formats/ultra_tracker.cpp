@@ -2,7 +2,7 @@
 // lines sits between the header and the sample records, so the descriptor's
 // first name offset moves by its length; version 4 sample records are two
 // bytes longer than those before.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 #include "formats/ultra_tracker_layout.h"
@@ -60,5 +60,27 @@ NamePlan read_ultra_tracker(Reader& stream, ModuleInfo& info, MessageLocator& lo
     if (stream.u8(last_channel)) d.channel_count = static_cast<uint8_t>(last_channel + 1);
     return names;
 }
+
+// The pattern decoders, in the song file beside this one.
+std::optional<Song> decode_ultra_tracker_song(Reader& stream, const ModuleInfo& info);
+
+constexpr std::string_view ultra_tracker_extensions[] = {"ult"};
+
+bool detect_ultra_tracker(const Probe& probe) {
+    return probe.is(0, "MAS_UTrack_");
+}
+
+extern const Format ultra_tracker_format = {
+    .kind = Kind::ultra_tracker,
+    .id = "ultra_tracker",
+    .descriptor = {.type_name = "Ultra Tracker",
+                   .song_name_offset = 15,
+                   .song_name_length = 32,
+                   .names = {.first = 49, .stride = 64, .width = 32}},
+    .extensions = ultra_tracker_extensions,
+    .detect = detect_ultra_tracker,
+    .read = read_ultra_tracker,
+    .decode_song = decode_ultra_tracker_song,
+};
 
 } // namespace sondrix

@@ -50,7 +50,7 @@ void add_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_
 
 } // namespace
 
-std::optional<Song> decode_ultra_tracker_song(Reader& stream) {
+std::optional<Song> decode_ultra_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     uint8_t version = 0;
     uint8_t lines = 0;

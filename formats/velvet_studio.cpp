@@ -1,7 +1,7 @@
 // Velvet Studio ("AMShdr"): every name is a length byte and its characters,
 // and instruments carry envelopes of variable size, so the whole instrument
 // section is walked to reach the names and the song description behind it.
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
@@ -97,5 +97,21 @@ NamePlan read_velvet_studio(Reader& stream, ModuleInfo& info, MessageLocator& lo
     read_description_head(stream, locator);
     return lists;
 }
+
+constexpr std::string_view velvet_studio_extensions[] = {"ams"};
+
+bool detect_velvet_studio(const Probe& probe) {
+    return probe.is(0, "AMShdr");
+}
+
+extern const Format velvet_studio_format = {
+    .kind = Kind::velvet_studio,
+    .id = "velvet_studio",
+    .descriptor = {.type_name = "Velvet Studio", .song_name_offset = 8},
+    .extensions = velvet_studio_extensions,
+    .detect = detect_velvet_studio,
+    .read = read_velvet_studio,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

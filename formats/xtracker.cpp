@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "formats/chunks.h"
-#include "formats/handlers.h"
+#include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/reader.h"
@@ -71,5 +71,21 @@ NamePlan read_xtracker(Reader& stream, ModuleInfo& info, MessageLocator& locator
     });
     return names;
 }
+
+constexpr std::string_view x_tracker_extensions[] = {"dmf"};
+
+bool detect_x_tracker(const Probe& probe) {
+    return probe.is(0, "DDMF");
+}
+
+extern const Format x_tracker_format = {
+    .kind = Kind::x_tracker,
+    .id = "x_tracker",
+    .descriptor = {.type_name = "X-Tracker", .song_name_offset = 13, .song_name_length = 30},
+    .extensions = x_tracker_extensions,
+    .detect = detect_x_tracker,
+    .read = read_xtracker,
+    .decode_song = no_song_decoder,
+};
 
 } // namespace sondrix

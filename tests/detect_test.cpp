@@ -174,7 +174,7 @@ TEST(Detect, SelectionCopiesTheWholeRow) {
     // Every kind's handler copes with a file that holds nothing.
     MemorySource empty(std::vector<uint8_t>{});
     Reader stream(empty), names(empty);
-    for (Kind kind : all_kinds) {
+    for (Kind kind : all_kinds()) {
         info.reset();
         MessageLocator locator;
         read_module(kind, stream, names, info, locator);
@@ -206,13 +206,13 @@ TEST(Detect, KindsHaveStableNumbersAndNames) {
         EXPECT_STREQ(descriptor_of(n.kind).type_name, n.type_name);
     }
     std::set<std::string_view> ids;
-    for (Kind kind : all_kinds) {
+    for (Kind kind : all_kinds()) {
         EXPECT_EQ(kind_from_id(kind_id(kind)), kind);
         ids.insert(kind_id(kind));
     }
-    EXPECT_EQ(ids.size(), size_t{kind_count});
+    EXPECT_EQ(ids.size(), all_kinds().size());
     EXPECT_EQ(kind_from_number(0), std::nullopt);
-    EXPECT_EQ(kind_from_number(kind_count + 1), std::nullopt);
+    EXPECT_EQ(kind_from_number(kind_number(all_kinds().back()) + 1), std::nullopt);
     EXPECT_EQ(kind_from_id("Protracker"), std::nullopt);
     EXPECT_EQ(kind_from_id(""), std::nullopt);
 }

@@ -56,7 +56,7 @@ const std::set<Kind> with_message = {
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();
-    for (Kind kind : all_kinds) {
+    for (Kind kind : all_kinds()) {
         EXPECT_EQ(by_kind.count({kind, PackedKind::none}), 1u)
             << "no example of " << kind_id(kind) << " (" << descriptor_of(kind).type_name << ")";
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/format.h"
 #include "formats/song_decoders.h"
 #include "tests/song_fixtures.h"
 
@@ -336,7 +337,9 @@ TEST(PlayingTime, CutAndHostileSongs) {
     cut_orders.u16le(64, 200).u16le(70, 200);
     cut_orders.data.resize(80 + 3);
     OpenFile cut_file(std::make_unique<MemorySource>(cut_orders.data));
-    std::optional<Song> cut_song = decode_fasttracker_2_song(cut_file.stream);
+    ModuleInfo unused_info;
+    std::optional<Song> cut_song =
+        format_of(Kind::fasttracker_2).decode_song(cut_file.stream, unused_info);
     ASSERT_TRUE(cut_song);
     EXPECT_TRUE(cut_song->cut);
     EXPECT_EQ(cut_song->orders.size(), 3u);

@@ -62,8 +62,10 @@ Count examine_counted(const std::vector<uint8_t>& bytes, Walk walk) {
 TEST(ReadCount, CorpusFilesReadEachDistinctBlockOnce) {
     SONDRIX_REQUIRE_CORPUS(dir);
     for (Walk walk : {Walk::report, Walk::report_and_playing_time}) {
-        for (int number = 0; number <= kind_count; ++number) {
-            for (const std::string& path : corpus_files_of_kind(dir, kind_from_number(number))) {
+        std::vector<std::optional<Kind>> kinds = {std::nullopt};
+        for (Kind kind : all_kinds()) kinds.push_back(kind);
+        for (std::optional<Kind> kind : kinds) {
+            for (const std::string& path : corpus_files_of_kind(dir, kind)) {
                 Count c = examine_counted(read_file(path), walk);
                 EXPECT_LE(c.reads, c.blocks.size()) << path;
             }

@@ -15,6 +15,7 @@
 
 #include "driver/examine.h"
 #include "driver/report.h"
+#include "formats/format.h"
 #include "formats/kind.h"
 #include "formats/module_info.h"
 #include "tools/byte_image.h"
@@ -32,6 +33,14 @@ inline void PrintTo(PackedKind packed, std::ostream* os) {
 } // namespace sondrix
 
 namespace sondrix::test {
+
+// Every kind of the list of formats, by number.
+inline std::vector<Kind> all_kinds() {
+    std::vector<Kind> kinds;
+    for (const Format* f : formats_in_detection_order()) kinds.push_back(f->kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
 
 // A file image built in the test; unset bytes are 0.
 using Bytes = ByteImage;
