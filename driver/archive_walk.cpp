@@ -1,7 +1,7 @@
 #include "driver/archive_walk.h"
 
 #include "driver/archive_signature.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 

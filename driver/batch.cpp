@@ -7,7 +7,7 @@
 #include "driver/json_form.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 

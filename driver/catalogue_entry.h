@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/charset.h"
 #include "formats/kind.h"
 #include "formats/name_listing.h"
 #include "formats/song_walk.h"
 #include "formats/stream_details.h"
+#include "text/charset.h"
 
 namespace sondrix {
 

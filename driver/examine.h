@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "driver/ports.h"
+#include "driver/file_ports.h"
 #include "formats/byte_source.h"
 #include "formats/detect.h"
 #include "formats/message.h"
 #include "formats/reader.h"
-#include "viewer/viewer.h" // ViewerAnswer
+#include "viewer/viewer_answer.h"
 
 namespace sondrix {
 

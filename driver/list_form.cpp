@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/catalogue_entry.h"
-#include "formats/charset.h"
+#include "text/charset.h"
 
 namespace sondrix {
 

@@ -9,7 +9,7 @@
 
 #include "formats/message.h"
 #include "formats/module_info.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 

@@ -21,7 +21,7 @@
 #include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 

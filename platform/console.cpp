@@ -9,8 +9,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include "formats/charset.h"
 #include "platform/tty_guard.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
