@@ -38,7 +38,6 @@ struct File {
     std::unique_ptr<ModuleInfo> info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
     std::vector<uint8_t> bytes;
-    Kind kind = Kind::protracker;
 
     File() {
         std::snprintf(info->file_name, sizeof info->file_name, "test.mod");
@@ -67,8 +66,8 @@ File single_list(int rows) {
 // Fasttracker 2 layout: instrument k has samples[k] samples.
 File grouped(const std::vector<int>& samples) {
     File f;
-    f.kind = Kind::fasttracker_2;
     f.info->names.form = ListForm::two_lists;
+    f.info->names_grouped = true;
     int row = 0;
     for (size_t k = 0; k < samples.size(); ++k) {
         for (int j = 0; j < std::max(samples[k], 1); ++j, ++row) {
@@ -98,7 +97,7 @@ ViewerAnswer show(ScriptedDevice& d, File& f, Viewer* shared = nullptr) {
     Viewer& v = shared ? *shared : own;
     MemorySource source(f.bytes);
     Reader stream(source);
-    return v.show(stream, f.kind, f.locator, *f.info);
+    return v.show(stream, f.locator, *f.info);
 }
 
 // What row 6 shows: the top line of the list area.

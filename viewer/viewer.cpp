@@ -27,10 +27,10 @@ int slot_of(int column) {
 // One file in the viewer: the loop state and the commands.
 class FileSession {
   public:
-    FileSession(Viewer& v, Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+    FileSession(Viewer& v, Reader& stream, MessageLocator& locator, ModuleInfo& info,
                 Deletable deletable)
         : v_(v), device_(v.device_), s_(v.device_.screen()), mouse_(v.device_.mouse()),
-          stream_(stream), kind_(kind), locator_(locator), info_(info), deletable_(deletable) {}
+          stream_(stream), locator_(locator), info_(info), deletable_(deletable) {}
 
     ViewerAnswer run();
 
@@ -50,14 +50,13 @@ class FileSession {
     void about();
     void ask_delete();
     void switch_line_mode();
-    bool offers_short_long_here() const { return offers_short_long(kind_, info_); }
+    bool offers_short_long_here() const { return offers_short_long(info_); }
 
     Viewer& v_;
     ScreenDevice& device_;
     TextScreen& s_;
     Mouse& mouse_;
     Reader& stream_;
-    Kind kind_;
     MessageLocator& locator_;
     ModuleInfo& info_;
     Deletable deletable_;
@@ -346,9 +345,9 @@ ViewerAnswer FileSession::run() {
     return ViewerAnswer{result_, marked_deleted_};
 }
 
-ViewerAnswer Viewer::show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+ViewerAnswer Viewer::show(Reader& stream, MessageLocator& locator, ModuleInfo& info,
                           Deletable deletable) {
-    FileSession session(*this, stream, kind, locator, info, deletable);
+    FileSession session(*this, stream, locator, info, deletable);
     return session.run();
 }
 

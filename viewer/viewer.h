@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "formats/kind.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -36,7 +35,7 @@ class Viewer {
 
     // Runs the viewer on one identified file; the song message is read
     // from stream when asked for and freed before this returns.
-    ViewerAnswer show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+    ViewerAnswer show(Reader& stream, MessageLocator& locator, ModuleInfo& info,
                       Deletable deletable = Deletable::yes);
 
   private:
