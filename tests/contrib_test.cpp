@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "driver/options.h"
+#include "formats/format.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 #include "tests/tmux_session.h"
@@ -16,10 +18,16 @@ namespace {
 
 const std::string source = SONDRIX_SOURCE_DIR;
 const std::string contrib = source + "/contrib";
-// The extensions of the kinds Sondrix knows, as every contrib file lists them.
-const std::string music_extensions = "669|ams|dmf|far|it|m15|mdl|med|mmd0|mmd1|mmd2|mmd3|mod|"
-                                     "mp1|mp2|mp3|mpa|mtm|nst|okt|okta|pac|plm|ptm|s3m|sb2|stk|"
-                                     "stm|stx|ult|uni|wav|wow|xm|xt";
+// The extensions of the formats' records, sorted, each once, between
+// separators: as every contrib file lists them.
+std::string music_extensions(const char* separator) {
+    std::set<std::string_view> all;
+    for (const Format* f : formats_in_detection_order())
+        all.insert(f->extensions.begin(), f->extensions.end());
+    std::string list;
+    for (std::string_view e : all) list += (list.empty() ? "" : separator) + std::string(e);
+    return list;
+}
 
 // A shell command with sondrix and sondrix-preview on the PATH.
 ProcessResult shell(const std::string& command, const std::vector<std::string>& args,
@@ -65,12 +73,18 @@ struct Collection {
 };
 
 TEST(Contrib, EveryEntryListsTheMusicExtensions) {
-    std::string commas = std::regex_replace(music_extensions, std::regex("\\|"), ",");
+    // A new format's extensions go into each entry's list, as printed here.
+    const std::string bars = music_extensions("|");
     for (const char* file : {"/sondrix-preview", "/completion/sondrix.bash", "/completion/_sondrix",
                              "/mc/mc.ext.ini", "/ranger/scope.sh"}) {
-        EXPECT_NE(read_text(contrib + file).find(music_extensions), std::string::npos) << file;
+        EXPECT_NE(read_text(contrib + file).find(bars), std::string::npos)
+            << "contrib" << file << " lists the extensions as\n"
+            << bars;
     }
-    EXPECT_NE(read_text(contrib + "/yazi/yazi.toml").find("{" + commas + "}"), std::string::npos);
+    const std::string braces = "{" + music_extensions(",") + "}";
+    EXPECT_NE(read_text(contrib + "/yazi/yazi.toml").find(braces), std::string::npos)
+        << "contrib/yazi/yazi.toml lists the extensions as\n"
+        << braces;
 }
 
 TEST(Contrib, LfPreviewHonoursThePaneAndAClosedPipe) {

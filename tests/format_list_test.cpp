@@ -1,0 +1,205 @@
+// What outside formats/ names the kinds (the JSON schema, the README and the
+// manual page, the fuzz dictionary; the contrib entries in contrib_test.cpp) against the one
+// list of formats. A new format fails here until each names it; the
+// failure gives the text to put in.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/byte_source.h"
+#include "formats/detect.h"
+#include "formats/format.h"
+#include "formats/reader.h"
+#include "tests/test_support.h"
+
+namespace sondrix::test {
+namespace {
+
+const std::string source = SONDRIX_SOURCE_DIR;
+
+std::vector<const Format*> formats_by_number() {
+    std::vector<const Format*> formats;
+    for (Kind kind : all_kinds()) formats.push_back(&format_of(kind));
+    return formats;
+}
+
+int highest_kind_number() {
+    return kind_number(all_kinds().back());
+}
+
+// "`protracker`, `fasttracker_taketracker`, ...", in kind number order.
+std::string quoted_ids() {
+    std::string ids;
+    for (const Format* f : formats_by_number())
+        ids += (ids.empty() ? "`" : ", `") + std::string(f->id) + "`";
+    return ids;
+}
+
+// The line of text that contains key.
+std::string line_with(const std::string& text, const std::string& key) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(key) != std::string::npos) return line;
+    return {};
+}
+
+// The kinds of the examples that list names: the tracker modules, as the
+// opening sentences count them (MPEG and WAVE files list none).
+size_t module_kinds() {
+    std::set<Kind> modules;
+    std::string dir = source + "/examples";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    while (dirent* entry = readdir(d)) {
+        if (entry->d_name[0] == '.') continue;
+        auto e = examine_bytes(read_file(dir + "/" + entry->d_name), entry->d_name);
+        if (e->kind && e->info.names.form != ListForm::none) modules.insert(*e->kind);
+    }
+    closedir(d);
+    return modules.size();
+}
+
+TEST(FormatList, KindsAreNumberedOneByOneWithARecordEach) {
+    std::vector<Kind> kinds = all_kinds();
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(kind_number(kinds[i]), static_cast<int>(i + 1))
+            << "no record in formats/format_list.cpp for kind number " << i + 1;
+    std::set<std::string_view> ids, extensions;
+    for (const Format* f : formats_by_number()) {
+        EXPECT_TRUE(ids.insert(f->id).second) << f->id << " twice";
+        EXPECT_FALSE(f->id.empty());
+        EXPECT_EQ(f->id.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"),
+                  std::string_view::npos)
+            << f->id;
+        for (std::string_view e : f->extensions)
+            EXPECT_EQ(e.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"),
+                      std::string_view::npos)
+                << f->id << ": " << e;
+    }
+}
+
+TEST(FormatList, SchemaNamesEveryKind) {
+    auto schema = nlohmann::json::parse(read_text(source + "/schema/catalogue-1.json"));
+    const auto& properties = schema["definitions"]["identified"]["properties"];
+    nlohmann::json ids = nlohmann::json::array();
+    for (const Format* f : formats_by_number()) ids.push_back(std::string(f->id));
+    nlohmann::json kind = {{"type", "integer"}, {"minimum", 1}, {"maximum", highest_kind_number()}};
+    EXPECT_EQ(properties["kind"], kind)
+        << "schema/catalogue-1.json, definitions/identified/properties: \"kind\": " << kind.dump();
+    EXPECT_EQ(properties["kind_id"]["enum"], ids)
+        << "schema/catalogue-1.json, definitions/identified/properties/kind_id: \"enum\": "
+        << ids.dump(2);
+}
+
+TEST(FormatList, ReadmeAndManualNameEveryKind) {
+    const std::string readme = read_text(source + "/README.md");
+    const std::string numbers = "1 to " + std::to_string(highest_kind_number());
+    const std::string kind_row = "| `kind` | integer | " + numbers + ", the kind's number |";
+    EXPECT_EQ(line_with(readme, "| `kind` |"), kind_row) << "README.md:\n" << kind_row;
+    const std::string id_row = "| `kind_id` | string | a stable name: " + quoted_ids() + " |";
+    EXPECT_EQ(line_with(readme, "| `kind_id` |"), id_row) << "README.md:\n" << id_row;
+
+    const std::string manual = read_text(source + "/doc/sondrix.1");
+    EXPECT_NE(manual.find("\nInteger " + numbers + ", a stable lower-case name\n"),
+              std::string::npos)
+        << "doc/sondrix.1, under .BR kind: Integer " << numbers << ", a stable lower-case name";
+
+    const std::string modules = "tracker modules of " + std::to_string(module_kinds()) + " kinds";
+    EXPECT_NE(readme.find(modules), std::string::npos) << "README.md, first paragraph: " << modules;
+    EXPECT_NE(manual.find(modules), std::string::npos) << "doc/sondrix.1, DESCRIPTION: " << modules;
+}
+
+std::optional<Kind> kind_of(const std::vector<uint8_t>& bytes) {
+    MemorySource memory(bytes);
+    Reader file(memory);
+    return detect_format(file);
+}
+
+// A dictionary string as libFuzzer writes it: "..." with \xNN escapes.
+std::string dictionary_entry(std::string_view bytes) {
+    std::string entry = "\"";
+    for (char c : bytes) {
+        auto b = static_cast<uint8_t>(c);
+        if (b >= 0x20 && b < 0x7F && c != '"' && c != '\\') {
+            entry += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            entry += hex;
+        }
+    }
+    return entry + "\"";
+}
+
+// The bytes of a dictionary line: "..." with \xNN, \\ and \" escapes.
+std::string dictionary_bytes(const std::string& line) {
+    std::string bytes;
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+        if (line[i] != '\\') {
+            bytes += line[i];
+        } else if (line[i + 1] == 'x' && i + 3 < line.size()) {
+            bytes += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += line[++i];
+        }
+    }
+    return bytes;
+}
+
+// Each example's signatures: the runs of two or more bytes among its first
+// that its detection needs, each byte changed alone making it another kind
+// or none. A format whose test has one (the loose tests may have none) has
+// a dictionary string that holds it or lies within it.
+TEST(FormatList, FuzzDictionaryHoldsEverySignature) {
+    std::vector<std::string> dictionary;
+    std::istringstream dict(read_text(source + "/fuzz/fuzz_examine.dict"));
+    for (std::string line; std::getline(dict, line);)
+        if (line.starts_with("\"")) dictionary.push_back(dictionary_bytes(line));
+    std::string dir = source + "/examples";
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr);
+    std::map<std::string, std::vector<uint8_t>> files;
+    while (dirent* entry = readdir(d))
+        if (entry->d_name[0] != '.') files[entry->d_name] = read_file(dir + "/" + entry->d_name);
+    closedir(d);
+    for (auto& [name, bytes] : files) {
+        std::optional<Kind> kind = kind_of(bytes);
+        if (!kind) continue;
+        const size_t head = std::min<size_t>(bytes.size(), Probe::head_size);
+        std::vector<bool> needed(head + 1, false);
+        for (size_t i = 0; i < head; ++i) {
+            bytes[i] ^= 0xFF;
+            needed[i] = kind_of(bytes) != kind;
+            bytes[i] ^= 0xFF;
+        }
+        std::string missing;
+        bool found = false;
+        for (size_t i = 0; i < head;) {
+            size_t end = i;
+            while (needed[end]) ++end;
+            if (end - i >= 2) {
+                std::string run(bytes.begin() + i, bytes.begin() + end);
+                for (const std::string& known : dictionary)
+                    if (known.size() >= 2 && (run.find(known) != std::string::npos ||
+                                              known.find(run) != std::string::npos))
+                        found = true;
+                missing += "\n" + dictionary_entry(run);
+            }
+            i = std::max(end, i + 1);
+        }
+        EXPECT_TRUE(found || missing.empty())
+            << name << " (" << kind_id(*kind)
+            << "): fuzz/fuzz_examine.dict holds none of its signatures:" << missing;
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
