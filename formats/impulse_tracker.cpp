@@ -7,6 +7,7 @@
 
 #include "formats/format.h"
 #include "formats/header_tables.h"
+#include "formats/impulse_tracker_layout.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
@@ -15,15 +16,12 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // order, instrument and sample counts
-constexpr uint64_t flags_offset = 44;  // flags, special
+using namespace impulse_tracker_layout;
+
 constexpr uint16_t uses_instruments = 1 << 2;
 constexpr uint16_t has_message = 1 << 0;
-constexpr uint64_t message_offset = 54; // length (2), offset (4)
-constexpr uint8_t channel_off = 128;    // panning values from here on
+constexpr uint8_t channel_off = 128; // panning values from here on
 constexpr ChannelSettings channel_panning{64, 64, [](uint8_t p) { return p < channel_off; }};
-constexpr uint64_t order_list_offset = 192;
-constexpr uint32_t pointer_size = 4;
 constexpr uint32_t instrument_name_field = 32;
 constexpr uint32_t sample_name_field = 20;
 

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/impulse_tracker_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32;        // orders, instruments, samples, patterns
-constexpr uint64_t initial_speed_offset = 50; // then the initial tempo
-constexpr uint64_t order_list_offset = 192;
+using namespace impulse_tracker_layout;
+
 constexpr uint64_t pattern_header_size = 8; // length, rows, reserved
 constexpr uint16_t max_rows = 256;
 
@@ -90,7 +90,8 @@ std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo
     read_marked_orders(stream, orders, song);
 
     // A pointer of 0: the pattern is 64 empty rows.
-    uint64_t pointers = order_list_offset + orders + (uint64_t(instruments) + samples) * 4;
+    uint64_t pointers =
+        order_list_offset + orders + (uint64_t(instruments) + samples) * pointer_size;
     read_pointed_patterns(stream, {pointers, patterns, PatternPointers::Unit::offset_32},
                           read_pattern, song);
     return song;

@@ -6,15 +6,14 @@
 
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/protracker_layout.h"
 #include "formats/reader.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t song_length_31 = 950; // 20 + 31 * 30
-constexpr uint64_t song_length_15 = 470; // 20 + 15 * 30
-constexpr uint64_t tag_offset = 1080;
+using namespace protracker_layout;
 
 void read_song_length(Reader& stream, ModuleInfo& info, uint64_t offset) {
     uint8_t length;
@@ -36,12 +35,12 @@ int leading_number(const uint8_t* text, size_t n) {
 } // namespace
 
 NamePlan read_protracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
-    read_song_length(stream, info, song_length_31);
+    read_song_length(stream, info, layout_31.song_length);
     return info.current_descriptor.names;
 }
 
 NamePlan read_soundtracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
-    read_song_length(stream, info, song_length_15);
+    read_song_length(stream, info, layout_15.song_length);
     return info.current_descriptor.names;
 }
 
@@ -49,7 +48,7 @@ NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageL
     uint8_t tag[3] = {};
     size_t got = stream.read_at(tag_offset, tag, sizeof tag);
     info.current_descriptor.channel_count = static_cast<uint8_t>(leading_number(tag, got) & 0xFF);
-    read_song_length(stream, info, song_length_31);
+    read_song_length(stream, info, layout_31.song_length);
     return info.current_descriptor.names;
 }
 
@@ -93,8 +92,8 @@ bool detect_soundtracker(const Probe& probe) {
         if (!probe.has(at + 2) || probe.at(at) > max_finetune || probe.at(at + 1) > max_volume)
             return false;
     }
-    return probe.has(song_length_15 + 1) && probe.at(song_length_15) >= 1 &&
-           probe.at(song_length_15) <= 128 && probe.size() >= min_size;
+    return probe.has(layout_15.song_length + 1) && probe.at(layout_15.song_length) >= 1 &&
+           probe.at(layout_15.song_length) <= 128 && probe.size() >= min_size;
 }
 
 extern const Format protracker_format = {

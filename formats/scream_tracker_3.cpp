@@ -8,16 +8,16 @@
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
+#include "formats/scream_tracker_3_layout.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // order count, instrument count
+using namespace scream_tracker_3_layout;
+
 constexpr uint8_t no_channel = 255;
 constexpr ChannelSettings channel_settings{64, 32, [](uint8_t s) { return s != no_channel; }};
-constexpr uint64_t order_list_offset = 96;
-constexpr uint32_t paragraph = 16;
 constexpr uint32_t instrument_name_field = 48;
 
 } // namespace

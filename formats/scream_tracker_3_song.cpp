@@ -3,14 +3,15 @@
 // packed length and 64 packed rows. In a row each entry starts with a byte
 // holding the channel and which fields follow (note and instrument, volume,
 // command and parameter); a zero byte ends the row.
+#include "formats/scream_tracker_3_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t initial_speed_offset = 49; // then the initial tempo
-constexpr uint64_t order_list_offset = 96;
+using namespace scream_tracker_3_layout;
+
 constexpr size_t packed_length_size = 2;
 
 constexpr uint8_t channel_bits = 0x1F;
