@@ -37,6 +37,9 @@ enum class Kind : uint8_t {
     mikmod,
     mpeg_audio,
     riff_wave,
+    // Chip trackers.
+    ahx = 90,
+    hively_tracker = 91,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

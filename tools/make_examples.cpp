@@ -877,6 +877,42 @@ bool write(const std::string& dir, const std::string& name, const ByteImage& ima
 
 } // namespace
 
+// AHX ("THX") and HivelyTracker ("HVL"): positions of tracks per channel,
+// tracks of 3-byte (AHX) or 1- and 5-byte (HVL) cells, instruments with
+// empty play lists, then the song and instrument names, each ending in a
+// zero byte.
+ByteImage hively(bool hvl, const std::string& title, uint8_t channels, const Names& instruments) {
+    constexpr uint8_t track_length = 16, positions = 6;
+    ByteImage m;
+    m.text(0, hvl ? "HVL" : "THX").u8(3, 0).u16be(6, positions);
+    if (hvl) m.u8(8, static_cast<uint8_t>((channels - 4) << 2)).u8(14, 100);
+    m.u8(10, track_length).u8(11, 1).u8(12, static_cast<uint8_t>(instruments.size()));
+    m.reserve(hvl ? 16 : 14);
+    for (uint8_t p = 0; p < positions; ++p)
+        for (uint8_t c = 0; c < channels; ++c) m.add_u8(c == 0 ? p % 2 : 0).add_u8(0);
+    for (uint8_t track = 0; track < 2; ++track)
+        for (uint8_t row = 0; row < track_length; ++row) {
+            // A note on every fourth row of track 1, and speed 5 on its first.
+            bool note = track == 1 && row % 4 == 0;
+            uint8_t effect = track == 1 && row == 0 ? 0xF : 0, param = effect ? 5 : 0;
+            if (!hvl)
+                m.add_u8(note ? 25 << 2 : 0).add_u8(note ? 0x10 | effect : effect).add_u8(param);
+            else if (!note && !effect)
+                m.add_u8(0x3F);
+            else
+                m.add_u8(note ? 25 : 0)
+                    .add_u8(note ? 1 : 0)
+                    .add_u8(uint8_t(effect << 4))
+                    .add_u8(param)
+                    .add_u8(0);
+        }
+    for (size_t i = 0; i < instruments.size(); ++i) m.add_u8(64).add_zeros(21);
+    m.u16be(4, static_cast<uint16_t>(m.size()));
+    m.add(title).add_u8(0);
+    for (const std::string& name : instruments) m.add(name).add_u8(0);
+    return m;
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -917,6 +953,8 @@ int main(int argc, char** argv) {
         {"polygon.ptm", poly_tracker()},
         {"twilight.dmf", xtracker()},
         {"city.uni", mikmod()},
+        {"chip.ahx", hively(false, "square dance", 4, {"square lead", "noise hat", "saw bass"})},
+        {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
