@@ -40,6 +40,8 @@ enum class Kind : uint8_t {
     // Chip trackers.
     ahx = 90,
     hively_tracker = 91,
+    // AdLib trackers.
+    reality_adlib_tracker = 95,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -913,6 +913,35 @@ ByteImage hively(bool hvl, const std::string& title, uint8_t channels, const Nam
     return m;
 }
 
+// Reality AdLib Tracker 2.1: the flags (speed 6), the description, named FM
+// instruments of 24 bytes, the order list, then numbered patterns of the
+// lines that hold notes, each note saying which of its parts follow.
+ByteImage reality_adlib_tracker() {
+    ByteImage m;
+    m.text(0, "RAD by REALiTY!!").add_u8(0x21).add_u8(6);
+    m.add("Organ Grinder").add_u8(1).add("an example for Sondrix").add_u8(0);
+    const Names instruments = {"Church Organ", "Pluck Bass", "FM Snare"};
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        m.add_u8(static_cast<uint8_t>(i + 1)).add_u8(static_cast<uint8_t>(instruments[i].size()));
+        m.add(instruments[i]).add_u8(0).add_u8(0x11).add_u8(0x40).add_zeros(21);
+    }
+    m.add_u8(0).add_u8(4).add_u8(0).add_u8(1).add_u8(0).add_u8(1);
+    for (uint8_t pattern = 0; pattern < 2; ++pattern) {
+        ByteImage lines;
+        for (uint8_t line = 0; line < 64; line += 8) {
+            lines.add_u8(static_cast<uint8_t>(line == 56 ? 0x80 | line : line));
+            // A note with an instrument on channel 0, and on 1 in pattern 1.
+            uint8_t last = pattern == 0 ? 0x80 : 0;
+            lines.add_u8(static_cast<uint8_t>(0x60 | last))
+                .add_u8(static_cast<uint8_t>(0x31 + pattern * 2))
+                .add_u8(static_cast<uint8_t>(1 + pattern));
+            if (pattern == 1) lines.add_u8(0xE1).add_u8(0x25).add_u8(3);
+        }
+        m.add_u8(pattern).add_u16le(static_cast<uint16_t>(lines.size())).add(lines);
+    }
+    return m.add_u8(0xFF).add_u8(0xFF);
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -955,6 +984,7 @@ int main(int argc, char** argv) {
         {"city.uni", mikmod()},
         {"chip.ahx", hively(false, "square dance", 4, {"square lead", "noise hat", "saw bass"})},
         {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
+        {"organ.rad", reality_adlib_tracker()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
