@@ -42,6 +42,9 @@ enum class Kind : uint8_t {
     hively_tracker = 91,
     // AdLib trackers.
     reality_adlib_tracker = 95,
+    amusic = 96,
+    digital_fm = 97,
+    surprise_adlib_tracker = 98,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

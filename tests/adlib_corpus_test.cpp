@@ -17,10 +17,24 @@ namespace {
 // The formats of the corpus manifest read here, with their kind.
 const std::map<std::string, Kind> adlib_formats = {
     {"rad", Kind::reality_adlib_tracker},
+    {"amd", Kind::amusic},
+    {"dfm", Kind::digital_fm},
+    {"sa2", Kind::surprise_adlib_tracker},
 };
 
+// A name as both readings can agree on it: AdPlug shows stored zero bytes
+// and 0xFF (a blank in CP437) as they are or as blanks, and keeps trailing
+// blanks; the listing decodes 0xFF as a no-break space.
+std::string comparable(std::string name) {
+    for (size_t at; (at = name.find("\xC2\xA0")) != std::string::npos;) name.replace(at, 2, " ");
+    for (char& c : name)
+        if (c == '\0' || c == '\xFF') c = ' ';
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 struct Tally {
-    int files = 0, identified = 0, names_equal = 0, time_within = 0;
+    int files = 0, identified = 0, names_equal = 0, timed = 0, time_within = 0;
 };
 
 TEST(AdlibCorpus, AgreesWithAdPlug) {
@@ -51,26 +65,31 @@ TEST(AdlibCorpus, AgreesWithAdPlug) {
         ++t.identified;
         bool names = true;
         // AdPlug leaves the names of the file it read before in place for
-        // RAD 1.0 songs, which name no instruments.
+        // RAD 1.0 songs, which name no instruments, and lists the last two
+        // of Surprise! Adlib Tracker's 31 instruments, which have no name
+        // slot, as "-broken-".
         bool unnamed = format == "rad" && bytes.size() > 16 && bytes[16] == 0x10;
-        for (unsigned i = 0; i < player->getinstruments(); ++i) {
-            std::string theirs = unnamed ? "" : player->getinstrument(i);
-            const auto& ours = e->info.names.samples;
+        size_t named = format == "sa2" ? 29 : player->getinstruments();
+        const auto& ours = e->info.names.samples;
+        for (size_t i = 0; i < std::max(named, ours.size()); ++i) {
+            std::string theirs = unnamed || i >= named ? "" : player->getinstrument(unsigned(i));
             std::string mine = i < ours.size() ? ours[i].text : "";
-            names = names && theirs == mine;
+            names = names && comparable(theirs) == comparable(mine);
         }
         t.names_equal += names;
+        if (format_of(known->second).decode_song == no_song_decoder) continue;
+        ++t.timed;
         double expected = static_cast<double>(player->songlength()) / 1000.0;
         PlayingTime time = time_of(bytes);
         t.time_within +=
             time.available() && std::abs(time.seconds - expected) <= std::max(1.0, expected / 100);
     }
     for (const auto& [format, t] : tallies) {
-        std::printf("%-8s files %3d identified %3d names %3d time %3d\n", format.c_str(), t.files,
-                    t.identified, t.names_equal, t.time_within);
+        std::printf("%-8s files %3d identified %3d names %3d time %3d of %3d\n", format.c_str(),
+                    t.files, t.identified, t.names_equal, t.time_within, t.timed);
         EXPECT_EQ(t.identified, t.files) << format;
         EXPECT_GE(t.names_equal * 100, t.files * 95) << format;
-        EXPECT_GE(t.time_within * 100, t.files * 90) << format;
+        EXPECT_GE(t.time_within * 100, t.timed * 90) << format;
     }
     EXPECT_FALSE(tallies.empty());
 }

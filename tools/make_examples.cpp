@@ -942,6 +942,45 @@ ByteImage reality_adlib_tracker() {
     return m.add_u8(0xFF).add_u8(0xFF);
 }
 
+// The AdLib trackers read for their names: AMUSIC (names of 23 bytes in
+// records of 34, the mark at 1062, 64 rows of nine 3-byte cells a
+// pattern), Digital-FM (names of 11 characters behind a length byte, in
+// records of 12) and Surprise! Adlib Tracker 2 (version 9: 31 instruments
+// of 15 bytes, 29 names of 16 characters behind a length byte).
+ByteImage amusic() {
+    ByteImage m;
+    m.text(0, "Basement Jam").text(24, "Sondrix examples");
+    const Names names = {"Fuzz Guitar", "Rubber Bass", "Tin Drum"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(48 + 34 * i, names[i]);
+    m.u8(932, 2).u8(933, 0).u8(934, 0).u8(935, 0).text(1062, "<o\xEFQU\xEERoR").u8(1071, 0x10);
+    return m.reserve(1072 + 64 * 9 * 3);
+}
+
+ByteImage digital_fm() {
+    ByteImage m;
+    m.text(0, "DFM\x1A").u8(4, 0).u8(5, 0x63);
+    const std::string title = "Moonlight Waltz";
+    m.u8(6, static_cast<uint8_t>(title.size())).text(7, title).u8(39, 6);
+    const Names names = {"Harpsichord", "Cello", "Oboe", "Timpani"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(40 + 12 * i, static_cast<uint8_t>(names[i].size())).text(41 + 12 * i, names[i]);
+    constexpr size_t orders = 40 + 32 * 12 + 32 * 11;
+    m.u8(orders, 0).u8(orders + 1, 0).u8(orders + 2, 128).u8(orders + 128, 1).u8(orders + 129, 0);
+    return m.reserve(orders + 130 + 64 * 9);
+}
+
+ByteImage surprise_adlib_tracker() {
+    constexpr size_t names_at = 5 + 31 * 15;
+    ByteImage m;
+    m.text(0, "SAdT").u8(4, 9);
+    const Names names = {"\"Rainy Day\"", "by Sondrix", "square lead", "soft pad"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(names_at + 17 * i, 16).add_field(names[i], 16, ' ');
+    constexpr size_t info = names_at + 29 * 17 + 3 + 128;
+    m.u16le(info, 1).u8(info + 2, 1).u8(info + 3, 0).u16le(info + 4, 125);
+    return m.reserve(info + 6 + 512 + 64 * 9 + 2);
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -985,6 +1024,9 @@ int main(int argc, char** argv) {
         {"chip.ahx", hively(false, "square dance", 4, {"square lead", "noise hat", "saw bass"})},
         {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
         {"organ.rad", reality_adlib_tracker()},
+        {"basement.amd", amusic()},
+        {"waltz.dfm", digital_fm()},
+        {"drizzle.sa2", surprise_adlib_tracker()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
