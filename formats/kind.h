@@ -40,6 +40,9 @@ enum class Kind : uint8_t {
     // Chip trackers.
     ahx = 90,
     hively_tracker = 91,
+    // PC and Amiga trackers only libxmp reads.
+    liquid_tracker = 100,
+    liquid_tracker_no = 101,
     // AdLib trackers.
     reality_adlib_tracker = 95,
     amusic = 96,

@@ -981,6 +981,37 @@ ByteImage surprise_adlib_tracker() {
     return m.reserve(info + 6 + 512 + 64 * 9 + 2);
 }
 
+// Liquid Tracker 1.00: the header, the panning, volume and order tables,
+// then behind the header's length the "LP" patterns (here empty, an end
+// byte each) and the "LDSS" instrument records. The early "NO" form: the
+// counted song name, the counts, 256 orders and 63 records of 46 bytes.
+ByteImage liquid_tracker() {
+    constexpr uint16_t header_size = 109 + 4 * 2 + 4 * 2;
+    ByteImage m;
+    m.text(0, "Liquid Module:").text(14, "Deep Water").text(44, "Sondrix").u8(64, 0x1A);
+    m.text(65, "LiquidTracker 1.50").u16le(85, 0x0100).u16le(87, 6).u16le(89, 125);
+    m.u16le(95, 4).u16le(101, 1).u16le(103, 3).u16le(105, 2).u16le(107, header_size);
+    m.reserve(header_size);
+    m.add("LP").add_zeros(2).add_field("intro", 30).add_u16le(64).add_u32le(1).add_u32le(0);
+    m.add_u8(0xC0);
+    for (std::string_view name : {"Bubble Synth", "Sonar Ping", "Whale Song"}) {
+        size_t at = m.size();
+        m.add("LDSS").add_u16le(0x0101).add_field(name, 30).reserve(at + 0x90);
+        m.u16le(at + 105, 0x90);
+    }
+    return m;
+}
+
+ByteImage liquid_tracker_no() {
+    ByteImage m;
+    m.text(0, std::string("NO\0\0", 4)).u8(4, 11).text(5, "Early Water").u8(34, 1).u8(36, 4);
+    m.fill(43, 256, 0xFF).u8(43, 0).u8(44, 0);
+    const Names names = {"Drip", "Splash", "Ripple"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(299 + 46 * i, static_cast<uint8_t>(names[i].size())).text(300 + 46 * i, names[i]);
+    return m.reserve(299 + 63 * 46 + 64 * 4 * 4);
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1023,6 +1054,8 @@ int main(int argc, char** argv) {
         {"city.uni", mikmod()},
         {"chip.ahx", hively(false, "square dance", 4, {"square lead", "noise hat", "saw bass"})},
         {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
+        {"deep.liq", liquid_tracker()},
+        {"early.liq", liquid_tracker_no()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
