@@ -43,6 +43,7 @@ enum class Kind : uint8_t {
     // PC and Amiga trackers only libxmp reads.
     liquid_tracker = 100,
     liquid_tracker_no = 101,
+    funktracker = 102,
     // AdLib trackers.
     reality_adlib_tracker = 95,
     amusic = 96,

@@ -15,6 +15,7 @@ namespace {
 const std::multimap<std::string, Kind> libxmp_formats = {
     {"liq", Kind::liquid_tracker},
     {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.

@@ -1012,6 +1012,19 @@ ByteImage liquid_tracker_no() {
     return m.reserve(299 + 63 * 46 + 64 * 4 * 4);
 }
 
+// Funktracker: the packed date, the file size, the form with its channel
+// count, the order list, the break list, 64 instrument records of 32 bytes
+// and empty patterns of 64 rows of 3-byte cells.
+ByteImage funktracker() {
+    ByteImage m;
+    m.text(0, "Funk").u8(5, 15 << 1).u8(6, 0x21).text(12, "F208");
+    m.fill(17, 256, 0xFF).u8(17, 0).u8(18, 0);
+    const Names names = {"wah guitar", "clavinet", "funk bass", "cowbell"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(401 + 32 * i, names[i]);
+    m.reserve(401 + 64 * 32 + 64 * 8 * 3);
+    return m.u32le(8, static_cast<uint32_t>(m.size()));
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1056,6 +1069,7 @@ int main(int argc, char** argv) {
         {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
         {"deep.liq", liquid_tracker()},
         {"early.liq", liquid_tracker_no()},
+        {"groove.fnk", funktracker()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
