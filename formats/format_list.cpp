@@ -14,6 +14,9 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     impulse_tracker_format, extended_669_format, farandole_format, ultra_tracker_format,
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
     mikmod_format, mpeg_audio_format, riff_wave_format;
+extern const Format ahx_format, hvl_format, reality_adlib_tracker_format, amusic_format,
+    digital_fm_format, surprise_adlib_tracker_format, liquid_tracker_format,
+    liquid_tracker_no_format, funktracker_format;
 
 namespace {
 
@@ -45,6 +48,17 @@ constexpr std::array detection_order = {
     // bytes), so that short text files are not taken for one.
     &composer_669_format,
     &extended_669_format,
+    // Signatures of the formats beyond the classic ones, each checked
+    // further than its mark, so that no classic file is taken.
+    &ahx_format,
+    &hvl_format,
+    &reality_adlib_tracker_format,
+    &digital_fm_format,
+    &surprise_adlib_tracker_format,
+    &amusic_format,
+    &liquid_tracker_format,
+    &liquid_tracker_no_format,
+    &funktracker_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes

@@ -37,6 +37,18 @@ enum class Kind : uint8_t {
     mikmod,
     mpeg_audio,
     riff_wave,
+    // Chip trackers.
+    ahx = 28,
+    hively_tracker = 29,
+    // PC and Amiga trackers only libxmp reads.
+    liquid_tracker = 30,
+    liquid_tracker_no = 31,
+    funktracker = 32,
+    // AdLib trackers.
+    reality_adlib_tracker = 33,
+    amusic = 34,
+    digital_fm = 35,
+    surprise_adlib_tracker = 36,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -877,6 +877,154 @@ bool write(const std::string& dir, const std::string& name, const ByteImage& ima
 
 } // namespace
 
+// AHX ("THX") and HivelyTracker ("HVL"): positions of tracks per channel,
+// tracks of 3-byte (AHX) or 1- and 5-byte (HVL) cells, instruments with
+// empty play lists, then the song and instrument names, each ending in a
+// zero byte.
+ByteImage hively(bool hvl, const std::string& title, uint8_t channels, const Names& instruments) {
+    constexpr uint8_t track_length = 16, positions = 6;
+    ByteImage m;
+    m.text(0, hvl ? "HVL" : "THX").u8(3, 0).u16be(6, positions);
+    if (hvl) m.u8(8, static_cast<uint8_t>((channels - 4) << 2)).u8(14, 100);
+    m.u8(10, track_length).u8(11, 1).u8(12, static_cast<uint8_t>(instruments.size()));
+    m.reserve(hvl ? 16 : 14);
+    for (uint8_t p = 0; p < positions; ++p)
+        for (uint8_t c = 0; c < channels; ++c) m.add_u8(c == 0 ? p % 2 : 0).add_u8(0);
+    for (uint8_t track = 0; track < 2; ++track)
+        for (uint8_t row = 0; row < track_length; ++row) {
+            // A note on every fourth row of track 1, and speed 5 on its first.
+            bool note = track == 1 && row % 4 == 0;
+            uint8_t effect = track == 1 && row == 0 ? 0xF : 0, param = effect ? 5 : 0;
+            if (!hvl)
+                m.add_u8(note ? 25 << 2 : 0).add_u8(note ? 0x10 | effect : effect).add_u8(param);
+            else if (!note && !effect)
+                m.add_u8(0x3F);
+            else
+                m.add_u8(note ? 25 : 0)
+                    .add_u8(note ? 1 : 0)
+                    .add_u8(uint8_t(effect << 4))
+                    .add_u8(param)
+                    .add_u8(0);
+        }
+    for (size_t i = 0; i < instruments.size(); ++i) m.add_u8(64).add_zeros(21);
+    m.u16be(4, static_cast<uint16_t>(m.size()));
+    m.add(title).add_u8(0);
+    for (const std::string& name : instruments) m.add(name).add_u8(0);
+    return m;
+}
+
+// Reality AdLib Tracker 2.1: the flags (speed 6), the description, named FM
+// instruments of 24 bytes, the order list, then numbered patterns of the
+// lines that hold notes, each note saying which of its parts follow.
+ByteImage reality_adlib_tracker() {
+    ByteImage m;
+    m.text(0, "RAD by REALiTY!!").add_u8(0x21).add_u8(6);
+    m.add("Organ Grinder").add_u8(1).add("an example for Sondrix").add_u8(0);
+    const Names instruments = {"Church Organ", "Pluck Bass", "FM Snare"};
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        m.add_u8(static_cast<uint8_t>(i + 1)).add_u8(static_cast<uint8_t>(instruments[i].size()));
+        m.add(instruments[i]).add_u8(0).add_u8(0x11).add_u8(0x40).add_zeros(21);
+    }
+    m.add_u8(0).add_u8(4).add_u8(0).add_u8(1).add_u8(0).add_u8(1);
+    for (uint8_t pattern = 0; pattern < 2; ++pattern) {
+        ByteImage lines;
+        for (uint8_t line = 0; line < 64; line += 8) {
+            lines.add_u8(static_cast<uint8_t>(line == 56 ? 0x80 | line : line));
+            // A note with an instrument on channel 0, and on 1 in pattern 1.
+            uint8_t last = pattern == 0 ? 0x80 : 0;
+            lines.add_u8(static_cast<uint8_t>(0x60 | last))
+                .add_u8(static_cast<uint8_t>(0x31 + pattern * 2))
+                .add_u8(static_cast<uint8_t>(1 + pattern));
+            if (pattern == 1) lines.add_u8(0xE1).add_u8(0x25).add_u8(3);
+        }
+        m.add_u8(pattern).add_u16le(static_cast<uint16_t>(lines.size())).add(lines);
+    }
+    return m.add_u8(0xFF).add_u8(0xFF);
+}
+
+// The AdLib trackers read for their names: AMUSIC (names of 23 bytes in
+// records of 34, the mark at 1062, 64 rows of nine 3-byte cells a
+// pattern), Digital-FM (names of 11 characters behind a length byte, in
+// records of 12) and Surprise! Adlib Tracker 2 (version 9: 31 instruments
+// of 15 bytes, 29 names of 16 characters behind a length byte).
+ByteImage amusic() {
+    ByteImage m;
+    m.text(0, "Basement Jam").text(24, "Sondrix examples");
+    const Names names = {"Fuzz Guitar", "Rubber Bass", "Tin Drum"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(48 + 34 * i, names[i]);
+    m.u8(932, 2).u8(933, 0).u8(934, 0).u8(935, 0).text(1062, "<o\xEFQU\xEERoR").u8(1071, 0x10);
+    return m.reserve(1072 + 64 * 9 * 3);
+}
+
+ByteImage digital_fm() {
+    ByteImage m;
+    m.text(0, "DFM\x1A").u8(4, 0).u8(5, 0x63);
+    const std::string title = "Moonlight Waltz";
+    m.u8(6, static_cast<uint8_t>(title.size())).text(7, title).u8(39, 6);
+    const Names names = {"Harpsichord", "Cello", "Oboe", "Timpani"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(40 + 12 * i, static_cast<uint8_t>(names[i].size())).text(41 + 12 * i, names[i]);
+    constexpr size_t orders = 40 + 32 * 12 + 32 * 11;
+    m.u8(orders, 0).u8(orders + 1, 0).u8(orders + 2, 128).u8(orders + 128, 1).u8(orders + 129, 0);
+    return m.reserve(orders + 130 + 64 * 9);
+}
+
+ByteImage surprise_adlib_tracker() {
+    constexpr size_t names_at = 5 + 31 * 15;
+    ByteImage m;
+    m.text(0, "SAdT").u8(4, 9);
+    const Names names = {"\"Rainy Day\"", "by Sondrix", "square lead", "soft pad"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(names_at + 17 * i, 16).add_field(names[i], 16, ' ');
+    constexpr size_t info = names_at + 29 * 17 + 3 + 128;
+    m.u16le(info, 1).u8(info + 2, 1).u8(info + 3, 0).u16le(info + 4, 125);
+    return m.reserve(info + 6 + 512 + 64 * 9 + 2);
+}
+
+// Liquid Tracker 1.00: the header, the panning, volume and order tables,
+// then behind the header's length the "LP" patterns (here empty, an end
+// byte each) and the "LDSS" instrument records. The early "NO" form: the
+// counted song name, the counts, 256 orders and 63 records of 46 bytes.
+ByteImage liquid_tracker() {
+    constexpr uint16_t header_size = 109 + 4 * 2 + 4 * 2;
+    ByteImage m;
+    m.text(0, "Liquid Module:").text(14, "Deep Water").text(44, "Sondrix").u8(64, 0x1A);
+    m.text(65, "LiquidTracker 1.50").u16le(85, 0x0100).u16le(87, 6).u16le(89, 125);
+    m.u16le(95, 4).u16le(101, 1).u16le(103, 3).u16le(105, 2).u16le(107, header_size);
+    m.reserve(header_size);
+    m.add("LP").add_zeros(2).add_field("intro", 30).add_u16le(64).add_u32le(1).add_u32le(0);
+    m.add_u8(0xC0);
+    for (std::string_view name : {"Bubble Synth", "Sonar Ping", "Whale Song"}) {
+        size_t at = m.size();
+        m.add("LDSS").add_u16le(0x0101).add_field(name, 30).reserve(at + 0x90);
+        m.u16le(at + 105, 0x90);
+    }
+    return m;
+}
+
+ByteImage liquid_tracker_no() {
+    ByteImage m;
+    m.text(0, std::string("NO\0\0", 4)).u8(4, 11).text(5, "Early Water").u8(34, 1).u8(36, 4);
+    m.fill(43, 256, 0xFF).u8(43, 0).u8(44, 0);
+    const Names names = {"Drip", "Splash", "Ripple"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(299 + 46 * i, static_cast<uint8_t>(names[i].size())).text(300 + 46 * i, names[i]);
+    return m.reserve(299 + 63 * 46 + 64 * 4 * 4);
+}
+
+// Funktracker: the packed date, the file size, the form with its channel
+// count, the order list, the break list, 64 instrument records of 32 bytes
+// and empty patterns of 64 rows of 3-byte cells.
+ByteImage funktracker() {
+    ByteImage m;
+    m.text(0, "Funk").u8(5, 15 << 1).u8(6, 0x21).text(12, "F208");
+    m.fill(17, 256, 0xFF).u8(17, 0).u8(18, 0);
+    const Names names = {"wah guitar", "clavinet", "funk bass", "cowbell"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(401 + 32 * i, names[i]);
+    m.reserve(401 + 64 * 32 + 64 * 8 * 3);
+    return m.u32le(8, static_cast<uint32_t>(m.size()));
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -917,6 +1065,15 @@ int main(int argc, char** argv) {
         {"polygon.ptm", poly_tracker()},
         {"twilight.dmf", xtracker()},
         {"city.uni", mikmod()},
+        {"chip.ahx", hively(false, "square dance", 4, {"square lead", "noise hat", "saw bass"})},
+        {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
+        {"deep.liq", liquid_tracker()},
+        {"early.liq", liquid_tracker_no()},
+        {"groove.fnk", funktracker()},
+        {"organ.rad", reality_adlib_tracker()},
+        {"basement.amd", amusic()},
+        {"waltz.dfm", digital_fm()},
+        {"drizzle.sa2", surprise_adlib_tracker()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},

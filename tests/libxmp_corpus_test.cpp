@@ -1,0 +1,118 @@
+// The trackers only libxmp reads, against libxmp's reading of the same
+// files: song name, channels, song length and the instrument names.
+#include <xmp.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/handler_fixtures.h"
+
+namespace sondrix::test {
+namespace {
+
+// The formats of the corpus manifest read here, with the kinds they may be.
+const std::multimap<std::string, Kind> libxmp_formats = {
+    {"liq", Kind::liquid_tracker},
+    {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},
+};
+
+// A name as libxmp shows it: bytes outside printable ASCII as dots.
+std::string as_libxmp_shows(const std::string& utf8) {
+    std::string shown;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+                ++i;
+            shown += '.';
+        } else {
+            shown += c < 0x20 || c == 0x7F ? '.' : static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+// libxmp shows a name's zero byte as a blank and the bytes behind it too,
+// and keeps trailing no-break spaces (0xFF), which the listing trims.
+bool same_name(std::string theirs, std::string ours) {
+    if (theirs.rfind(ours + ' ', 0) == 0) return true;
+    theirs.erase(theirs.find_last_not_of(". ") + 1);
+    ours.erase(ours.find_last_not_of(". ") + 1);
+    return theirs == ours;
+}
+
+std::string trimmed(std::string text) {
+    text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+struct Tally {
+    int files = 0, identified = 0, song_names = 0, channels = 0, lengths = 0, names = 0;
+};
+
+TEST(LibxmpCorpus, AgreesWithLibxmp) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    const std::string corpus2 = dir + "/../corpus2";
+    std::ifstream manifest(corpus2 + "/MANIFEST.tsv");
+    if (!manifest) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    std::map<std::string, Tally> tallies;
+    std::string line;
+    std::getline(manifest, line);
+    xmp_context xmp = xmp_create_context();
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string path, column, format;
+        std::getline(fields, path, '\t');
+        for (int i = 0; i < 4; ++i) std::getline(fields, column, '\t');
+        std::getline(fields, format, '\t');
+        auto [first, last] = libxmp_formats.equal_range(format);
+        if (first == last) continue;
+        std::string file = corpus2 + "/" + path;
+        if (xmp_load_module(xmp, file.c_str()) != 0) continue;
+        xmp_module_info mi;
+        xmp_get_module_info(xmp, &mi);
+        const xmp_module& mod = *mi.mod;
+        SCOPED_TRACE(path);
+        Tally& t = tallies[format];
+        ++t.files;
+        auto e = examine_bytes(read_file(file));
+        bool kind = false;
+        for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
+        if (kind) {
+            ++t.identified;
+            t.song_names += trimmed(mod.name) == trimmed(e->info.song_name);
+            t.channels += mod.chn == e->info.current_descriptor.channel_count;
+            t.lengths += mod.len == e->info.current_descriptor.song_length;
+            const auto& ours = e->info.names.samples;
+            bool same = true;
+            // libxmp 4.5 reads the instrument records of the early form
+            // elsewhere than its later versions and Sondrix do.
+            if (e->kind != Kind::liquid_tracker_no)
+                for (size_t i = 0; i < std::max<size_t>(size_t(mod.ins), ours.size()); ++i) {
+                    std::string theirs = i < size_t(mod.ins) ? trimmed(mod.xxi[i].name) : "";
+                    std::string mine =
+                        i < ours.size() ? as_libxmp_shows(trimmed(ours[i].text)) : "";
+                    same = same && same_name(theirs, mine);
+                }
+            t.names += same;
+        }
+        xmp_release_module(xmp);
+    }
+    xmp_free_context(xmp);
+    for (const auto& [format, t] : tallies) {
+        std::printf("%-8s files %3d identified %3d song names %3d channels %3d lengths %3d "
+                    "names %3d\n",
+                    format.c_str(), t.files, t.identified, t.song_names, t.channels, t.lengths,
+                    t.names);
+        EXPECT_GE(t.identified * 100, t.files * 90) << format;
+        EXPECT_EQ(t.song_names, t.identified) << format;
+        EXPECT_EQ(t.names, t.identified) << format;
+    }
+    EXPECT_FALSE(tallies.empty());
+}
+
+} // namespace
+} // namespace sondrix::test
