@@ -44,6 +44,7 @@ enum class Kind : uint8_t {
     liquid_tracker = 30,
     liquid_tracker_no = 31,
     funktracker = 32,
+    real_tracker = 37,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -16,6 +16,7 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"liq", Kind::liquid_tracker},
     {"liq", Kind::liquid_tracker_no},
     {"fnk", Kind::funktracker},
+    {"rtm", Kind::real_tracker},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.
@@ -86,15 +87,18 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
             t.song_names += trimmed(mod.name) == trimmed(e->info.song_name);
             t.channels += mod.chn == e->info.current_descriptor.channel_count;
             t.lengths += mod.len == e->info.current_descriptor.song_length;
-            const auto& ours = e->info.names.samples;
+            // The first list: the instruments where they own samples.
+            std::vector<std::string> ours;
+            for (const ListedInstrument& i : e->info.names.instruments) ours.push_back(i.name.text);
+            if (ours.empty())
+                for (const ListedName& n : e->info.names.samples) ours.push_back(n.text);
             bool same = true;
             // libxmp 4.5 reads the instrument records of the early form
             // elsewhere than its later versions and Sondrix do.
             if (e->kind != Kind::liquid_tracker_no)
                 for (size_t i = 0; i < std::max<size_t>(size_t(mod.ins), ours.size()); ++i) {
                     std::string theirs = i < size_t(mod.ins) ? trimmed(mod.xxi[i].name) : "";
-                    std::string mine =
-                        i < ours.size() ? as_libxmp_shows(trimmed(ours[i].text)) : "";
+                    std::string mine = i < ours.size() ? as_libxmp_shows(trimmed(ours[i])) : "";
                     same = same && same_name(theirs, mine);
                 }
             t.names += same;

@@ -1025,6 +1025,37 @@ ByteImage funktracker() {
     return m.u32le(8, static_cast<uint32_t>(m.size()));
 }
 
+// Real Tracker: objects of an id, a 32-byte name and a header of the
+// length they say; the module, one pattern of 64 empty rows, then two
+// instruments, each with a sample of 64 silent bytes.
+ByteImage real_tracker() {
+    auto object = [](ByteImage& m, std::string_view id, std::string_view name,
+                     const ByteImage& header, size_t data) {
+        m.add(id).add_u8(0x20).add_field(name, 32).add_u8(0x1A).add_u16le(0x0112);
+        m.add_u16le(static_cast<uint16_t>(header.size())).add(header).add_zeros(data);
+    };
+    ByteImage module;
+    module.add_field("Real Tracker 1.12", 20).add_field("Sondrix", 32).add_u16le(1);
+    module.add_u8(4).add_u8(2).add_u16le(1).add_u16le(1).add_u8(6).add_u8(125).add_zeros(32);
+    module.add_u32le(2).add_zeros(32);
+    ByteImage m;
+    object(m, "RTMM", "Real Sunrise", module, 0);
+    m.add_u16le(0);
+    ByteImage pattern;
+    pattern.add_u16le(0).add_u8(4).add_u16le(64).add_u32le(64);
+    object(m, "RTND", "dawn", pattern, 64);
+    for (auto [instrument, sample] :
+         {std::pair{"Morning Bell", "bell.wav"}, std::pair{"Bird Song", "birds.wav"}}) {
+        ByteImage header;
+        header.add_u8(1).add_zeros(200);
+        object(m, "RTIN", instrument, header, 0);
+        ByteImage sample_header;
+        sample_header.add_u16le(0).add_u8(64).add_u8(64).add_u32le(64).add_zeros(20);
+        object(m, "RTSM", sample, sample_header, 64);
+    }
+    return m;
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1070,6 +1101,7 @@ int main(int argc, char** argv) {
         {"deep.liq", liquid_tracker()},
         {"early.liq", liquid_tracker_no()},
         {"groove.fnk", funktracker()},
+        {"sunrise.rtm", real_tracker()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
