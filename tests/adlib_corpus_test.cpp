@@ -14,12 +14,19 @@
 namespace sondrix::test {
 namespace {
 
-// The formats of the corpus manifest read here, with their kind.
-const std::map<std::string, Kind> adlib_formats = {
-    {"rad", Kind::reality_adlib_tracker},
-    {"amd", Kind::amusic},
-    {"dfm", Kind::digital_fm},
-    {"sa2", Kind::surprise_adlib_tracker},
+// The formats of the corpus manifest read here, with their kind. AdPlug
+// 2.3.3 reads past the end of the name buffers of AMUSIC and Surprise!
+// Adlib Tracker (AddressSanitizer shows it), so their names are left to
+// their crafted tests.
+struct AdlibFormat {
+    Kind kind;
+    bool names_from_adplug;
+};
+const std::map<std::string, AdlibFormat> adlib_formats = {
+    {"rad", {Kind::reality_adlib_tracker, true}},
+    {"amd", {Kind::amusic, false}},
+    {"dfm", {Kind::digital_fm, true}},
+    {"sa2", {Kind::surprise_adlib_tracker, false}},
 };
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes
@@ -61,23 +68,22 @@ TEST(AdlibCorpus, AgreesWithAdPlug) {
         ++t.files;
         std::vector<uint8_t> bytes = read_file(corpus2 + "/" + path);
         auto e = examine_bytes(bytes);
-        if (e->kind != known->second) continue;
+        if (e->kind != known->second.kind) continue;
         ++t.identified;
         bool names = true;
         // AdPlug leaves the names of the file it read before in place for
-        // RAD 1.0 songs, which name no instruments, and lists the last two
-        // of Surprise! Adlib Tracker's 31 instruments, which have no name
-        // slot, as "-broken-".
+        // RAD 1.0 songs, which name no instruments.
         bool unnamed = format == "rad" && bytes.size() > 16 && bytes[16] == 0x10;
-        size_t named = format == "sa2" ? 29 : player->getinstruments();
+        size_t named = player->getinstruments();
         const auto& ours = e->info.names.samples;
-        for (size_t i = 0; i < std::max(named, ours.size()); ++i) {
+        for (size_t i = 0; known->second.names_from_adplug && i < std::max(named, ours.size());
+             ++i) {
             std::string theirs = unnamed || i >= named ? "" : player->getinstrument(unsigned(i));
             std::string mine = i < ours.size() ? ours[i].text : "";
             names = names && comparable(theirs) == comparable(mine);
         }
         t.names_equal += names;
-        if (format_of(known->second).decode_song == no_song_decoder) continue;
+        if (format_of(known->second.kind).decode_song == no_song_decoder) continue;
         ++t.timed;
         double expected = static_cast<double>(player->songlength()) / 1000.0;
         PlayingTime time = time_of(bytes);
