@@ -16,7 +16,7 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     mikmod_format, mpeg_audio_format, riff_wave_format;
 extern const Format ahx_format, hvl_format, reality_adlib_tracker_format, amusic_format,
     digital_fm_format, surprise_adlib_tracker_format, liquid_tracker_format,
-    liquid_tracker_no_format, funktracker_format, real_tracker_format;
+    liquid_tracker_no_format, funktracker_format, real_tracker_format, megatracker_format;
 
 namespace {
 
@@ -60,6 +60,7 @@ constexpr std::array detection_order = {
     &liquid_tracker_no_format,
     &funktracker_format,
     &real_tracker_format,
+    &megatracker_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes

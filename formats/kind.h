@@ -45,6 +45,7 @@ enum class Kind : uint8_t {
     liquid_tracker_no = 31,
     funktracker = 32,
     real_tracker = 37,
+    megatracker = 38,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -1057,6 +1057,20 @@ ByteImage real_tracker() {
     return m;
 }
 
+// Megatracker: the header's counts and pointers (big-endian), the song
+// record with its name and length, the sequence and 80-byte instrument
+// records.
+ByteImage megatracker() {
+    constexpr uint32_t song = 64, sequence = 112, records = 128;
+    ByteImage m;
+    m.text(0, "MGT").u8(3, 0x11).text(4, "\xBDMCS").u16be(8, 8).u16be(10, 1).u16be(12, 2);
+    m.u16be(14, 1).u16be(18, 3).u32be(26, song).u32be(30, sequence).u32be(34, records);
+    m.text(song, "Falcon Flight").u32be(song + 32, sequence).u16be(song + 36, 2);
+    const Names names = {"DSP Strings", "Jet Engine", "Radar Blip"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(records + 80 * i, names[i]);
+    return m.reserve(records + 80 * names.size());
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1103,6 +1117,7 @@ int main(int argc, char** argv) {
         {"early.liq", liquid_tracker_no()},
         {"groove.fnk", funktracker()},
         {"sunrise.rtm", real_tracker()},
+        {"falcon.mgt", megatracker()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
