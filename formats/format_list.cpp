@@ -14,9 +14,19 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     impulse_tracker_format, extended_669_format, farandole_format, ultra_tracker_format,
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
     mikmod_format, mpeg_audio_format, riff_wave_format;
-extern const Format ahx_format, hvl_format, reality_adlib_tracker_format, amusic_format,
-    digital_fm_format, surprise_adlib_tracker_format, liquid_tracker_format,
-    liquid_tracker_no_format, funktracker_format, real_tracker_format, megatracker_format;
+// Beyond the classic kinds: one declaration a line.
+extern const Format ahx_format;
+extern const Format hvl_format;
+extern const Format reality_adlib_tracker_format;
+extern const Format amusic_format;
+extern const Format digital_fm_format;
+extern const Format surprise_adlib_tracker_format;
+extern const Format liquid_tracker_format;
+extern const Format liquid_tracker_no_format;
+extern const Format funktracker_format;
+extern const Format real_tracker_format;
+extern const Format megatracker_format;
+extern const Format quadra_composer_format;
 
 namespace {
 
@@ -61,6 +71,7 @@ constexpr std::array detection_order = {
     &funktracker_format,
     &real_tracker_format,
     &megatracker_format,
+    &quadra_composer_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes

@@ -46,6 +46,7 @@ enum class Kind : uint8_t {
     funktracker = 32,
     real_tracker = 37,
     megatracker = 38,
+    quadra_composer = 39,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

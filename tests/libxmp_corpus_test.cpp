@@ -13,8 +13,9 @@ namespace {
 
 // The formats of the corpus manifest read here, with the kinds they may be.
 const std::multimap<std::string, Kind> libxmp_formats = {
-    {"liq", Kind::liquid_tracker}, {"liq", Kind::liquid_tracker_no}, {"fnk", Kind::funktracker},
-    {"rtm", Kind::real_tracker},   {"mgt", Kind::megatracker},
+    {"liq", Kind::liquid_tracker}, {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},    {"rtm", Kind::real_tracker},
+    {"mgt", Kind::megatracker},    {"emod", Kind::quadra_composer},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.

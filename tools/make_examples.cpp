@@ -1071,6 +1071,26 @@ ByteImage megatracker() {
     return m.reserve(records + 80 * names.size());
 }
 
+// Quadra Composer: an IFF FORM of type EMOD whose EMIC chunk holds the
+// song name, the tempo, 34-byte instrument records, the pattern records
+// and the order list.
+ByteImage quadra_composer() {
+    ByteImage emic;
+    emic.add_u16be(1).add_field("Quadra Mood", 20).add_field("Sondrix", 20).add_u8(125);
+    const Names names = {"Amiga Choir", "Copper Bass", "Paula Snare"};
+    emic.add_u8(static_cast<uint8_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        emic.add_u8(static_cast<uint8_t>(i + 1))
+            .add_u8(64)
+            .add_u16be(0)
+            .add_field(names[i], 20)
+            .add_zeros(10);
+    emic.add_u8(0).add_u8(1).add_u8(0).add_u8(63).add_zeros(24).add_u8(1).add_u8(0);
+    ByteImage m;
+    m.add("FORM").add_u32be(0).add("EMOD").add_chunk("EMIC", emic, ByteOrder::big);
+    return m.u32be(4, static_cast<uint32_t>(m.size() - 8));
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1118,6 +1138,7 @@ int main(int argc, char** argv) {
         {"groove.fnk", funktracker()},
         {"sunrise.rtm", real_tracker()},
         {"falcon.mgt", megatracker()},
+        {"mood.emod", quadra_composer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
