@@ -27,6 +27,7 @@ extern const Format funktracker_format;
 extern const Format real_tracker_format;
 extern const Format megatracker_format;
 extern const Format quadra_composer_format;
+extern const Format archimedes_tracker_format;
 
 namespace {
 
@@ -72,6 +73,7 @@ constexpr std::array detection_order = {
     &real_tracker_format,
     &megatracker_format,
     &quadra_composer_format,
+    &archimedes_tracker_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes

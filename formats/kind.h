@@ -47,6 +47,7 @@ enum class Kind : uint8_t {
     real_tracker = 37,
     megatracker = 38,
     quadra_composer = 39,
+    archimedes_tracker = 40,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -13,9 +13,10 @@ namespace {
 
 // The formats of the corpus manifest read here, with the kinds they may be.
 const std::multimap<std::string, Kind> libxmp_formats = {
-    {"liq", Kind::liquid_tracker}, {"liq", Kind::liquid_tracker_no},
-    {"fnk", Kind::funktracker},    {"rtm", Kind::real_tracker},
-    {"mgt", Kind::megatracker},    {"emod", Kind::quadra_composer},
+    {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},
+    {"mgt", Kind::megatracker},         {"emod", Kind::quadra_composer},
+    {"arch", Kind::archimedes_tracker},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.
@@ -43,6 +44,13 @@ bool same_name(std::string theirs, std::string ours) {
     return theirs == ours;
 }
 
+// A song name as libxmp keeps it: control bytes as blanks.
+std::string as_libxmp_title(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return name;
+}
+
 std::string trimmed(std::string text) {
     text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
     text.erase(text.find_last_not_of(' ') + 1);
@@ -67,9 +75,14 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         std::string path, column, format;
         std::getline(fields, path, '\t');
         for (int i = 0; i < 4; ++i) std::getline(fields, column, '\t');
+        std::string variant, origin;
         std::getline(fields, format, '\t');
+        std::getline(fields, variant, '\t');
+        std::getline(fields, origin, '\t');
         auto [first, last] = libxmp_formats.equal_range(format);
-        if (first == last) continue;
+        // The files a fuzzer made crash the libxmp of Debian's package; the
+        // walks of the hostile-input tests take them.
+        if (first == last || origin == "fuzz") continue;
         std::string file = corpus2 + "/" + path;
         if (xmp_load_module(xmp, file.c_str()) != 0) continue;
         xmp_module_info mi;
@@ -83,7 +96,7 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
         if (kind) {
             ++t.identified;
-            t.song_names += trimmed(mod.name) == trimmed(e->info.song_name);
+            t.song_names += trimmed(mod.name) == trimmed(as_libxmp_title(e->info.song_name));
             t.channels += mod.chn == e->info.current_descriptor.channel_count;
             t.lengths += mod.len == e->info.current_descriptor.song_length;
             // The first list: the instruments where they own samples.

@@ -1091,6 +1091,21 @@ ByteImage quadra_composer() {
     return m.u32be(4, static_cast<uint32_t>(m.size() - 8));
 }
 
+// Archimedes Tracker: "MUSX" chunks with little-endian lengths: the channel
+// count, the song name, the song length and a "SAMP" chunk per sample
+// whose "SNAM" field names it.
+ByteImage archimedes_tracker() {
+    ByteImage m;
+    m.add("MUSX").add_u32le(0).add("MVOX").add_u32le(4).add_u32le(4);
+    m.add("MNAM").add_u32le(32).add_field("Acorn Dreams", 32).add("MLEN").add_u32le(4).add_u32le(1);
+    for (std::string_view name : {"st-01:vibes", "st-01:marimba", "st-02:steel drum"}) {
+        ByteImage samp;
+        samp.add("SNAM").add_u32le(20).add_field(name, 20);
+        m.add("SAMP").add_u32le(static_cast<uint32_t>(samp.size())).add(samp);
+    }
+    return m.u32le(4, static_cast<uint32_t>(m.size() - 8));
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1139,6 +1154,7 @@ int main(int argc, char** argv) {
         {"sunrise.rtm", real_tracker()},
         {"falcon.mgt", megatracker()},
         {"mood.emod", quadra_composer()},
+        {"acorn.arch", archimedes_tracker()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
