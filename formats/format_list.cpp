@@ -28,6 +28,7 @@ extern const Format real_tracker_format;
 extern const Format megatracker_format;
 extern const Format quadra_composer_format;
 extern const Format archimedes_tracker_format;
+extern const Format coconizer_format;
 
 namespace {
 
@@ -83,6 +84,9 @@ constexpr std::array detection_order = {
     &stmik_format,
     &soundtracker_format,
     &poly_tracker_format,
+    // Tests without a mark beyond the classic kinds, each checking the
+    // tables that must hold together.
+    &coconizer_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -48,6 +48,7 @@ enum class Kind : uint8_t {
     megatracker = 38,
     quadra_composer = 39,
     archimedes_tracker = 40,
+    coconizer = 41,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

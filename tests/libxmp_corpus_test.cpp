@@ -12,6 +12,8 @@ namespace sondrix::test {
 namespace {
 
 // The formats of the corpus manifest read here, with the kinds they may be.
+// (The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
+// which libxmp unpacks and Sondrix does not open.)
 const std::multimap<std::string, Kind> libxmp_formats = {
     {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
     {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},

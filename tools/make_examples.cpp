@@ -1106,6 +1106,20 @@ ByteImage archimedes_tracker() {
     return m.u32le(4, static_cast<uint32_t>(m.size() - 8));
 }
 
+// Coconizer: the channel byte, the song name ending in a carriage return,
+// the counts and offsets, then 32-byte instrument records.
+ByteImage coconizer() {
+    ByteImage m;
+    const Names names = {"harp", "bongos", "bass"};
+    m.u8(0, 0x84).text(1, "Coconut Grove\r").u8(21, static_cast<uint8_t>(names.size()));
+    m.u8(22, 1).u8(23, 1).u32le(24, 128).u32le(28, 256);
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t at = 32 + 32 * i;
+        m.u32le(at, 1280).u32le(at + 4, 64).u32le(at + 8, 0).text(at + 20, names[i] + "\r");
+    }
+    return m.reserve(1280 + 64);
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1155,6 +1169,7 @@ int main(int argc, char** argv) {
         {"falcon.mgt", megatracker()},
         {"mood.emod", quadra_composer()},
         {"acorn.arch", archimedes_tracker()},
+        {"grove.coco", coconizer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
