@@ -15,31 +15,46 @@ RUN_FLAGS ?=
 # Where `make install` puts Sondrix; DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local
 
-.PHONY: bench-archives bench-catalogue all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
+# `make run` and `make test` first install the Debian packages they need that
+# are missing (.ci/packages); INSTALL_PACKAGES=no leaves that to you.
+INSTALL_PACKAGES ?= yes
+packages = $(if $(filter yes,$(INSTALL_PACKAGES)),.ci/install-packages $(1),@:)
+
+.PHONY: test-packages bench-archives bench-catalogue all build run test test-plain test-asan test-release release package-build install uninstall deb doc \
 	examples bench fuzz format clean
 
 all: build
 
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONDRIX_WERROR=$(WERROR)
+
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONDRIX_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	$(configure) -DSONDRIX_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/sondrix $(RUN_FLAGS) examples/*
+# The program alone: the tests' packages are not needed for it. A build
+# folder made by `make test` keeps its tests, unbuilt here.
+run:
+	$(call packages,build)
+	$(configure) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DSONDRIX_TESTS=OFF) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target sondrix
+	$(abspath $(BUILD))/sondrix $(RUN_FLAGS) examples/*
 
 test: test-plain test-asan
 
-test-plain: build
+test-plain: test-packages build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan:
+test-asan: test-packages
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSONDRIX_SANITIZE=ON -DSONDRIX_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+test-packages:
+	$(call packages,build test)
+
 # What a packager builds (-O3); CI runs it besides `make test`.
-test-release: release
+test-release: test-packages release
 	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 release:
