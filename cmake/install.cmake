@@ -1,17 +1,52 @@
 # What `make install` and the Debian package put in place.
 include(GNUInstallDirs)
 
-# Debian keeps manual pages compressed.
+# The name and address in the package's Maintainer field and its changelog:
+# `make deb MAINTAINER="Name <address>"`.
+set(SONDRIX_MAINTAINER "Sondrix maintainers <maintainers@sondrix.invalid>" CACHE STRING
+  "Maintainer of the Debian package, as Name <address>")
+
+# Debian keeps manual pages and changelogs compressed, without time stamps.
+function(sondrix_gzip source output)
+  add_custom_command(OUTPUT ${output} COMMAND gzip -9 -n -c ${source} > ${output}
+    DEPENDS ${source})
+endfunction()
 set(SONDRIX_MAN_GZ ${CMAKE_BINARY_DIR}/sondrix.1.gz)
-add_custom_command(OUTPUT ${SONDRIX_MAN_GZ}
-  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/doc/sondrix.1 > ${SONDRIX_MAN_GZ}
-  DEPENDS ${CMAKE_SOURCE_DIR}/doc/sondrix.1)
-add_custom_target(sondrix_manual ALL DEPENDS ${SONDRIX_MAN_GZ})
+set(SONDRIX_PREVIEW_MAN_GZ ${CMAKE_BINARY_DIR}/sondrix-preview.1.gz)
+set(SONDRIX_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+sondrix_gzip(${CMAKE_SOURCE_DIR}/doc/sondrix.1 ${SONDRIX_MAN_GZ})
+sondrix_gzip(${CMAKE_SOURCE_DIR}/doc/sondrix-preview.1 ${SONDRIX_PREVIEW_MAN_GZ})
+sondrix_gzip(${CMAKE_BINARY_DIR}/changelog ${SONDRIX_CHANGELOG_GZ})
+add_custom_target(sondrix_manual ALL
+  DEPENDS ${SONDRIX_MAN_GZ} ${SONDRIX_PREVIEW_MAN_GZ} ${SONDRIX_CHANGELOG_GZ})
+
+# Debian's machine-readable copyright file, made from LICENSE: the text
+# indented by one space, an empty line as " .".
+file(READ LICENSE SONDRIX_LICENSE)
+string(REGEX REPLACE "^MIT License\n\n" "" SONDRIX_LICENSE "${SONDRIX_LICENSE}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${SONDRIX_LICENSE}")
+set(SONDRIX_COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^Copyright [^\n]*\n\n" "" SONDRIX_LICENSE "${SONDRIX_LICENSE}")
+string(REGEX REPLACE "\n$" "" SONDRIX_LICENSE "${SONDRIX_LICENSE}")
+string(REPLACE "\n\n" "\n.\n" SONDRIX_LICENSE "${SONDRIX_LICENSE}")
+string(REPLACE "\n" "\n " SONDRIX_LICENSE "${SONDRIX_LICENSE}")
+file(WRITE ${CMAKE_BINARY_DIR}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: sondrix\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: ${SONDRIX_COPYRIGHT_HOLDER}\n"
+  "License: Expat\n"
+  " ${SONDRIX_LICENSE}\n")
 
 install(TARGETS sondrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS contrib/sondrix-preview DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${SONDRIX_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES doc/sondrix.txt README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${SONDRIX_MAN_GZ} ${SONDRIX_PREVIEW_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES doc/sondrix.txt README.md ${CMAKE_BINARY_DIR}/copyright ${SONDRIX_CHANGELOG_GZ}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The JSON Schema of --json, where the manual page says it is.
+install(FILES schema/catalogue-1.json DESTINATION ${CMAKE_INSTALL_DATADIR}/sondrix)
 # The file managers' entries, for users to copy into their configuration.
 install(DIRECTORY contrib/mc contrib/ranger contrib/lf contrib/yazi
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib USE_SOURCE_PERMISSIONS)
@@ -27,7 +62,7 @@ add_custom_target(uninstall
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sondrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Sondrix authors <sondrix@localhost>")
+set(CPACK_PACKAGE_CONTACT "${SONDRIX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "identify music files and show what they contain")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Sondrix identifies tracker modules of 25 kinds, MPEG audio streams and RIFF\nWAVE files without playing them, and shows the song name, type, channels,\nsong length, instrument and sample names and the song message, in a\nfull-screen viewer or as a plain-text report.")
