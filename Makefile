@@ -61,17 +61,35 @@ release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSONDRIX_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# Release, without the tests, and warnings left warnings, as a packager builds.
+# Release, without the tests, and warnings left warnings, as a packager
+# builds, with Debian's hardening flags (dpkg-buildflags: the stack
+# protector, FORTIFY_SOURCE, relro and now; PIE is the compiler's default).
+# LIBARCHIVE=shared links the shared libarchive, for distributions.
+LIBARCHIVE ?= static
+buildflag = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1) 2>/dev/null)
+PACKAGE_CXXFLAGS ?= $(call buildflag,CPPFLAGS) $(call buildflag,CXXFLAGS)
+PACKAGE_LDFLAGS ?= $(call buildflag,LDFLAGS)
+# The package's Maintainer field, as dch finds it (DEBFULLNAME, DEBEMAIL),
+# else from git: `make deb MAINTAINER="Name <address>"` sets it.
+maintainer_name = $(or $(DEBFULLNAME),$(shell git config user.name 2>/dev/null))
+maintainer_mail = $(or $(DEBEMAIL),$(shell git config user.email 2>/dev/null))
+MAINTAINER ?= $(if $(and $(maintainer_name),$(maintainer_mail)),$(maintainer_name) <$(maintainer_mail)>)
+
 package-build:
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSONDRIX_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	$(call packages,build)
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSONDRIX_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS='$(PACKAGE_CXXFLAGS)' -DCMAKE_EXE_LINKER_FLAGS='$(PACKAGE_LDFLAGS)' \
+	  -DSONDRIX_SHARED_LIBARCHIVE=$(if $(filter shared,$(LIBARCHIVE)),ON,OFF) \
+	  $(if $(MAINTAINER),-DSONDRIX_MAINTAINER='$(MAINTAINER)') $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 
-# The program, sondrix-preview, the manual page, the documents and the
-# completions.
+# The program, sondrix-preview, the manual pages, the documents, the
+# schema and the completions.
 install: package-build
-	cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX)
+	cmake --install $(PACKAGE_BUILD) --prefix "$(PREFIX)"
 
-# Removes what the last `make install` wrote (its install_manifest.txt).
+# Removes what the last `make install` wrote, where it wrote it (with the
+# DESTDIR it had), and the folders it made that are left empty.
 uninstall:
 	cmake --build $(PACKAGE_BUILD) --target uninstall
 

@@ -40,6 +40,27 @@ file(WRITE ${CMAKE_BINARY_DIR}/copyright
   "License: Expat\n"
   " ${SONDRIX_LICENSE}\n")
 
+# Before anything is installed: the folders that do not exist yet, which the
+# install will make, each with the DESTDIR of this install.
+set(SONDRIX_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
+  ${CMAKE_INSTALL_DOCDIR}/examples/mc ${CMAKE_INSTALL_DOCDIR}/examples/ranger
+  ${CMAKE_INSTALL_DOCDIR}/examples/lf ${CMAKE_INSTALL_DOCDIR}/examples/yazi
+  ${CMAKE_INSTALL_DATADIR}/sondrix ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(CODE "
+  set(sondrix_made_folders)
+  foreach(folder ${SONDRIX_INSTALL_FOLDERS})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    while(NOT EXISTS \"\${path}\")
+      list(FIND sondrix_made_folders \"\${path}\" known)
+      if(NOT known EQUAL -1)
+        break()
+      endif()
+      list(APPEND sondrix_made_folders \"\${path}\")
+      get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+  endforeach()
+")
 install(TARGETS sondrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS contrib/sondrix-preview DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SONDRIX_MAN_GZ} ${SONDRIX_PREVIEW_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -49,14 +70,33 @@ install(FILES doc/sondrix.txt README.md ${CMAKE_BINARY_DIR}/copyright ${SONDRIX_
 install(FILES schema/catalogue-1.json DESTINATION ${CMAKE_INSTALL_DATADIR}/sondrix)
 # The file managers' entries, for users to copy into their configuration.
 install(DIRECTORY contrib/mc contrib/ranger contrib/lf contrib/yazi
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib USE_SOURCE_PERMISSIONS)
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples USE_SOURCE_PERMISSIONS)
 install(FILES contrib/completion/sondrix.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sondrix)
 install(FILES contrib/completion/_sondrix DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
-# `make uninstall` removes what the last install wrote, from its manifest.
+# After the last file: what this install wrote, where it wrote it (with its
+# DESTDIR, which the manifest leaves out), for `make uninstall`. CPack's own
+# installs into the build tree are not recorded.
+set(SONDRIX_INSTALL_RECORD ${CMAKE_BINARY_DIR}/install_record.txt)
+install(CODE "
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  string(FIND \"\${root}\" \"${CMAKE_BINARY_DIR}/_CPack_Packages/\" cpack)
+  if(NOT cpack EQUAL 0)
+    set(record)
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      string(APPEND record \"file \$ENV{DESTDIR}\${file}\\n\")
+    endforeach()
+    foreach(folder IN LISTS sondrix_made_folders)
+      string(APPEND record \"folder \${folder}\\n\")
+    endforeach()
+    file(WRITE \"${SONDRIX_INSTALL_RECORD}\" \"\${record}\")
+  endif()
+")
+
+# `make uninstall` removes what the last install wrote, from its record.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DRECORD=${SONDRIX_INSTALL_RECORD}
           -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake)
 
 set(CPACK_GENERATOR DEB)
