@@ -265,13 +265,14 @@ struct Run final : MemberListener {
         }
         if (list) io.out.write_utf8(list->finish());
         if (form != OutputForm::report) return flush_output(io, "the catalogue");
+        // A pane shows only what was found: no closing rule.
         if (!console) {
             io.screen->terminal.give_back();
-        } else {
+        } else if (!examine_options.pane_width) {
             io.out.write("\n");
-            io.out.write(rule(std::min<size_t>(80, examine_options.pane_width.value_or(80))));
+            io.out.write(rule(80));
         }
-        io.out.write("\n");
+        if (!examine_options.pane_width) io.out.write("\n");
         return flush_output(io, "the report");
     }
 };

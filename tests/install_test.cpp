@@ -43,7 +43,8 @@ TEST(Install, StagedInstallAndUninstall) {
     for (const char* file : installed)
         EXPECT_TRUE(fs::is_regular_file(stage.path() + prefix + file)) << file;
     for (const char* program : {"/bin/sondrix", "/bin/sondrix-preview"}) {
-        EXPECT_NE(fs::status(stage.path() + prefix + program).permissions() & fs::perms::others_exec,
+        EXPECT_NE(fs::status(stage.path() + prefix + program).permissions() &
+                      fs::perms::others_exec,
                   fs::perms::none)
             << program;
     }
@@ -55,9 +56,9 @@ TEST(Install, StagedInstallAndUninstall) {
     TempDir other;
     fs::create_directories(other.path() + prefix + "/bin");
     fs::copy_file(SONDRIX_BINARY, other.path() + prefix + "/bin/sondrix");
-    r = run_program("/usr/bin/env",
-                    {"DESTDIR=" + other.path(), "cmake", "-DRECORD=" + build + "/install_record.txt",
-                     "-P", std::string(SONDRIX_SOURCE_DIR) + "/cmake/uninstall.cmake"});
+    r = run_program("/usr/bin/env", {"DESTDIR=" + other.path(), "cmake",
+                                     "-DRECORD=" + build + "/install_record.txt", "-P",
+                                     std::string(SONDRIX_SOURCE_DIR) + "/cmake/uninstall.cmake"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     for (const char* file : installed)
         EXPECT_FALSE(fs::exists(stage.path() + prefix + file)) << file;

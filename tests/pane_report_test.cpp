@@ -35,10 +35,13 @@ TEST(PaneReport, NarrowPaneGetsAFieldALineAndOneColumnOfNames) {
     // Cut where the pane ends.
     r = run_sondrix({"--preview=12", "harbour.xm"}, examples, "C.UTF-8");
     EXPECT_NE(r.out.find("\nSongname: Ha\n"), std::string::npos) << r.out;
-    // From 80 on the classic layout, without the header lines.
-    r = run_sondrix({"--preview=80", "-c", "harbour.xm"}, examples);
+    // From 80 on the classic layout, without the header lines and the
+    // closing rule; a file that cannot be read gives nothing.
+    r = run_sondrix({"--preview=80", "-c", "harbour.xm", "playlist.txt"}, examples);
     std::string classic = run_sondrix({"-c", "harbour.xm"}, examples).out;
-    EXPECT_EQ(classic.substr(classic.find("\n\n") + 1), r.out);
+    size_t report = classic.find("\n\n") + 1;
+    EXPECT_EQ(classic.substr(report, classic.rfind("\n\n") + 1 - report), r.out);
+    EXPECT_EQ(run_sondrix({"--preview=80", "playlist.txt"}, examples).out, "");
 }
 
 // A song name's line end or escape never splits or reprograms the pane.
