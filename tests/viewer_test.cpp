@@ -685,7 +685,7 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
     ScriptedDevice d(fewest_rows);
     std::vector<uint8_t> before;
     d.frames(2).check([&](const TextScreen& s) { before = s.bytes(); });
-    d.key(key::about_letter).check([&](const TextScreen& s) {
+    d.key(key::f1).check([&](const TextScreen& s) {
         EXPECT_EQ(text_at(s, 15, 7, 1), "\xC9");
         EXPECT_EQ(text_at(s, 36, 18, 6), "  OK  ");
         EXPECT_EQ(text_at(s, 15, 20, 1), "\xC8");
@@ -710,6 +710,34 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
                                before.begin() + panel_bytes));
     });
     EXPECT_TRUE(show(d, f).marked_deleted);
+}
+
+// ? lists the keys in a box that fits above the key bar of 24 rows, its
+// columns kept; F1 keeps the About box.
+TEST(ViewerOn24Rows, QuestionMarkListsTheKeys) {
+    File f = single_list(30);
+    ScriptedDevice d(fewest_rows);
+    std::vector<uint8_t> before;
+    d.frames(2).check([&](const TextScreen& s) { before = s.bytes(); });
+    d.key(key::keys_letter).check([&](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 10, 7, 1), "\xC9");
+        EXPECT_NE(row_text(s, 7).find("\xCD Keys \xCD"), std::string::npos);
+        // One column of keys, one of what they do.
+        EXPECT_EQ(text_at(s, 12, 9, 19), "Up, Down, Home, End");
+        EXPECT_EQ(text_at(s, 33, 9, 15), "scroll the list");
+        EXPECT_EQ(text_at(s, 12, 15, 13), "F10, q, Alt-X");
+        EXPECT_EQ(text_at(s, 33, 15, 4), "quit");
+        EXPECT_EQ(text_at(s, 12, 16, 5), "F1; ?");
+        EXPECT_EQ(text_at(s, 33, 16, 16), "About; this list");
+        EXPECT_EQ(text_at(s, 10, 20, 1), "\xC8");
+        EXPECT_EQ(text_at(s, 57, 24, 24), key_bar_end);
+    });
+    // Letters mean nothing in a box: q leaves it open.
+    d.key(key::quit_letter).check([](const TextScreen& s) {
+        EXPECT_EQ(text_at(s, 10, 7, 1), "\xC9");
+    });
+    d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
+    show(d, f);
 }
 
 TEST(ViewerOn24Rows, KeyBarClicksOnRow24) {
