@@ -106,8 +106,12 @@ examples: build
 	./$(BUILD)/tools/make_examples examples
 
 # The collection benchmark: sondrix -c against file -b and the floor program.
+# HARDENED=yes builds it with the package's hardening flags, in
+# build-bench-hardened.
+HARDENED ?= no
+bench_env = $(if $(filter yes,$(HARDENED)),CXXFLAGS='$(PACKAGE_CXXFLAGS)' LDFLAGS='$(PACKAGE_LDFLAGS)' BENCH_BUILD='$(CURDIR)/build-bench-hardened')
 bench:
-	bench/run.sh
+	$(bench_env) bench/run.sh
 
 # The same collection packed in ZIP files of 100, against it unpacked.
 bench-archives:
