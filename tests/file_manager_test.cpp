@@ -102,34 +102,34 @@ TEST(FileManager, MidnightCommanderViewsAndOpensWithSondrix) {
     mc.keys("F10");
 }
 
-TEST(FileManager, RangerPreviewFitsItsPane) {
-    SONDRIX_REQUIRE("ranger");
+// The entry copied into the file manager's configuration, the file manager
+// run in a window of 120 columns on the folder: its pane, about half the
+// window wide, shows a field a line, none lost.
+void expect_pane_shows_every_field(const std::string& entry, const std::string& config,
+                                   const std::string& program) {
     Desk desk;
-    fs::create_directories(desk.home + "/.config/ranger");
-    fs::copy_file(contrib + "/ranger/scope.sh", desk.home + "/.config/ranger/scope.sh");
-    // ranger turns previews off for root (as CI runs); they are turned on
-    // again after its start.
-    Tmux ranger(desk.command("ranger --cmd='set preview_files true' "
-                             "--cmd='set use_preview_script true' --selectfile=" +
-                             shell_quoted(desk.files + "/harbour.xm")),
-                120, 30);
-    // A pane about half the window wide: a field a line, none lost.
+    fs::create_directories(fs::path(desk.home + "/.config/" + config).parent_path());
+    fs::copy_file(contrib + "/" + entry, desk.home + "/.config/" + config);
+    Tmux manager(desk.command(program + shell_quoted(desk.files + "/harbour.xm")), 120, 30);
     for (const char* field : {"Songname: Harbour Lights", "Channels: 8", "Length: 12 Patterns",
                               "Size: 1kB", "1  Warm Piano", "1  piano low"})
-        EXPECT_TRUE(ranger.wait_for_text(field)) << field;
-    ranger.keys("q");
+        EXPECT_TRUE(manager.wait_for_text(field)) << program << ": " << field;
+    manager.keys("q");
+}
+
+TEST(FileManager, RangerPreviewFitsItsPane) {
+    SONDRIX_REQUIRE("ranger");
+    // ranger turns previews off for root (as CI runs); they are turned on
+    // again after its start.
+    expect_pane_shows_every_field("ranger/scope.sh", "ranger/scope.sh",
+                                  "ranger --cmd='set preview_files true' "
+                                  "--cmd='set use_preview_script true' --selectfile=");
 }
 
 TEST(FileManager, LfPreviewFitsItsPane) {
     SONDRIX_REQUIRE("lf");
-    Desk desk;
-    fs::create_directories(desk.home + "/.config/lf");
-    fs::copy_file(contrib + "/lf/lfrc", desk.home + "/.config/lf/lfrc");
-    Tmux lf(desk.command("lf " + shell_quoted(desk.files)), 120, 30);
-    for (const char* field :
-         {"Songname: Harbour Lights", "Channels: 8", "Size: 1kB", "1  piano low"})
-        EXPECT_TRUE(lf.wait_for_text(field)) << field;
-    lf.keys("q");
+    // lf opens the folder of a file given, with that file selected.
+    expect_pane_shows_every_field("lf/lfrc", "lf/lfrc", "lf ");
 }
 
 } // namespace

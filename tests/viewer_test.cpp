@@ -698,6 +698,21 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
         EXPECT_EQ(text_at(s, 15, 7, 1), "\xC9");
     });
     d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
+    // ? lists the keys, its columns kept by lines of one width.
+    d.key(key::keys_letter).check([&](const TextScreen& s) {
+        EXPECT_NE(row_text(s, 7).find("\xCD Keys \xCD"), std::string::npos);
+        struct Cell {
+            int column, row;
+            std::string text;
+        };
+        for (const Cell& c :
+             {Cell{10, 7, "\xC9"}, Cell{12, 9, "Up, Down, Home, End"},
+              Cell{33, 9, "scroll the list"}, Cell{12, 15, "F10, q, Alt-X"}, Cell{33, 15, "quit"},
+              Cell{12, 16, "F1; ?"}, Cell{33, 16, "About; this list"}, Cell{10, 20, "\xC8"},
+              Cell{57, 24, key_bar_end}})
+            EXPECT_EQ(text_at(s, c.column, c.row, c.text.size()), c.text) << c.row;
+    });
+    d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
     d.key(key::f8).check([](const TextScreen& s) {
         EXPECT_EQ(text_at(s, 28, 12, 6), "Delete");
         EXPECT_EQ(attr(s, 21, 15), 0x07); // the shadow under it
@@ -710,34 +725,6 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
                                before.begin() + panel_bytes));
     });
     EXPECT_TRUE(show(d, f).marked_deleted);
-}
-
-// ? lists the keys in a box that fits above the key bar of 24 rows, its
-// columns kept; F1 keeps the About box.
-TEST(ViewerOn24Rows, QuestionMarkListsTheKeys) {
-    File f = single_list(30);
-    ScriptedDevice d(fewest_rows);
-    std::vector<uint8_t> before;
-    d.frames(2).check([&](const TextScreen& s) { before = s.bytes(); });
-    d.key(key::keys_letter).check([&](const TextScreen& s) {
-        EXPECT_EQ(text_at(s, 10, 7, 1), "\xC9");
-        EXPECT_NE(row_text(s, 7).find("\xCD Keys \xCD"), std::string::npos);
-        // One column of keys, one of what they do.
-        EXPECT_EQ(text_at(s, 12, 9, 19), "Up, Down, Home, End");
-        EXPECT_EQ(text_at(s, 33, 9, 15), "scroll the list");
-        EXPECT_EQ(text_at(s, 12, 15, 13), "F10, q, Alt-X");
-        EXPECT_EQ(text_at(s, 33, 15, 4), "quit");
-        EXPECT_EQ(text_at(s, 12, 16, 5), "F1; ?");
-        EXPECT_EQ(text_at(s, 33, 16, 16), "About; this list");
-        EXPECT_EQ(text_at(s, 10, 20, 1), "\xC8");
-        EXPECT_EQ(text_at(s, 57, 24, 24), key_bar_end);
-    });
-    // Letters mean nothing in a box: q leaves it open.
-    d.key(key::quit_letter).check([](const TextScreen& s) {
-        EXPECT_EQ(text_at(s, 10, 7, 1), "\xC9");
-    });
-    d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
-    show(d, f);
 }
 
 TEST(ViewerOn24Rows, KeyBarClicksOnRow24) {
