@@ -62,6 +62,16 @@ install(CODE "
   endforeach()
 ")
 install(TARGETS sondrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The package's binary stripped as dh_strip strips it: the compilers'
+# identification and notes go too.
+install(CODE "
+  set(binary \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sondrix\")
+  string(FIND \"\${binary}\" \"${CMAKE_BINARY_DIR}/_CPack_Packages/\" cpack)
+  if(cpack EQUAL 0)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
 install(PROGRAMS contrib/sondrix-preview DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SONDRIX_MAN_GZ} ${SONDRIX_PREVIEW_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES doc/sondrix.txt README.md ${CMAKE_BINARY_DIR}/copyright ${SONDRIX_CHANGELOG_GZ}
@@ -112,6 +122,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # sondrix-preview names the kind of files that are no music with file(1).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS file)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
