@@ -229,7 +229,7 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
                                  std::vector<CatalogueEntry>& entries, NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
-        ConsoleReport report(out, choice_.hash);
+        ConsoleReport report(out, choice_.hash, options.pane_width);
         BatchListener listener(out, nullptr);
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <openssl/evp.h>
+#include <nettle/md5.h>
 
 namespace sondrix {
 
@@ -13,33 +13,30 @@ namespace {
 // so that examinations running side by side never share it.
 constexpr size_t hash_block = 1 << 20;
 
-struct ContextFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
 } // namespace
 
+// nettle rather than libcrypto: libarchive loads nettle anyway, and
+// libcrypto alone cost every start about 0.4 ms of loading and relocation.
 std::optional<std::string> md5_hex(ByteSource& file) {
     thread_local std::unique_ptr<uint8_t[]> block =
         std::make_unique_for_overwrite<uint8_t[]>(hash_block);
-    std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+    md5_ctx context;
+    md5_init(&context);
     const uint64_t size = file.size();
     for (uint64_t at = 0; at < size;) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(hash_block, size - at));
         size_t got = file.read_at(at, block.get(), want);
         if (got != want) return std::nullopt;
-        if (EVP_DigestUpdate(context.get(), block.get(), got) != 1) return std::nullopt;
+        md5_update(&context, got, block.get());
         at += got;
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&context, MD5_DIGEST_SIZE, digest);
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 0x0F];
+    for (uint8_t byte : digest) {
+        text += hex[byte >> 4];
+        text += hex[byte & 0x0F];
     }
     return text;
 }

@@ -30,7 +30,7 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
     end_search();
     std::string dir = directory_part(pattern);
     std::string last = pattern.substr(dir.size());
-    if (last.empty() || !has_wildcard(last)) {
+    if (last.empty() || rules_.literal || !has_wildcard(last)) {
         // An exact name finds hidden files too; a folder only when walked.
         EntryType type = fs_.entry_type(pattern);
         if (type == EntryType::directory && rules_.recursive) {

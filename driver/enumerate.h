@@ -32,6 +32,8 @@ struct WalkRules {
     // Symbolic links to folders are walked too; a folder reached again
     // (a loop of links) is reported once and not walked again.
     bool follow_links = false;
+    // Every pattern is a name: "*", "?" and "[" are characters of it.
+    bool literal = false;
 };
 
 class FileSearch {

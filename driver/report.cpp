@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "driver/content_hash.h"
+#include "driver/pane_report.h"
 #include "driver/run.h"
 
 #include "formats/message.h"
@@ -152,12 +153,17 @@ std::string md5_line_text(ByteSource& file) {
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
                                  ModuleInfo& info, Deletable /*deletable*/) {
-    if (hash_)
-        write_console_report_main(info, out_, md5_line_text(file.source));
+    std::optional<PaneOutput> pane;
+    if (pane_width_) pane.emplace(out_, *pane_width_);
+    OutputStream& out = pane ? static_cast<OutputStream&>(*pane) : out_;
+    std::optional<std::string> md5;
+    if (hash_) md5 = md5_line_text(file.source);
+    if (pane_width_ && *pane_width_ < narrow_pane_width)
+        write_narrow_report_main(info, out, md5 ? &*md5 : nullptr);
     else
-        write_console_report_main(info, out_);
-    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);
-    out_.write("\n");
+        write_console_report_main(info, out, md5);
+    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out);
+    out.write("\n");
     return {};
 }
 
