@@ -4,6 +4,7 @@
 // 128-entry order list that ends at an entry of 128.
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/order_list.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
 
@@ -20,7 +21,7 @@ constexpr uint32_t name_record_size = 12;
 constexpr uint32_t instrument_count = 32;
 constexpr uint8_t max_name_length = 11;
 constexpr uint64_t orders_at = names_at + 32 * 12 + 32 * 11;
-constexpr size_t order_entries = 128;
+constexpr uint32_t order_entries = 128;
 constexpr uint8_t end_of_orders = 128;
 
 NamePlan read_digital_fm(Reader& stream, ModuleInfo& info, MessageLocator&) {
@@ -29,11 +30,7 @@ NamePlan read_digital_fm(Reader& stream, ModuleInfo& info, MessageLocator&) {
     stream.seek(song_text_at);
     if (stream.u8(text_length))
         place_song_name(d, song_text_at + 1, std::min(text_length, max_song_text));
-    uint8_t orders[order_entries];
-    size_t got = stream.read_at(orders_at, orders, sizeof orders);
-    size_t length = 0;
-    while (length < got && orders[length] != end_of_orders) ++length;
-    d.song_length = static_cast<int16_t>(length);
+    d.song_length = count_entries_before(stream, orders_at, order_entries, end_of_orders);
     return counted_name_records(stream, names_at, name_record_size, instrument_count,
                                 max_name_length);
 }

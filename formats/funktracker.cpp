@@ -5,6 +5,7 @@
 // 19-byte name. No song name is kept.
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/order_list.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -15,7 +16,7 @@ constexpr uint64_t info_at = 4;
 constexpr uint64_t file_size_at = 8;
 constexpr uint64_t form_at = 12;
 constexpr uint64_t orders_at = 17;
-constexpr size_t order_entries = 256;
+constexpr uint32_t order_entries = 256;
 constexpr uint8_t end_of_orders = 0xFF;
 constexpr uint8_t default_channels = 8;
 constexpr uint32_t min_file_size = 1024;
@@ -30,11 +31,7 @@ NamePlan read_funktracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
                    digit(form[2]) && digit(form[3]);
     d.channel_count =
         counted ? static_cast<uint8_t>((form[2] - '0') * 10 + form[3] - '0') : default_channels;
-    uint8_t orders[order_entries];
-    size_t got = stream.read_at(orders_at, orders, sizeof orders);
-    size_t length = 0;
-    while (length < got && orders[length] != end_of_orders) ++length;
-    d.song_length = static_cast<int16_t>(length);
+    d.song_length = count_entries_before(stream, orders_at, order_entries, end_of_orders);
     return d.names;
 }
 

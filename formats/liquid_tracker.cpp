@@ -13,6 +13,7 @@
 
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/order_list.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
 
@@ -26,7 +27,7 @@ constexpr uint64_t version_at = 85; // minor, then major
 constexpr uint64_t channels_at = 95;
 constexpr uint64_t counts_at = 101; // patterns, instruments, length, header size
 constexpr uint64_t version_0_header_size_at = 105;
-constexpr size_t version_0_orders = 256;
+constexpr uint32_t version_0_orders = 256;
 constexpr uint64_t version_0_orders_at = 109 + 3 + 64 + 64;
 constexpr uint8_t version_0_end_of_orders = 0xFF;
 constexpr uint16_t max_count = 256;
@@ -59,10 +60,8 @@ std::optional<LiquidHeader> read_header(Reader& stream) {
     if (h.version_0) {
         // No song length: the header's length stands in its place.
         h.header_size = h.length;
-        uint8_t orders[version_0_orders];
-        size_t got = stream.read_at(version_0_orders_at, orders, sizeof orders);
-        h.length = 0;
-        while (h.length < got && orders[h.length] != version_0_end_of_orders) ++h.length;
+        h.length = static_cast<uint16_t>(count_entries_before(
+            stream, version_0_orders_at, version_0_orders, version_0_end_of_orders));
     }
     return h;
 }
@@ -112,7 +111,7 @@ constexpr uint64_t no_patterns_at = 34;
 constexpr uint64_t no_channels_at = 36;
 constexpr uint8_t no_max_channels = 16;
 constexpr uint64_t no_orders_at = 43;
-constexpr size_t no_order_entries = 256;
+constexpr uint32_t no_order_entries = 256;
 constexpr uint8_t no_end_of_orders = 0xFF;
 constexpr uint64_t no_instruments_at = no_orders_at + no_order_entries;
 constexpr uint32_t no_instrument_size = 46;
@@ -126,11 +125,7 @@ NamePlan read_liquid_no(Reader& stream, ModuleInfo& info, MessageLocator&) {
     stream.read_at(no_name_length_at, &name_length, 1);
     place_song_name(d, no_name_length_at + 1, std::min(name_length, no_max_name_length));
     if (stream.read_at(no_channels_at, &channels, 1) == 1) d.channel_count = channels;
-    uint8_t orders[no_order_entries];
-    size_t got = stream.read_at(no_orders_at, orders, sizeof orders);
-    size_t length = 0;
-    while (length < got && orders[length] != no_end_of_orders) ++length;
-    d.song_length = static_cast<int16_t>(length);
+    d.song_length = count_entries_before(stream, no_orders_at, no_order_entries, no_end_of_orders);
     return counted_name_records(stream, no_instruments_at, no_instrument_size, no_instrument_count,
                                 no_max_instrument_name);
 }

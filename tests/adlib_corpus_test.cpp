@@ -3,9 +3,7 @@
 #include <adplug/adplug.h>
 #include <adplug/silentopl.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "formats/playing_time.h"
 #include "tests/handler_fixtures.h"
@@ -46,27 +44,20 @@ struct Tally {
 
 TEST(AdlibCorpus, AgreesWithAdPlug) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    const std::string corpus2 = dir + "/../corpus2";
-    std::ifstream manifest(corpus2 + "/MANIFEST.tsv");
-    if (!manifest) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    std::vector<Corpus2File> files = corpus2_files(dir);
+    if (files.empty()) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
     std::map<std::string, Tally> tallies;
-    std::string line;
-    std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        std::istringstream fields(line);
-        std::string path, column, format;
-        std::getline(fields, path, '\t');
-        for (int i = 0; i < 4; ++i) std::getline(fields, column, '\t');
-        std::getline(fields, format, '\t');
+    for (const Corpus2File& file : files) {
+        const std::string& format = file.format;
         auto known = adlib_formats.find(format);
         if (known == adlib_formats.end()) continue;
         CSilentopl opl;
-        std::unique_ptr<CPlayer> player(CAdPlug::factory(corpus2 + "/" + path, &opl));
+        std::unique_ptr<CPlayer> player(CAdPlug::factory(file.path, &opl));
         if (!player) continue;
-        SCOPED_TRACE(path);
+        SCOPED_TRACE(file.path);
         Tally& t = tallies[format];
         ++t.files;
-        std::vector<uint8_t> bytes = read_file(corpus2 + "/" + path);
+        std::vector<uint8_t> bytes = read_file(file.path);
         auto e = examine_bytes(bytes);
         if (e->kind != known->second.kind) continue;
         ++t.identified;

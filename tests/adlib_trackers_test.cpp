@@ -27,10 +27,7 @@ Bytes surprise(uint8_t version) {
     size_t names = 5 + 31 * instrument_size;
     Bytes b;
     b.text(0, "SAdT").u8(4, version);
-    b.u8(names, 16)
-        .text(names + 1, "\"A Song\"")
-        .u8(names + 17, 4)
-        .text(names + 18, "Lead");
+    b.u8(names, 16).text(names + 1, "\"A Song\"").u8(names + 17, 4).text(names + 18, "Lead");
     size_t length = names + 29 * 17 + 3 + 128 + (version == 1 ? 127 : 0) + 2;
     return b.u8(length, 7).reserve(length + 4);
 }

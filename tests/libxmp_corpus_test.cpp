@@ -2,9 +2,7 @@
 // files: song name, channels, song length and the instrument names.
 #include <xmp.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "tests/handler_fixtures.h"
 
@@ -65,35 +63,24 @@ struct Tally {
 
 TEST(LibxmpCorpus, AgreesWithLibxmp) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    const std::string corpus2 = dir + "/../corpus2";
-    std::ifstream manifest(corpus2 + "/MANIFEST.tsv");
-    if (!manifest) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    std::vector<Corpus2File> files = corpus2_files(dir);
+    if (files.empty()) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
     std::map<std::string, Tally> tallies;
-    std::string line;
-    std::getline(manifest, line);
     xmp_context xmp = xmp_create_context();
-    while (std::getline(manifest, line)) {
-        std::istringstream fields(line);
-        std::string path, column, format;
-        std::getline(fields, path, '\t');
-        for (int i = 0; i < 4; ++i) std::getline(fields, column, '\t');
-        std::string variant, origin;
-        std::getline(fields, format, '\t');
-        std::getline(fields, variant, '\t');
-        std::getline(fields, origin, '\t');
+    for (const Corpus2File& file : files) {
+        const std::string& format = file.format;
         auto [first, last] = libxmp_formats.equal_range(format);
         // The files a fuzzer made crash the libxmp of Debian's package; the
         // walks of the hostile-input tests take them.
-        if (first == last || origin == "fuzz") continue;
-        std::string file = corpus2 + "/" + path;
-        if (xmp_load_module(xmp, file.c_str()) != 0) continue;
+        if (first == last || file.origin == "fuzz") continue;
+        if (xmp_load_module(xmp, file.path.c_str()) != 0) continue;
         xmp_module_info mi;
         xmp_get_module_info(xmp, &mi);
         const xmp_module& mod = *mi.mod;
-        SCOPED_TRACE(path);
+        SCOPED_TRACE(file.path);
         Tally& t = tallies[format];
         ++t.files;
-        auto e = examine_bytes(read_file(file));
+        auto e = examine_bytes(read_file(file.path));
         bool kind = false;
         for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
         if (kind) {
