@@ -65,9 +65,9 @@ std::optional<HivelyHeader> read_header(Reader& stream, HivelyForm form) {
     uint16_t word;
     uint8_t restart[2];
     uint8_t counts[4];
-    stream.seek(names_offset_at);
-    if (!stream.u16be(h.names_at) || !stream.u16be(word) || !stream.read_exact(restart, 2) ||
-        !stream.read_exact(counts, 4))
+    if (!stream.seek(names_offset_at) || !stream.u16be(h.names_at) ||
+        !stream.seek(positions_word_at) || !stream.u16be(word) || !stream.seek(restart_at) ||
+        !stream.read_exact(restart, 2) || !stream.seek(counts_at) || !stream.read_exact(counts, 4))
         return std::nullopt;
     h.track_0_empty = (word & track_0_empty_flag) != 0;
     h.speed_multiplier = static_cast<uint8_t>(((word >> speed_multiplier_shift) & 3) + 1);

@@ -26,7 +26,6 @@ constexpr uint32_t song_name_size = 30;
 constexpr uint64_t version_at = 85; // minor, then major
 constexpr uint64_t channels_at = 95;
 constexpr uint64_t counts_at = 101; // patterns, instruments, length, header size
-constexpr uint64_t version_0_header_size_at = 105;
 constexpr uint32_t version_0_orders = 256;
 constexpr uint64_t version_0_orders_at = 109 + 3 + 64 + 64;
 constexpr uint8_t version_0_end_of_orders = 0xFF;

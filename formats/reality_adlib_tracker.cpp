@@ -68,8 +68,9 @@ std::optional<RadHeader> read_header(Reader& stream) {
     RadHeader h;
     uint8_t version;
     uint8_t flags;
-    stream.seek(version_at);
-    if (!stream.u8(version) || !stream.u8(flags)) return std::nullopt;
+    if (!stream.seek(version_at) || !stream.u8(version) || !stream.seek(flags_at) ||
+        !stream.u8(flags))
+        return std::nullopt;
     h.version = version == version_2 ? RadVersion::v2 : RadVersion::v1;
     h.speed = flags & speed_mask;
     if (h.version == RadVersion::v2 && (flags & bpm_flag) != 0) {
