@@ -5,6 +5,7 @@
 #include "formats/module_info.h"
 #include "formats/names.h"
 #include "formats/reader.h"
+#include "formats/scream_tracker_3_layout.h"
 
 namespace sondrix {
 
@@ -12,7 +13,9 @@ namespace {
 
 constexpr uint64_t version_offset = 29;
 constexpr uint16_t known_version = 0x0203;
-constexpr uint64_t order_count_offset = 32; // then instrument, pattern and channel counts
+// The counts lie where Scream Tracker 3 keeps them: orders, instruments,
+// patterns, then the channels.
+constexpr uint64_t order_count_offset = scream_tracker_3_layout::counts_offset;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formats/byte_source.h"
+#include "formats/scream_tracker_3_layout.h"
 
 namespace sondrix {
 
@@ -51,9 +52,8 @@ void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
 }
 
 std::optional<HeaderCounts> read_header_counts(Reader& stream) {
-    constexpr uint64_t counts_offset = 32;
     HeaderCounts c;
-    stream.seek(counts_offset);
+    stream.seek(scream_tracker_3_layout::counts_offset);
     if (!stream.u16le(c.orders) || !stream.u16le(c.instruments) || !stream.u16le(c.patterns))
         return std::nullopt;
     return c;
