@@ -19,6 +19,7 @@
 #include "formats/format.h"
 #include "formats/reader.h"
 #include "tests/test_support.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {
@@ -156,6 +157,28 @@ TEST(FormatList, PlayingTimeSectionNamesEveryModuleKind) {
         EXPECT_NE((decoded ? timed : others).find(prose_name(f)), std::string::npos)
             << "README.md, Playing time: name " << f.descriptor.type_name << " among "
             << (decoded ? "the kinds with a playing time" : "the other kinds");
+    }
+}
+
+// The charset row names, for each character set but the PC's, the module
+// kinds that store their texts in it.
+TEST(FormatList, ReadmeNamesTheCharacterSetOfEachModuleKind) {
+    const std::string row = line_with(read_text(source + "/README.md"), "| `charset` |");
+    ASSERT_FALSE(row.empty()) << "README.md: no charset row";
+    for (Kind kind : module_kinds()) {
+        const Format& f = format_of(kind);
+        if (f.descriptor.charset == TextCharset::cp437) continue; // "PC trackers"
+        const std::string set = "`" + std::string(charset_id(f.descriptor.charset)) + "` (";
+        const size_t at = row.find(set);
+        ASSERT_NE(at, std::string::npos) << "README.md, charset row: " << set << "...)";
+        const std::string kinds = squeezed(row.substr(at, row.find(')', at) - at));
+        std::string name = f.descriptor.type_name;
+        name = name.substr(0, name.find('/')); // "Protracker/Noisetracker" is Protracker
+        std::string prose = prose_name(f);
+        EXPECT_TRUE(kinds.find(prose) != std::string::npos ||
+                    kinds.find(squeezed(name)) != std::string::npos)
+            << "README.md, charset row: name " << f.descriptor.type_name << " under " << set
+            << "...)";
     }
 }
 
