@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "formats/byte_source.h"
-#include "formats/scream_tracker_3_layout.h"
 
 namespace sondrix {
 
@@ -49,14 +48,6 @@ void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
         else
             song.orders.push_back({OrderType::play, order});
     }
-}
-
-std::optional<HeaderCounts> read_header_counts(Reader& stream) {
-    HeaderCounts c;
-    stream.seek(scream_tracker_3_layout::counts_offset);
-    if (!stream.u16le(c.orders) || !stream.u16le(c.instruments) || !stream.u16le(c.patterns))
-        return std::nullopt;
-    return c;
 }
 
 std::vector<bool> played_patterns(const Song& song, size_t count) {
