@@ -41,22 +41,19 @@ struct Header {
 };
 
 inline Header read_header(Reader& stream) {
-    uint8_t b[Header::size] = {};
+    const HeaderBytes<Header::size> b(stream, counts_offset);
     Header h;
-    h.got = stream.read_at(counts_offset, b, sizeof b);
-    // Each field as the file has it, or 0 where the file ends before it.
-    auto u16 = [&](size_t at) { return h.has(at + 2) ? get_u16le(b + at) : uint16_t{0}; };
-    auto u8 = [&](size_t at) { return h.has(at + 1) ? b[at] : uint8_t{0}; };
-    h.orders = u16(0);
-    h.instruments = u16(2);
-    h.samples = u16(4);
-    h.patterns = u16(6);
-    h.flags = u16(12); // behind the tracker versions
-    h.special = u16(14);
-    h.initial_speed = u8(18); // behind the volumes
-    h.initial_tempo = u8(19);
-    h.message_length = u16(22);
-    h.message_offset = h.has(Header::message_end) ? get_u32le(b + 24) : 0;
+    h.got = b.got();
+    h.orders = b.u16le(0);
+    h.instruments = b.u16le(2);
+    h.samples = b.u16le(4);
+    h.patterns = b.u16le(6);
+    h.flags = b.u16le(12); // behind the tracker versions
+    h.special = b.u16le(14);
+    h.initial_speed = b.u8(18); // behind the volumes
+    h.initial_tempo = b.u8(19);
+    h.message_length = b.u16le(22);
+    h.message_offset = b.u32le(24);
     return h;
 }
 

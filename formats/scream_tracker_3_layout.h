@@ -31,12 +31,12 @@ struct HeaderCounts {
 };
 
 inline HeaderCounts read_header_counts(Reader& stream) {
-    uint8_t b[HeaderCounts::size] = {};
+    const HeaderBytes<HeaderCounts::size> b(stream, counts_offset);
     HeaderCounts c;
-    c.got = stream.read_at(counts_offset, b, sizeof b);
-    c.orders = c.has_orders() ? get_u16le(b) : 0;
-    c.instruments = c.has_instruments() ? get_u16le(b + 2) : 0;
-    c.patterns = c.complete() ? get_u16le(b + 4) : 0;
+    c.got = b.got();
+    c.orders = b.u16le(0);
+    c.instruments = b.u16le(2);
+    c.patterns = b.u16le(4);
     return c;
 }
 
