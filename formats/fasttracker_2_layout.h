@@ -49,21 +49,19 @@ struct Header {
 };
 
 inline Header read_header(Reader& stream) {
-    uint8_t b[Header::size] = {};
+    const HeaderBytes<Header::size> b(stream, version_offset);
     Header h;
-    h.got = stream.read_at(version_offset, b, sizeof b);
-    // Each field as the file has it, or 0 where the file ends before it.
-    auto u16 = [&](size_t at) { return at + 2 <= h.got ? get_u16le(b + at) : uint16_t{0}; };
-    h.version = u16(0);
-    h.header_size = h.got >= 6 ? get_u32le(b + 2) : 0;
-    h.song_length = u16(6);
-    h.restart = u16(8);
-    h.channels = u16(10);
-    h.patterns = u16(12);
-    h.instruments = u16(14);
-    h.flags = u16(16);
-    h.speed = u16(18);
-    h.tempo = u16(20);
+    h.got = b.got();
+    h.version = b.u16le(0);
+    h.header_size = b.u32le(2);
+    h.song_length = b.u16le(6);
+    h.restart = b.u16le(8);
+    h.channels = b.u16le(10);
+    h.patterns = b.u16le(12);
+    h.instruments = b.u16le(14);
+    h.flags = b.u16le(16);
+    h.speed = b.u16le(18);
+    h.tempo = b.u16le(20);
     return h;
 }
 

@@ -50,17 +50,17 @@ struct SongHeader {
 
 inline SongHeader read_song_header(Reader& stream) {
     SongHeader h;
-    uint8_t b[6];
-    if (stream.read_at(song_structure_at, b, 4) != 4) return h;
-    h.offset = get_u32be(b);
-    size_t got = stream.read_at(uint64_t{*h.offset} + block_count_at, b, 4);
-    if (got >= 2) h.block_count = get_u16be(b);
-    if (got >= 4) h.song_length = get_u16be(b + 2);
-    got = stream.read_at(uint64_t{*h.offset} + tempo_at, b, 6);
-    if (got >= 2) h.tempo = get_u16be(b);
-    if (got >= 4) h.flags = b[3];
-    if (got >= 5) h.flags2 = b[4];
-    if (got >= 6) h.ticks_per_line = b[5];
+    const HeaderBytes<4> file(stream, song_structure_at);
+    if (!file.has(4)) return h;
+    h.offset = file.u32be(0);
+    const HeaderBytes<4> counts(stream, uint64_t{*h.offset} + block_count_at);
+    if (counts.has(2)) h.block_count = counts.u16be(0);
+    if (counts.has(4)) h.song_length = counts.u16be(2);
+    const HeaderBytes<6> timing(stream, uint64_t{*h.offset} + tempo_at);
+    if (timing.has(2)) h.tempo = timing.u16be(0);
+    if (timing.has(4)) h.flags = timing.u8(3);
+    if (timing.has(5)) h.flags2 = timing.u8(4);
+    if (timing.has(6)) h.ticks_per_line = timing.u8(5);
     return h;
 }
 

@@ -41,17 +41,17 @@ struct Header {
 };
 
 inline Header read_header(Reader& stream) {
-    uint8_t b[Header::size] = {};
+    const HeaderBytes<Header::size> b(stream, counts_offset);
     Header h;
-    h.got = stream.read_at(counts_offset, b, sizeof b);
-    h.tracks = get_u16le(b);
-    h.last_pattern = b[2];
-    h.last_order = b[3];
-    h.comment_length = get_u16le(b + 4);
-    h.samples = b[6];
-    h.attribute = b[7];
-    h.beats_per_track = b[8];
-    h.channels = b[9];
+    h.got = b.got();
+    h.tracks = b.u16le(0);
+    h.last_pattern = b.u8(2);
+    h.last_order = b.u8(3);
+    h.comment_length = b.u16le(4);
+    h.samples = b.u8(6);
+    h.attribute = b.u8(7);
+    h.beats_per_track = b.u8(8);
+    h.channels = b.u8(9);
     return h;
 }
 

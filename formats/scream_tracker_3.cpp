@@ -24,12 +24,10 @@ constexpr uint32_t instrument_name_field = 48;
 
 NamePlan read_scream_tracker_3(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
-    uint16_t order_count = 0;
-    uint16_t instrument_count = 0;
+    const HeaderCounts counts = read_header_counts(stream);
+    const uint16_t order_count = counts.orders;
     uint8_t instruments = 0;
-    stream.seek(counts_offset);
-    if (stream.u16le(order_count) && stream.u16le(instrument_count))
-        instruments = static_cast<uint8_t>(instrument_count & 0xFF);
+    if (counts.has_instruments()) instruments = static_cast<uint8_t>(counts.instruments & 0xFF);
 
     d.channel_count = count_channels(stream, channel_settings);
 

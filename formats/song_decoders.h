@@ -65,16 +65,6 @@ void read_packed_rows(PackedData& data, Pattern& p, Song& song, ReadEntry read_e
     finish_pattern(p, row, data, song);
 }
 
-// The counts Scream Tracker 3 and Poly Tracker, which took its header,
-// keep at offset 32: orders, instruments, patterns. None when the file
-// ends first.
-struct HeaderCounts {
-    uint16_t orders = 0;
-    uint16_t instruments = 0;
-    uint16_t patterns = 0;
-};
-std::optional<HeaderCounts> read_header_counts(Reader& stream);
-
 // Which of the first `count` patterns the order list plays: only those
 // are decoded.
 std::vector<bool> played_patterns(const Song& song, size_t count);

@@ -50,15 +50,6 @@ void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
     }
 }
 
-std::optional<HeaderCounts> read_header_counts(Reader& stream) {
-    constexpr uint64_t counts_offset = 32;
-    HeaderCounts c;
-    stream.seek(counts_offset);
-    if (!stream.u16le(c.orders) || !stream.u16le(c.instruments) || !stream.u16le(c.patterns))
-        return std::nullopt;
-    return c;
-}
-
 std::vector<bool> played_patterns(const Song& song, size_t count) {
     std::vector<bool> played(count, false);
     for (const OrderEntry& o : song.orders)

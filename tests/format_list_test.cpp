@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 
+#include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,6 +19,7 @@
 #include "formats/format.h"
 #include "formats/reader.h"
 #include "tests/test_support.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {
@@ -52,18 +54,18 @@ std::string line_with(const std::string& text, const std::string& key) {
 
 // The kinds of the examples that list names: the tracker modules, as the
 // opening sentences count them (MPEG and WAVE files list none).
-size_t module_kinds() {
+std::set<Kind> module_kinds() {
     std::set<Kind> modules;
     std::string dir = source + "/examples";
     DIR* d = opendir(dir.c_str());
-    if (!d) return 0;
+    if (!d) return modules;
     while (dirent* entry = readdir(d)) {
         if (entry->d_name[0] == '.') continue;
         auto e = examine_bytes(read_file(dir + "/" + entry->d_name), entry->d_name);
         if (e->kind && e->info.names.form != ListForm::none) modules.insert(*e->kind);
     }
     closedir(d);
-    return modules.size();
+    return modules;
 }
 
 TEST(FormatList, KindsAreNumberedOneByOneWithARecordEach) {
@@ -111,9 +113,73 @@ TEST(FormatList, ReadmeAndManualNameEveryKind) {
               std::string::npos)
         << "doc/sondrix.1, under .BR kind: Integer " << numbers << ", a stable lower-case name";
 
-    const std::string modules = "tracker modules of " + std::to_string(module_kinds()) + " kinds";
+    const std::string modules =
+        "tracker modules of " + std::to_string(module_kinds().size()) + " kinds";
     EXPECT_NE(readme.find(modules), std::string::npos) << "README.md, first paragraph: " << modules;
     EXPECT_NE(manual.find(modules), std::string::npos) << "doc/sondrix.1, DESCRIPTION: " << modules;
+}
+
+// Text as the README's prose may break it: lower case, no blanks.
+std::string squeezed(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The kind's type name as prose names it: without a note in brackets, a
+// version with a dot, or the other name before a comma ("Composd1,
+// Extended 669" is Extended 669).
+std::string prose_name(const Format& f) {
+    std::string name = f.descriptor.type_name;
+    if (size_t comma = name.find(", "); comma != std::string::npos) name = name.substr(comma + 2);
+    if (size_t bracket = name.find(" ("); bracket != std::string::npos) name.resize(bracket);
+    if (size_t blank = name.rfind(' ');
+        blank != std::string::npos && name.find('.', blank) != std::string::npos)
+        name.resize(blank);
+    return squeezed(name);
+}
+
+// "Playing time" names the module kinds that have one and those that keep
+// the pattern count, from their records' song decoders.
+TEST(FormatList, PlayingTimeSectionNamesEveryModuleKind) {
+    const std::string readme = read_text(source + "/README.md");
+    const size_t timed_at = readme.find("- Kinds with a playing time:");
+    const size_t others_at = readme.find("other kinds (", timed_at);
+    const size_t others_end = readme.find(')', others_at);
+    ASSERT_NE(others_end, std::string::npos) << "README.md: no lists of kinds under Playing time";
+    const std::string timed = squeezed(readme.substr(timed_at, others_at - timed_at));
+    const std::string others = squeezed(readme.substr(others_at, others_end - others_at));
+    for (Kind kind : module_kinds()) {
+        const Format& f = format_of(kind);
+        const bool decoded = f.decode_song != no_song_decoder;
+        EXPECT_NE((decoded ? timed : others).find(prose_name(f)), std::string::npos)
+            << "README.md, Playing time: name " << f.descriptor.type_name << " among "
+            << (decoded ? "the kinds with a playing time" : "the other kinds");
+    }
+}
+
+// The charset row names, for each character set but the PC's, the module
+// kinds that store their texts in it.
+TEST(FormatList, ReadmeNamesTheCharacterSetOfEachModuleKind) {
+    const std::string row = line_with(read_text(source + "/README.md"), "| `charset` |");
+    ASSERT_FALSE(row.empty()) << "README.md: no charset row";
+    for (Kind kind : module_kinds()) {
+        const Format& f = format_of(kind);
+        if (f.descriptor.charset == TextCharset::cp437) continue; // "PC trackers"
+        const std::string set = "`" + std::string(charset_id(f.descriptor.charset)) + "` (";
+        const size_t at = row.find(set);
+        ASSERT_NE(at, std::string::npos) << "README.md, charset row: " << set << "...)";
+        const std::string kinds = squeezed(row.substr(at, row.find(')', at) - at));
+        std::string name = f.descriptor.type_name;
+        name = name.substr(0, name.find('/')); // "Protracker/Noisetracker" is Protracker
+        std::string prose = prose_name(f);
+        EXPECT_TRUE(kinds.find(prose) != std::string::npos ||
+                    kinds.find(squeezed(name)) != std::string::npos)
+            << "README.md, charset row: name " << f.descriptor.type_name << " under " << set
+            << "...)";
+    }
 }
 
 std::optional<Kind> kind_of(const std::vector<uint8_t>& bytes) {
