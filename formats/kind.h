@@ -54,6 +54,14 @@ enum class Kind : uint8_t {
     amusic = 34,
     digital_fm = 35,
     surprise_adlib_tracker = 36,
+    // PC trackers both module libraries read.
+    general_digital_music = 48,
+    dsmi_amf = 49,
+    imago_orpheus = 50,
+    epic_psm = 51,
+    asylum_amf = 52,
+    epic_psm16 = 53,
+    dsik_dsm = 54,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

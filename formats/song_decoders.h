@@ -96,13 +96,22 @@ void read_pointed_patterns(Reader& stream, const PatternPointers& table, Pattern
 // The lettered effects of Scream Tracker 3 and Impulse Tracker (A = 1):
 // A speed, B jump, C break, S extended, T tempo. Impulse Tracker adds the
 // tick delay and the tempo slides, and writes the break row in hex rather
-// than in decimal digits.
-enum class LetterDialect : uint8_t { scream_tracker_3, impulse_tracker };
+// than in decimal digits. The formats whose own effect numbers are read as
+// letters (General Digital Music, DSMI AMF, Imago Orpheus, Epic MegaGames
+// PSM) write the break row in hex and know no tempo slides.
+enum class LetterDialect : uint8_t { scream_tracker_3, impulse_tracker, translated };
 struct LetterMemory {
     uint8_t tempo_slide[max_channels] = {}; // T00 repeats the last slide
 };
 void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
                        LetterDialect dialect, LetterMemory& memory);
+// The command number of a lettered effect: 'A' is 1.
+constexpr uint8_t effect_letter(char letter) {
+    return static_cast<uint8_t>(letter - '@');
+}
+// The extended effects S Bx (pattern loop) and S Ex (row delay) as the
+// Protracker effects E6x and EEx write them; 0 for the other E effects.
+uint8_t protracker_extended_as_letter(uint8_t param);
 
 // The break row of the Protracker family: two decimal digits.
 inline uint8_t decimal_row(uint8_t param) {

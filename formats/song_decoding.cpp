@@ -117,9 +117,22 @@ void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t eff
     }
 }
 
+uint8_t protracker_extended_as_letter(uint8_t param) {
+    uint8_t low = param & 0x0F;
+    switch (param >> 4) {
+    case extended_pattern_loop:
+        return static_cast<uint8_t>(extended_loop << 4 | low);
+    case extended_pattern_delay:
+        return static_cast<uint8_t>(extended_row_delay << 4 | low);
+    default:
+        return 0;
+    }
+}
+
 void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
                        LetterDialect dialect, LetterMemory& memory) {
     const bool impulse = dialect == LetterDialect::impulse_tracker;
+    const bool hex_break = dialect != LetterDialect::scream_tracker_3;
     uint8_t low = param & 0x0F;
     switch (command) {
     case letter_speed:
@@ -129,7 +142,7 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
         p.add(row, channel, Timing::position_jump, param);
         break;
     case letter_break:
-        p.add(row, channel, Timing::pattern_break, impulse ? param : decimal_row(param));
+        p.add(row, channel, Timing::pattern_break, hex_break ? param : decimal_row(param));
         break;
     case letter_extended:
         if ((param >> 4) == extended_loop)
