@@ -75,6 +75,10 @@ struct HeaderCounts {
 };
 std::optional<HeaderCounts> read_header_counts(Reader& stream);
 
+// For decoders that read a pattern channel by channel: the walk wants its
+// events by row, each row's in the order of its channels.
+void sort_events_by_row(Pattern& p);
+
 // Which of the first `count` patterns the order list plays: only those
 // are decoded.
 std::vector<bool> played_patterns(const Song& song, size_t count);

@@ -59,6 +59,11 @@ std::optional<HeaderCounts> read_header_counts(Reader& stream) {
     return c;
 }
 
+void sort_events_by_row(Pattern& p) {
+    std::stable_sort(p.events.begin(), p.events.end(),
+                     [](const TimingEvent& a, const TimingEvent& b) { return a.row < b.row; });
+}
+
 std::vector<bool> played_patterns(const Song& song, size_t count) {
     std::vector<bool> played(count, false);
     for (const OrderEntry& o : song.orders)

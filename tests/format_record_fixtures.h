@@ -36,6 +36,7 @@ namespace sondrix::test {
 // These formats in the order detection tries them.
 inline const Format* const pc_formats[] = {
     &general_digital_music_format,
+    &dsmi_amf_format,
 };
 
 struct RecordExamined {

@@ -130,6 +130,7 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
     const std::string dir = *corpus + "2";
     const Expected expected[] = {
         {"gdm", &general_digital_music_format},
+        {"amf-dsmi", &dsmi_amf_format},
     };
     std::map<std::string, nlohmann::json> oracle = oracle_by_path(dir);
     std::map<std::string, Tally> tallies;
