@@ -58,7 +58,7 @@ TEST(DsmiAmf, VersionsPlaceChannelsAndNames) {
         s.orders = {{64, std::vector<uint16_t>(c.channels, 0)},
                     {64, std::vector<uint16_t>(c.channels, 0)}};
         Bytes b = amf(s);
-        RecordExamined e = examine_with(pc_formats, b.data);
+        RecordExamined e = examine_with(all_formats(), b.data);
         expect_sane(e, b.data);
         EXPECT_EQ(e.format, &dsmi_amf_format);
         EXPECT_STREQ(e.info->song_name, "amf song");
@@ -81,7 +81,7 @@ TEST(DsmiAmf, Version10WithShortSampleHeaders) {
     cut.add_zeros(59).text(first + 1, "one").u16le(first + 50, 100);
     cut.add_zeros(59).text(first + 59 + 1, "two");
     cut.add_u16le(1).add_u16le(0).add_u8(0);
-    RecordExamined e = examine_with(pc_formats, cut.data);
+    RecordExamined e = examine_with(all_formats(), cut.data);
     EXPECT_EQ(e.left(0), "  1  one");
     EXPECT_EQ(e.right(0), "  2  two");
 }
@@ -90,11 +90,11 @@ TEST(DsmiAmf, RefusesCountsOfZeroAndUnknownVersions) {
     for (uint8_t version : {uint8_t{0}, uint8_t{2}, uint8_t{7}, uint8_t{15}}) {
         AmfSong s;
         s.version = version;
-        EXPECT_EQ(examine_with(pc_formats, amf(s).data).format, nullptr) << int(version);
+        EXPECT_EQ(examine_with(all_formats(), amf(s).data).format, nullptr) << int(version);
     }
     AmfSong none;
     none.channels = 0;
-    EXPECT_EQ(examine_with(pc_formats, amf(none).data).format, nullptr);
+    EXPECT_EQ(examine_with(all_formats(), amf(none).data).format, nullptr);
 }
 
 TEST(DsmiAmf, TimingThroughSharedTracks) {

@@ -33,11 +33,21 @@ extern const Format dsik_dsm_format;
 
 namespace sondrix::test {
 
-// These formats in the order detection tries them.
-inline const Format* const pc_formats[] = {
-    &general_digital_music_format,
-    &dsmi_amf_format,
-};
+// Every format, in the order detection tries them.
+inline std::span<const Format* const> all_formats() {
+    return formats_in_detection_order();
+}
+
+// The classic kind that detection finds without the formats beyond them.
+inline std::optional<Kind> classic_kind(const std::vector<uint8_t>& bytes) {
+    constexpr int classic_kinds = 27;
+    MemorySource source(bytes);
+    Reader file(source);
+    Probe probe(file);
+    for (const Format* f : formats_in_detection_order())
+        if (kind_number(f->kind) <= classic_kinds && f->detect(probe)) return f->kind;
+    return std::nullopt;
+}
 
 struct RecordExamined {
     const Format* format = nullptr; // none: no test took the file
@@ -92,13 +102,16 @@ inline RecordExamined examine_with(const Format& format, const std::vector<uint8
     return examine_with(one, bytes);
 }
 
-// The names the record shows are within their cells, and a file taken by
-// one of these formats is taken by no classic kind.
+// The names the record shows are within their cells, a file taken by one
+// of these formats is taken by no classic kind, and the whole examination
+// reports it.
 inline void expect_sane(const RecordExamined& e, const std::vector<uint8_t>& bytes) {
-    MemorySource source(bytes);
-    Reader file(source);
-    EXPECT_FALSE(detect_format(file).has_value());
+    EXPECT_FALSE(classic_kind(bytes).has_value());
     ASSERT_NE(e.format, nullptr);
+    std::unique_ptr<Examined> whole = examine_bytes(bytes);
+    EXPECT_EQ(whole->kind, e.format->kind);
+    EXPECT_NE(whole->report.find(std::string("Moduletype: ") + e.format->descriptor.type_name),
+              std::string::npos);
     EXPECT_STREQ(e.descriptor().type_name, e.format->descriptor.type_name);
     EXPECT_LE(e.info->name_row_count, name_list_rows);
     for (int row = 0; row < name_list_rows; ++row) {
@@ -108,11 +121,11 @@ inline void expect_sane(const RecordExamined& e, const std::vector<uint8_t>& byt
     EXPECT_LT(std::strlen(e.info->song_name), sizeof e.info->song_name);
 }
 
-// Every prefix of a file is examined without fault by the formats.
+// Every prefix of a file is examined without fault.
 inline void examine_every_prefix(const std::vector<uint8_t>& bytes) {
     for (size_t n : prefix_lengths(bytes.size())) {
         std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n));
-        RecordExamined e = examine_with(pc_formats, prefix);
+        RecordExamined e = examine_with(all_formats(), prefix);
         if (e.format != nullptr) {
             EXPECT_LE(e.info->name_row_count, name_list_rows) << n;
             if (e.time) {

@@ -36,7 +36,7 @@ std::vector<uint8_t> one_entry(uint8_t at, const std::vector<uint8_t>& entry) {
 
 TEST(GeneralDigitalMusic, HeaderNamesAndMessage) {
     Bytes b = gdm({one_entry(0, {}), one_entry(0, {})}, {"first", "", "third"}, "Hello\rWorld");
-    RecordExamined e = examine_with(pc_formats, b.data);
+    RecordExamined e = examine_with(all_formats(), b.data);
     expect_sane(e, b.data);
     EXPECT_EQ(e.format, &general_digital_music_format);
     EXPECT_STREQ(e.info->song_name, "gdm song");
@@ -51,7 +51,7 @@ TEST(GeneralDigitalMusic, HeaderNamesAndMessage) {
 TEST(GeneralDigitalMusic, NeedsBothSignatures) {
     Bytes b = gdm({one_entry(0, {})}, {"s"}, "");
     b.text(71, "GMFX");
-    EXPECT_EQ(examine_with(pc_formats, b.data).format, nullptr);
+    EXPECT_EQ(examine_with(all_formats(), b.data).format, nullptr);
 }
 
 TEST(GeneralDigitalMusic, TimingEffects) {

@@ -141,7 +141,7 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
         if (want == nullptr) continue;
         SCOPED_TRACE(row.path);
         std::vector<uint8_t> bytes = read_file(dir + "/" + row.path);
-        RecordExamined e = examine_with(pc_formats, bytes);
+        RecordExamined e = examine_with(all_formats(), bytes);
         Tally& t = tallies[row.format_id];
         ++t.files;
         auto found = oracle.find(row.path);
@@ -189,15 +189,14 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
 TEST(PcFormatsCorpus, TakeNoFileOfAClassicKind) {
     SONDRIX_REQUIRE_CORPUS(dir);
     std::vector<std::string> paths;
-    for (Kind kind : all_kinds)
+    for (Kind kind : all_kinds())
         for (const std::string& path : corpus_files_of_kind(dir, kind)) paths.push_back(path);
     for (const ManifestRow& row : manifest_rows(dir + "2")) paths.push_back(dir + "2/" + row.path);
     for (const std::string& path : paths) {
         std::vector<uint8_t> bytes = read_file(path);
-        MemorySource source(bytes);
-        Reader file(source);
-        if (!detect_format(file)) continue;
-        EXPECT_EQ(examine_with(pc_formats, bytes).format, nullptr) << path;
+        std::optional<Kind> classic = classic_kind(bytes);
+        if (!classic) continue;
+        EXPECT_EQ(examine_with(all_formats(), bytes).format->kind, *classic) << path;
     }
 }
 

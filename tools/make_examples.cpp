@@ -586,6 +586,57 @@ ByteImage impulse_tracker() {
     return m;
 }
 
+// --------------------------------------------------- General Digital Music
+
+ByteImage general_digital_music() {
+    constexpr size_t header_size = 157, song_name = 4, musician = 36, eof = 68, pan_map = 81;
+    constexpr size_t speed = 114, original_format = 116, tables = 118;
+    constexpr size_t sample_header = 62;
+    constexpr uint8_t channels = 6, converted_from_s3m = 3, patterns = 1;
+    const Names samples = {"warm pad", "sub bass", "glass bell", "brush snare"};
+    const std::string text = joined(
+        {"Converted with 2GDM from a Scream Tracker 3 tune.", "Six channels of a slow evening."},
+        '\r');
+    ByteImage m(header_size);
+    m.text(0, "GDM\xFE").text(song_name, "Evening Tide").text(musician, "Unknown");
+    m.text(eof, "\r\n\x1A").text(71, "GMFS").u8(75, 1).fill(pan_map, 32, 255);
+    for (size_t c = 0; c < channels; ++c) m.u8(pan_map + c, c % 2 ? 12 : 3);
+    m.u8(speed, 6).u8(speed + 1, 125).u16le(original_format, converted_from_s3m);
+    // Order list, pattern, sample headers, (no sample data), message.
+    const std::string orders = order_list(4, patterns);
+    m.u32le(tables, uint32_t(m.size())).u8(tables + 4, uint8_t(orders.size() - 1)).add(orders);
+    m.u32le(tables + 5, uint32_t(m.size())).u8(tables + 9, patterns - 1);
+    m.add_u16le(2 + 64).add_zeros(64); // 64 empty rows
+    m.u32le(tables + 10, uint32_t(m.size())).u8(tables + 18, uint8_t(samples.size() - 1));
+    for (const std::string& sample : samples) m.add_field(sample, sample_header);
+    m.u32le(tables + 14, uint32_t(m.size()));
+    m.u32le(tables + 19, uint32_t(m.size())).u32le(tables + 23, uint32_t(text.size())).add(text);
+    return m;
+}
+
+// --------------------------------------------------------------- DSMI AMF
+
+ByteImage dsmi_amf() {
+    constexpr uint8_t version = 14, channels = 4, orders = 2;
+    constexpr size_t sample_header = 65;
+    const Names samples = {"Rhodes", "Fretless", "Kick", "Rim"};
+    ByteImage m;
+    m.add("AMF").add_u8(version).add_field("Pinball Night", 32);
+    m.add_u8(uint8_t(samples.size())).add_u8(orders).add_u16le(1).add_u8(channels);
+    m.add_zeros(32).add_u8(125).add_u8(6); // pans, tempo, speed
+    for (uint8_t o = 0; o < orders; ++o) {
+        m.add_u16le(64);
+        for (uint8_t c = 0; c < channels; ++c) m.add_u16le(c == 0 ? 1 : 0);
+    }
+    for (const std::string& sample : samples) {
+        size_t at = m.size();
+        m.add_zeros(sample_header).text(at + 1, sample);
+    }
+    m.add_u16le(1); // the track map: track 1 is stored track 1
+    m.add_u16le(1).add_u8(0).add_u8(0).add_u8(0x81).add_u8(6); // one event: speed 6
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1154,6 +1205,8 @@ int main(int argc, char** argv) {
         {"velvet.ams", velvet_studio()},
         {"midnight.it", impulse_tracker()},
         {"funk.far", farandole()},
+        {"evening.gdm", general_digital_music()},
+        {"pinball.amf", dsmi_amf()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
