@@ -31,6 +31,7 @@ extern const Format archimedes_tracker_format;
 extern const Format coconizer_format;
 extern const Format general_digital_music_format;
 extern const Format dsmi_amf_format;
+extern const Format imago_orpheus_format;
 
 namespace {
 
@@ -86,6 +87,7 @@ constexpr std::array detection_order = {
     // has at their place, before the loose tests.
     &general_digital_music_format,
     &dsmi_amf_format,
+    &imago_orpheus_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -637,6 +637,41 @@ ByteImage dsmi_amf() {
     return m;
 }
 
+// ---------------------------------------------------------- Imago Orpheus
+
+ByteImage imago_orpheus() {
+    constexpr size_t counts = 32, speed = 48, signature = 60, channel_records = 64;
+    constexpr size_t order_list = 576, instrument_header = 384, sample_count = 378;
+    constexpr size_t sample_header = 64;
+    constexpr uint8_t channels = 8, off = 2;
+    struct Instrument {
+        std::string name;
+        Names samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {"Strings Ensemble", {"STRLOW.WAV", "STRHIGH.WAV"}},
+        {"Analog Brass", {"BRASS.WAV"}},
+        {"Drum Kit", {"KICK.WAV", "SNARE.WAV", "HAT.WAV"}},
+    };
+    ByteImage m(order_list + 256);
+    m.text(0, "Glass Cathedral").u16le(counts, 2).u16le(counts + 2, 1);
+    m.u16le(counts + 4, uint16_t(instruments.size()));
+    m.u8(speed, 6).u8(speed + 1, 125).u8(speed + 2, 64).u8(speed + 3, 48).text(signature, "IM10");
+    for (size_t c = 0; c < 32; ++c) m.u8(channel_records + 16 * c + 15, c < channels ? 0 : off);
+    m.fill(order_list, 256, 255).u8(order_list, 0).u8(order_list + 1, 0);
+    m.add_u16le(4 + 64).add_u16le(64).add_zeros(64); // one pattern of 64 empty rows
+    for (const Instrument& i : instruments) {
+        size_t at = m.size();
+        m.add_zeros(instrument_header).text(at, i.name).text(at + sample_count + 2, "II10");
+        m.u16le(at + sample_count, uint16_t(i.samples.size()));
+        for (const std::string& sample : i.samples) {
+            size_t header = m.size();
+            m.add_zeros(sample_header).text(header, sample).text(header + 60, "IS10");
+        }
+    }
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1207,6 +1242,7 @@ int main(int argc, char** argv) {
         {"funk.far", farandole()},
         {"evening.gdm", general_digital_music()},
         {"pinball.amf", dsmi_amf()},
+        {"cathedral.imf", imago_orpheus()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
