@@ -32,6 +32,7 @@ extern const Format coconizer_format;
 extern const Format general_digital_music_format;
 extern const Format dsmi_amf_format;
 extern const Format imago_orpheus_format;
+extern const Format epic_psm_format;
 
 namespace {
 
@@ -88,6 +89,7 @@ constexpr std::array detection_order = {
     &general_digital_music_format,
     &dsmi_amf_format,
     &imago_orpheus_format,
+    &epic_psm_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -142,6 +142,7 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
         {"gdm", &general_digital_music_format},
         {"amf-dsmi", &dsmi_amf_format},
         {"imf", &imago_orpheus_format},
+        {"psm-masi", &epic_psm_format},
     };
     std::map<std::string, nlohmann::json> oracle = oracle_by_path(dir);
     std::map<std::string, Tally> tallies;

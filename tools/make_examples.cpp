@@ -672,6 +672,36 @@ ByteImage imago_orpheus() {
     return m;
 }
 
+// --------------------------------------------------- Epic MegaGames PSM
+
+ByteImage epic_psm() {
+    constexpr size_t sample_header = 96, sample_name = 13, sample_number = 52;
+    const Names samples = {"flipper.st", "bumper.st", "tilt.st", "ramp.st"};
+    ByteImage list; // the play list: speed, tempo, two orders of pattern P0
+    list.add_u16le(4).add_u8(0x07).add_u8(6).add_u8(0x08).add_u8(125);
+    list.add_u8(0x01).add("P0  ").add_u8(0x01).add("P0  ").add_u8(0x00);
+    ByteImage song;
+    song.add_field("MAINSONG", 9, ' ')
+        .add_u8(1)
+        .add_u8(4)
+        .add_chunk("OPLH", list, ByteOrder::little);
+    ByteImage pattern; // 64 empty rows, each only its size
+    pattern.add_u32le(4 + 4 + 2 + 64 * 2).add("P0  ").add_u16le(64);
+    for (int row = 0; row < 64; ++row) pattern.add_u16le(2);
+    ByteImage m;
+    m.add("PSM ").add_u32le(0).add("FILE");
+    m.add_chunk("TITL", "Midnight Pinball"sv, ByteOrder::little);
+    m.add_chunk("SDFT", "MAINSONG"sv, ByteOrder::little);
+    m.add_chunk("SONG", song, ByteOrder::little).add_chunk("PBOD", pattern, ByteOrder::little);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ByteImage header(sample_header);
+        header.text(sample_name, samples[i]).u16le(sample_number, uint16_t(i));
+        m.add_chunk("DSMP", header, ByteOrder::little);
+    }
+    m.u32le(4, uint32_t(m.size() - 12));
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1243,6 +1273,7 @@ int main(int argc, char** argv) {
         {"evening.gdm", general_digital_music()},
         {"pinball.amf", dsmi_amf()},
         {"cathedral.imf", imago_orpheus()},
+        {"pinball.psm", epic_psm()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
