@@ -33,6 +33,7 @@ extern const Format general_digital_music_format;
 extern const Format dsmi_amf_format;
 extern const Format imago_orpheus_format;
 extern const Format epic_psm_format;
+extern const Format asylum_amf_format;
 
 namespace {
 
@@ -90,6 +91,7 @@ constexpr std::array detection_order = {
     &dsmi_amf_format,
     &imago_orpheus_format,
     &epic_psm_format,
+    &asylum_amf_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

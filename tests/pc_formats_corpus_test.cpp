@@ -143,6 +143,7 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
         {"amf-dsmi", &dsmi_amf_format},
         {"imf", &imago_orpheus_format},
         {"psm-masi", &epic_psm_format},
+        {"amf-asylum", &asylum_amf_format},
     };
     std::map<std::string, nlohmann::json> oracle = oracle_by_path(dir);
     std::map<std::string, Tally> tallies;

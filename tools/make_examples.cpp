@@ -702,6 +702,20 @@ ByteImage epic_psm() {
     return m;
 }
 
+// ---------------------------------------------------- ASYLUM Music Format
+
+ByteImage asylum_amf() {
+    constexpr size_t counts = 32, orders_at = 38, samples_at = 294, sample_record = 37;
+    constexpr size_t patterns_at = samples_at + 64 * sample_record, pattern_size = 64 * 8 * 4;
+    const Names samples = {"Regret Bass", "Industrial Hit", "Choir Ahh", "Klaxon"};
+    ByteImage m(patterns_at + pattern_size);
+    m.text(0, "ASYLUM Music Format V1.0");
+    m.u8(counts, 6).u8(counts + 1, 125).u8(counts + 2, uint8_t(samples.size()));
+    m.u8(counts + 3, 1).u8(counts + 4, 3).text(orders_at, order_list(3, 1));
+    for (size_t i = 0; i < samples.size(); ++i) m.text(samples_at + sample_record * i, samples[i]);
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1274,6 +1288,7 @@ int main(int argc, char** argv) {
         {"pinball.amf", dsmi_amf()},
         {"cathedral.imf", imago_orpheus()},
         {"pinball.psm", epic_psm()},
+        {"crusade.amf", asylum_amf()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
