@@ -34,6 +34,7 @@ extern const Format dsmi_amf_format;
 extern const Format imago_orpheus_format;
 extern const Format epic_psm_format;
 extern const Format asylum_amf_format;
+extern const Format epic_psm16_format;
 
 namespace {
 
@@ -92,6 +93,7 @@ constexpr std::array detection_order = {
     &imago_orpheus_format,
     &epic_psm_format,
     &asylum_amf_format,
+    &epic_psm16_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -64,6 +64,7 @@ const std::set<Kind> with_message = {
     Kind::x_tracker,
     Kind::mikmod,
     Kind::general_digital_music,
+    Kind::epic_psm16,
 };
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {

@@ -1,7 +1,8 @@
 // The PC tracker formats beyond the classic kinds against libopenmpt's
 // reading of the same files (ORACLE.jsonl of ../shared/corpus2): of the
 // files it reads, how many are identified, show its song name and names,
-// its channel count and, within max(1 s, 1 %), its playing time.
+// its channel count and, within max(1 s, 1 %), its playing time. The
+// malformed files a fuzzer found are examined, not compared.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ namespace {
 struct ManifestRow {
     std::string path;
     std::string format_id;
+    bool fuzz = false; // a malformed file a fuzzer found
 };
 
 std::vector<ManifestRow> manifest_rows(const std::string& dir) {
@@ -35,7 +37,9 @@ std::vector<ManifestRow> manifest_rows(const std::string& dir) {
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
         constexpr size_t format_column = 5;
-        if (fields.size() > format_column) rows.push_back({fields[0], fields[format_column]});
+        constexpr size_t origin_column = 7;
+        if (fields.size() > origin_column)
+            rows.push_back({fields[0], fields[format_column], fields[origin_column] == "fuzz"});
     }
     return rows;
 }
@@ -127,6 +131,7 @@ struct Tally {
     int channels = 0;
     int timed = 0;
     int untimed = 0; // by rules the walk does not follow
+    int fuzz = 0;    // malformed files, examined but not compared
 };
 
 struct Expected {
@@ -139,11 +144,9 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
     if (!corpus) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
     const std::string dir = *corpus + "2";
     const Expected expected[] = {
-        {"gdm", &general_digital_music_format},
-        {"amf-dsmi", &dsmi_amf_format},
-        {"imf", &imago_orpheus_format},
-        {"psm-masi", &epic_psm_format},
-        {"amf-asylum", &asylum_amf_format},
+        {"gdm", &general_digital_music_format}, {"amf-dsmi", &dsmi_amf_format},
+        {"imf", &imago_orpheus_format},         {"psm-masi", &epic_psm_format},
+        {"amf-asylum", &asylum_amf_format},     {"psm-masi16", &epic_psm16_format},
     };
     std::map<std::string, nlohmann::json> oracle = oracle_by_path(dir);
     std::map<std::string, Tally> tallies;
@@ -157,6 +160,10 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
         RecordExamined e = examine_with(all_formats(), bytes);
         Tally& t = tallies[row.format_id];
         ++t.files;
+        if (row.fuzz) {
+            ++t.fuzz;
+            continue;
+        }
         auto found = oracle.find(row.path);
         if (found == oracle.end() || !found->second.value("ok", false)) continue;
         const nlohmann::json& j = found->second;
@@ -187,12 +194,12 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
             std::printf("  time differs: %s: %.2f s, libopenmpt %.2f s\n", row.path.c_str(), ours,
                         reference);
     }
-    std::printf("%-12s %5s %5s %10s %6s %8s %5s %8s\n", "format", "files", "read", "identified",
-                "names", "channels", "time", "untimed");
+    std::printf("%-12s %5s %5s %5s %10s %6s %8s %5s %8s\n", "format", "files", "fuzz", "read",
+                "identified", "names", "channels", "time", "untimed");
     for (const Expected& x : expected) {
         const Tally& t = tallies[x.format_id];
-        std::printf("%-12s %5d %5d %10d %6d %8d %5d %8d\n", x.format_id, t.files, t.read,
-                    t.identified, t.names, t.channels, t.timed, t.untimed);
+        std::printf("%-12s %5d %5d %5d %10d %6d %8d %5d %8d\n", x.format_id, t.files, t.fuzz,
+                    t.read, t.identified, t.names, t.channels, t.timed, t.untimed);
         SCOPED_TRACE(x.format_id);
         EXPECT_GE(t.identified, std::ceil(0.95 * t.read));
         EXPECT_GE(t.names, std::ceil(0.95 * t.read));

@@ -716,6 +716,29 @@ ByteImage asylum_amf() {
     return m;
 }
 
+// ------------------------------------------------- Epic MegaGames PSM16
+
+ByteImage epic_psm16() {
+    constexpr size_t header_size = 146, song_name = 4, line_end = 63, version = 65;
+    constexpr size_t speed = 67, counts = 70, offsets = 82, sample_header = 64;
+    const Names samples = {"jazz kit", "upright bass", "vibes", "muted horn"};
+    const std::string comment = joined({"Silverball lounge", "Converted by MASI."}, '\r');
+    ByteImage m(header_size);
+    m.text(0, "PSM\xFE").text(song_name, "Silver Lounge").u8(line_end, 0x1A).u8(version, 0x10);
+    m.u8(speed, 6).u8(speed + 1, 125).u16le(counts, 2).u16le(counts + 2, 2).u16le(counts + 4, 1);
+    m.u16le(counts + 6, uint16_t(samples.size())).u16le(counts + 8, 4).u16le(counts + 10, 4);
+    m.add("PORD").u32le(offsets, uint32_t(m.size())).add_u8(0).add_u8(0);
+    m.add("PPAT").u32le(offsets + 8, uint32_t(m.size()));
+    m.add_u16le(4 + 64).add_u8(64).add_u8(4).add_zeros(64 + 12); // 64 empty rows, padded
+    m.add("PSAH").u32le(offsets + 12, uint32_t(m.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t at = m.size();
+        m.add_zeros(sample_header).text(at + 13, samples[i]).u16le(at + 45, uint16_t(i + 1));
+    }
+    m.u32le(offsets + 16, uint32_t(m.size())).add_u16le(uint16_t(comment.size())).add(comment);
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1289,6 +1312,7 @@ int main(int argc, char** argv) {
         {"cathedral.imf", imago_orpheus()},
         {"pinball.psm", epic_psm()},
         {"crusade.amf", asylum_amf()},
+        {"silver.psm", epic_psm16()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
