@@ -35,6 +35,7 @@ extern const Format imago_orpheus_format;
 extern const Format epic_psm_format;
 extern const Format asylum_amf_format;
 extern const Format epic_psm16_format;
+extern const Format dsik_dsm_format;
 
 namespace {
 
@@ -94,6 +95,7 @@ constexpr std::array detection_order = {
     &epic_psm_format,
     &asylum_amf_format,
     &epic_psm16_format,
+    &dsik_dsm_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -144,9 +144,15 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
     if (!corpus) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
     const std::string dir = *corpus + "2";
     const Expected expected[] = {
-        {"gdm", &general_digital_music_format}, {"amf-dsmi", &dsmi_amf_format},
-        {"imf", &imago_orpheus_format},         {"psm-masi", &epic_psm_format},
-        {"amf-asylum", &asylum_amf_format},     {"psm-masi16", &epic_psm16_format},
+        // clang-format off
+        {"gdm", &general_digital_music_format},
+        {"amf-dsmi", &dsmi_amf_format},
+        {"imf", &imago_orpheus_format},
+        {"psm-masi", &epic_psm_format},
+        {"amf-asylum", &asylum_amf_format},
+        {"psm-masi16", &epic_psm16_format},
+        {"dsm", &dsik_dsm_format},
+        // clang-format on
     };
     std::map<std::string, nlohmann::json> oracle = oracle_by_path(dir);
     std::map<std::string, Tally> tallies;

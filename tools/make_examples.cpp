@@ -739,6 +739,32 @@ ByteImage epic_psm16() {
     return m;
 }
 
+// --------------------------------------------------------------- DSIK DSM
+
+ByteImage dsik_dsm() {
+    constexpr size_t song_size = 192, restart = 34, speed = 46, orders_at = 64;
+    constexpr size_t sample_size = 64, sample_name = 36;
+    const Names samples = {"Grand Piano", "Nylon Guitar", "Shaker", "Low Tom"};
+    ByteImage song(song_size);
+    song.text(0, "Desert Sunrise")
+        .u16le(restart + 2, 2)
+        .u16le(restart + 4, uint16_t(samples.size()));
+    song.u16le(restart + 6, 1).u16le(restart + 8, 4).u8(speed, 6).u8(speed + 1, 125);
+    song.text(orders_at, order_list(2, 1));
+    ByteImage pattern; // 64 empty rows behind their length
+    pattern.add_u16le(2 + 64).add_zeros(64);
+    ByteImage m;
+    m.add("RIFF").add_u32le(0).add("DSMF").add_chunk("SONG", song, ByteOrder::little);
+    m.add_chunk("PATT", pattern, ByteOrder::little);
+    for (const std::string& sample : samples) {
+        ByteImage header(sample_size);
+        header.text(sample_name, sample);
+        m.add_chunk("INST", header, ByteOrder::little);
+    }
+    m.u32le(4, uint32_t(m.size() - 8));
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1313,6 +1339,7 @@ int main(int argc, char** argv) {
         {"pinball.psm", epic_psm()},
         {"crusade.amf", asylum_amf()},
         {"silver.psm", epic_psm16()},
+        {"sunrise.dsm", dsik_dsm()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
