@@ -169,12 +169,14 @@ class Tracks {
         constexpr uint64_t track_head_size = 3; // event count, type
         // Version 1 tracks end with one event more than they count.
         const uint64_t extra = l.version == 1 ? event_size : 0;
-        map_.resize(l.tracks);
-        stream.seek(l.track_map);
+        // The map is read at once: it may hold 65535 entries.
+        PackedData map(stream, l.track_map, size_t{l.tracks} * 2);
+        if (map.cut_short()) song.cut = true;
+        map_.resize(map.bytes().size() / 2);
         uint16_t stored = 0;
-        for (uint16_t& m : map_) {
-            if (!stream.u16le(m)) song.cut = true;
-            stored = std::max(stored, m);
+        for (size_t i = 0; i < map_.size(); ++i) {
+            map_[i] = get_u16le(map.bytes().data() + 2 * i);
+            stored = std::max(stored, map_[i]);
         }
         uint64_t at = l.track_map + uint64_t(l.tracks) * 2;
         for (uint16_t i = 0; i < stored; ++i) {
