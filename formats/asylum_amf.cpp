@@ -65,8 +65,7 @@ std::optional<Song> decode_asylum_amf_song(Reader& stream, const ModuleInfo&) {
         song.cut = true;
         return song;
     }
-    if (h->speed != 0) song.speed = h->speed;
-    if (h->tempo != 0) song.tempo = h->tempo;
+    set_speed_and_tempo(song, h->speed, h->tempo);
     for (size_t i = 0; i < h->orders; ++i) song.orders.push_back({OrderType::play, orders[i]});
     if (h->restart < h->orders) song.restart = h->restart;
 

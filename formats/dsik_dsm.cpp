@@ -116,14 +116,10 @@ Pattern read_pattern(PackedData& data, Song& song) {
 std::optional<Song> decode_dsik_dsm_song(Reader& stream, const ModuleInfo&) {
     Song song;
     std::optional<DsmSong> s = read_song(stream);
-    uint8_t speed = 0;
-    uint8_t tempo = 0;
-    if (!s || !stream.seek(s->at + speed_in_song) || !stream.u8(speed) || !stream.u8(tempo)) {
+    if (!s || !read_speed_and_tempo(stream, s->at + speed_in_song, song)) {
         song.cut = true;
         return song;
     }
-    if (speed != 0) song.speed = speed;
-    if (tempo != 0) song.tempo = tempo;
     stream.seek(s->at + orders_in_song);
     read_marked_orders(stream, s->orders, song);
     if (s->restart < s->orders) song.restart = s->restart;

@@ -240,10 +240,8 @@ std::optional<Song> decode_dsmi_amf_song(Reader& stream, const ModuleInfo&) {
     constexpr uint8_t slowest_tempo = 32;
     uint8_t tempo = 0;
     uint8_t speed = 0;
-    if (l->timing != 0 && stream.seek(l->timing) && stream.u8(tempo) && stream.u8(speed)) {
-        if (tempo >= slowest_tempo) song.tempo = tempo;
-        if (speed != 0) song.speed = speed;
-    }
+    if (l->timing != 0 && stream.seek(l->timing) && stream.u8(tempo) && stream.u8(speed))
+        set_speed_and_tempo(song, speed, tempo >= slowest_tempo ? tempo : 0);
 
     Tracks tracks(stream, *l, song);
     LetterMemory memory;

@@ -316,8 +316,7 @@ std::optional<Song> decode_epic_psm_song(Reader& stream, const ModuleInfo&) {
     Song song;
     PsmChunks chunks = find_chunks(stream);
     PlayList list = read_play_list(stream, chunks);
-    if (list.speed && *list.speed != 0) song.speed = *list.speed;
-    if (list.tempo && *list.tempo != 0) song.tempo = *list.tempo;
+    set_speed_and_tempo(song, list.speed.value_or(0), list.tempo.value_or(0));
     for (uint16_t n : list.orders) {
         if (n == end_of_song)
             song.orders.push_back({OrderType::end, 0});

@@ -166,14 +166,10 @@ Pattern read_pattern(PackedData& data, uint8_t rows, Song& song) {
 std::optional<Song> decode_epic_psm16_song(Reader& stream, const ModuleInfo&) {
     Song song;
     std::optional<Psm16Tables> t = read_tables(stream);
-    uint8_t speed = 0;
-    uint8_t tempo = 0;
-    if (!t || !stream.seek(speed_offset) || !stream.u8(speed) || !stream.u8(tempo)) {
+    if (!t || !read_speed_and_tempo(stream, speed_offset, song)) {
         song.cut = true;
         return song;
     }
-    if (speed != 0) song.speed = speed;
-    if (tempo != 0) song.tempo = tempo;
     if (tagged(stream, t->order_offset, "PORD")) read_marked_orders(stream, t->orders, song);
 
     if (!tagged(stream, t->pattern_offset, "PPAT")) return song;

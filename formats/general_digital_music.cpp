@@ -126,14 +126,10 @@ NamePlan read_general_digital_music(Reader& stream, ModuleInfo& info, MessageLoc
 std::optional<Song> decode_general_digital_music_song(Reader& stream, const ModuleInfo&) {
     Song song;
     std::optional<GdmTables> t = read_tables(stream);
-    uint8_t speed = 0;
-    uint8_t tempo = 0;
-    if (!t || !stream.seek(speed_offset) || !stream.u8(speed) || !stream.u8(tempo)) {
+    if (!t || !read_speed_and_tempo(stream, speed_offset, song)) {
         song.cut = true;
         return song;
     }
-    if (speed != 0) song.speed = speed;
-    if (tempo != 0) song.tempo = tempo;
     stream.seek(t->order_offset);
     read_marked_orders(stream, t->last_order + 1u, song);
 

@@ -196,8 +196,7 @@ std::optional<Song> decode_imago_orpheus_song(Reader& stream, const ModuleInfo&)
         song.cut = true;
         return song;
     }
-    if (h->speed != 0) song.speed = h->speed;
-    song.tempo = h->tempo;
+    set_speed_and_tempo(song, h->speed, h->tempo);
 
     // 255 plays nothing; the list has no end mark.
     constexpr uint8_t no_pattern = 255;

@@ -44,6 +44,12 @@ class PackedData {
 // the rows left are empty, as the trackers played them.
 void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song& song);
 
+// The initial speed and tempo a header gives; 0 keeps the default.
+void set_speed_and_tempo(Song& song, uint8_t speed, uint8_t tempo);
+// The same from two bytes at `at`, the speed first; false when the file
+// ends before them.
+bool read_speed_and_tempo(Reader& stream, uint64_t at, Song& song);
+
 // The order list of Scream Tracker 3 and Impulse Tracker: one byte per
 // entry, 254 a marker, 255 the end.
 void read_marked_orders(Reader& stream, uint16_t count, Song& song);

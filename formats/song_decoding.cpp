@@ -34,6 +34,19 @@ constexpr uint8_t slide_up = 0x10;
 
 } // namespace
 
+void set_speed_and_tempo(Song& song, uint8_t speed, uint8_t tempo) {
+    if (speed != 0) song.speed = speed;
+    if (tempo != 0) song.tempo = tempo;
+}
+
+bool read_speed_and_tempo(Reader& stream, uint64_t at, Song& song) {
+    uint8_t speed = 0;
+    uint8_t tempo = 0;
+    if (!stream.seek(at) || !stream.u8(speed) || !stream.u8(tempo)) return false;
+    set_speed_and_tempo(song, speed, tempo);
+    return true;
+}
+
 void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
     uint8_t order;
     for (uint16_t i = 0; i < count; ++i) {
