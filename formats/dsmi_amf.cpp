@@ -251,8 +251,10 @@ std::optional<Song> decode_dsmi_amf_song(Reader& stream, const ModuleInfo&) {
         Pattern& p = song.patterns[order];
         stream.seek(l->order_table + order * l->order_entry_size);
         if (l->version >= first_version_with_rows) {
+            // Longer patterns than the module libraries keep are cut there.
+            constexpr uint16_t most_rows = 1024;
             uint16_t rows = 0;
-            if (stream.u16le(rows) && rows != 0) p.rows = rows;
+            if (stream.u16le(rows) && rows != 0) p.rows = std::min(rows, most_rows);
         }
         std::vector<uint16_t> numbers(l->channels);
         for (uint16_t& n : numbers)

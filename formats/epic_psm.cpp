@@ -117,8 +117,10 @@ void read_play_items(Reader& stream, uint64_t end, PlayList& list) {
         if (!stream.u8(opcode) || opcode == list_end) return;
         switch (opcode) {
         case play: {
+            // No real play list comes near; the walk's memory grows with it.
+            constexpr size_t most_orders = 256;
             std::optional<PatternName> name = read_pattern_name(stream);
-            if (!name) return;
+            if (!name || list.orders.size() == most_orders) return;
             list.sinaria = list.sinaria || name->sinaria;
             list.orders.push_back(name->number);
             if (!first_order_item) first_order_item = item;

@@ -38,6 +38,16 @@ inline std::span<const Format* const> all_formats() {
     return formats_in_detection_order();
 }
 
+// The format whose detection test takes the bytes first, or none.
+inline const Format* detected_format(const std::vector<uint8_t>& bytes) {
+    MemorySource source(bytes);
+    Reader file(source);
+    Probe probe(file);
+    for (const Format* f : formats_in_detection_order())
+        if (f->detect(probe)) return f;
+    return nullptr;
+}
+
 // The classic kind that detection finds without the formats beyond them.
 inline std::optional<Kind> classic_kind(const std::vector<uint8_t>& bytes) {
     constexpr int classic_kinds = 27;

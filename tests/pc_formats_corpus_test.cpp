@@ -226,7 +226,7 @@ TEST(PcFormatsCorpus, TakeNoFileOfAClassicKind) {
         std::vector<uint8_t> bytes = read_file(path);
         std::optional<Kind> classic = classic_kind(bytes);
         if (!classic) continue;
-        EXPECT_EQ(examine_with(all_formats(), bytes).format->kind, *classic) << path;
+        EXPECT_EQ(detected_format(bytes)->kind, *classic) << path;
     }
 }
 
