@@ -187,7 +187,10 @@ bool detect_epic_psm(const Probe& probe) {
 NamePlan read_epic_psm(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
     PsmChunks chunks = find_chunks(stream);
-    if (chunks.title) place_song_name(d, chunks.title->data_start, chunks.title->length);
+    // At most the bytes a song name shows.
+    constexpr uint32_t shown_name = sizeof info.song_name - 1;
+    if (chunks.title)
+        place_song_name(d, chunks.title->data_start, std::min(chunks.title->length, shown_name));
     // The title is blank-padded; the converter left zero bytes in front of
     // some, which MASI shows as blanks: the name begins after them.
     uint8_t lead = 0;
