@@ -1,4 +1,5 @@
 #include "tests/format_record_fixtures.h"
+#include "viewer/name_list.h"
 
 namespace sondrix::test {
 namespace {
@@ -71,6 +72,7 @@ TEST(ImagoOrpheus, InstrumentsWithTheirSamples) {
     EXPECT_EQ(e.left(2), "  2  silence");
     EXPECT_EQ(e.left(3), "  3  bass");
     EXPECT_EQ(e.right(3), "  1  BASS.WAV");
+    EXPECT_TRUE(offers_short_long(*e.info)); // F5 in the viewer
     examine_every_prefix(b.data);
 }
 
