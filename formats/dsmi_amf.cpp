@@ -139,27 +139,19 @@ NamePlan read_dsmi_amf(Reader& stream, ModuleInfo& info, MessageLocator&) {
 // from 0x81 on are effects.
 struct TrackEvent {
     uint8_t row;
-    uint8_t letter;
+    uint8_t effect;
     uint8_t param;
 };
 constexpr size_t event_size = 3;
 constexpr uint8_t first_effect = 0x81;
 constexpr uint8_t effect_bits = 0x7F;
 
-uint8_t letter_of(uint8_t effect) {
-    switch (effect) {
-    case 0x01:
-        return effect_letter('A');
-    case 0x0C:
-        return effect_letter('C');
-    case 0x0D:
-        return effect_letter('B');
-    case 0x15:
-        return effect_letter('T');
-    default:
-        return 0;
-    }
-}
+constexpr TimingCommand amf_timing[] = {
+    {0x01, TimingRole::speed},
+    {0x0C, TimingRole::pattern_break},
+    {0x0D, TimingRole::position_jump},
+    {0x15, TimingRole::tempo},
+};
 
 // The tracks behind the track map, read once each when a pattern plays
 // them.
@@ -218,8 +210,8 @@ class Tracks {
         for (size_t i = 0; i + event_size <= b.size(); i += event_size) {
             uint8_t command = b[i + 1];
             if (command < first_effect) continue;
-            uint8_t letter = letter_of(command & effect_bits);
-            if (letter != 0) events.push_back({b[i], letter, b[i + 2]});
+            uint8_t effect = command & effect_bits;
+            if (changes_timing(amf_timing, effect)) events.push_back({b[i], effect, b[i + 2]});
         }
         return events;
     }
@@ -244,7 +236,6 @@ std::optional<Song> decode_dsmi_amf_song(Reader& stream, const ModuleInfo&) {
         set_speed_and_tempo(song, speed, tempo >= slowest_tempo ? tempo : 0);
 
     Tracks tracks(stream, *l, song);
-    LetterMemory memory;
     song.patterns.resize(l->orders);
     for (uint16_t order = 0; order < l->orders; ++order) {
         song.orders.push_back({OrderType::play, order});
@@ -262,8 +253,7 @@ std::optional<Song> decode_dsmi_amf_song(Reader& stream, const ModuleInfo&) {
         for (size_t c = 0; c < numbers.size(); ++c)
             for (const TrackEvent& e : tracks.of(numbers[c], song)) {
                 if (e.row >= p.rows) break;
-                add_letter_effect(p, e.row, c, e.letter, e.param, LetterDialect::translated,
-                                  memory);
+                add_timing_command(p, e.row, c, amf_timing, e.effect, e.param);
             }
         sort_events_by_row(p);
     }

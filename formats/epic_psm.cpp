@@ -232,37 +232,20 @@ constexpr size_t shortest_entry = 3;
 constexpr uint16_t most_rows = 1024;
 constexpr uint16_t most_patterns = 4000;
 
-// MASI's effect numbers; some carry bytes beyond their parameter.
-uint8_t letter_of(uint8_t command, uint8_t& param, size_t& extra_bytes) {
-    extra_bytes = 0;
-    switch (command) {
-    case 0x29: // sample offset of three bytes
-        extra_bytes = 2;
-        return 0;
-    case 0x33: // position jump, to an order counted in two
-        extra_bytes = 1;
-        param = static_cast<uint8_t>(param / 2);
-        return effect_letter('B');
-    case 0x34: // pattern break, always to the next pattern's first row
-        param = 0;
-        return effect_letter('C');
-    case 0x35:
-        param = static_cast<uint8_t>(0xB0 | (param & 0x0F));
-        return effect_letter('S');
-    case 0x36:
-        param = static_cast<uint8_t>(0xE0 | (param & 0x0F));
-        return effect_letter('S');
-    case 0x3D:
-        return effect_letter('A');
-    case 0x3E:
-        return effect_letter('T');
-    default:
-        return 0;
-    }
+constexpr TimingCommand psm_timing[] = {
+    {0x33, TimingRole::jump_in_halves}, {0x34, TimingRole::break_to_first_row},
+    {0x35, TimingRole::pattern_loop},   {0x36, TimingRole::row_delay},
+    {0x3D, TimingRole::speed},          {0x3E, TimingRole::tempo},
+};
+
+// Effects whose parameter has more bytes behind it.
+size_t extra_bytes_of(uint8_t command) {
+    constexpr uint8_t three_byte_offset = 0x29;
+    constexpr uint8_t position_jump = 0x33;
+    return command == three_byte_offset ? 2 : command == position_jump ? 1 : 0;
 }
 
-void read_row(const std::vector<uint8_t>& b, size_t at, size_t end, Pattern& p, uint16_t row,
-              LetterMemory& memory) {
+void read_row(const std::vector<uint8_t>& b, size_t at, size_t end, Pattern& p, uint16_t row) {
     while (end - at >= shortest_entry) {
         uint8_t flags = b[at];
         size_t channel = b[at + 1];
@@ -272,12 +255,10 @@ void read_row(const std::vector<uint8_t>& b, size_t at, size_t end, Pattern& p, 
         at += std::min(fields, end - at);
         if ((flags & has_effect) == 0) continue;
         if (end - at < 2) return;
-        uint8_t param = b[at + 1];
-        size_t extra = 0;
-        uint8_t letter = letter_of(b[at], param, extra);
-        at += 2 + std::min(extra, end - at - 2);
-        if (letter != 0)
-            add_letter_effect(p, row, channel, letter, param, LetterDialect::translated, memory);
+        const uint8_t command = b[at];
+        const uint8_t param = b[at + 1];
+        at += 2 + std::min(extra_bytes_of(command), end - at - 2);
+        add_timing_command(p, row, channel, psm_timing, command, param);
     }
 }
 
@@ -302,7 +283,6 @@ void read_pattern(Reader& stream, const Chunk& c, Song& song) {
     PackedData data(stream, start, static_cast<size_t>(c.end() > start ? c.end() - start : 0));
     if (data.cut_short()) song.cut = true;
     const std::vector<uint8_t>& b = data.bytes();
-    LetterMemory memory;
     size_t at = 0;
     constexpr size_t row_size_field = 2;
     for (uint16_t row = 0; row < p.rows && b.size() - at >= row_size_field; ++row) {
@@ -312,7 +292,7 @@ void read_pattern(Reader& stream, const Chunk& c, Song& song) {
             continue;
         }
         size_t end = std::min(b.size(), at + size);
-        read_row(b, at + row_size_field, end, p, row, memory);
+        read_row(b, at + row_size_field, end, p, row);
         at = end;
     }
 }

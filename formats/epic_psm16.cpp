@@ -120,32 +120,16 @@ constexpr uint8_t has_note = 0x80; // note and sample
 constexpr uint8_t has_volume = 0x40;
 constexpr uint8_t has_effect = 0x20;
 
-uint8_t letter_of(uint8_t command, uint8_t& param) {
-    switch (command) {
-    case 0x32:
-        return effect_letter('B');
-    case 0x33:
-        return effect_letter('C');
-    case 0x34:
-        param = static_cast<uint8_t>(0xB0 | (param & 0x0F));
-        return effect_letter('S');
-    case 0x35:
-        param = static_cast<uint8_t>(0xE0 | (param & 0x0F));
-        return effect_letter('S');
-    case 0x3C:
-        return effect_letter('A');
-    case 0x3D:
-        return effect_letter('T');
-    default:
-        return 0;
-    }
-}
+constexpr TimingCommand psm16_timing[] = {
+    {0x32, TimingRole::position_jump}, {0x33, TimingRole::pattern_break},
+    {0x34, TimingRole::pattern_loop},  {0x35, TimingRole::row_delay},
+    {0x3C, TimingRole::speed},         {0x3D, TimingRole::tempo},
+};
 
 Pattern read_pattern(PackedData& data, uint8_t rows, Song& song) {
     constexpr uint8_t sample_offset_effect = 0x28; // two bytes more
     Pattern p;
     p.rows = rows;
-    LetterMemory memory;
     read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
         size_t channel = what & 0x1F;
         if ((what & has_note) != 0 && !data.skip(2)) return false;
@@ -155,9 +139,7 @@ Pattern read_pattern(PackedData& data, uint8_t rows, Song& song) {
         uint8_t param;
         if (!data.next(command) || !data.next(param)) return false;
         if (command == sample_offset_effect) return data.skip(2);
-        uint8_t letter = letter_of(command, param);
-        if (letter != 0)
-            add_letter_effect(p, row, channel, letter, param, LetterDialect::translated, memory);
+        add_timing_command(p, row, channel, psm16_timing, command, param);
         return true;
     });
     return p;

@@ -62,28 +62,17 @@ constexpr uint16_t pattern_rows = 64;
 
 // GDM keeps the Protracker numbers, with the tempo as 1F and the speed
 // alone in F.
-uint8_t letter_of(uint8_t command, uint8_t& param) {
-    switch (command) {
-    case 0xB:
-        return effect_letter('B');
-    case 0xD:
-        return effect_letter('C');
-    case 0xE:
-        param = protracker_extended_as_letter(param);
-        return effect_letter('S');
-    case 0xF:
-        return effect_letter('A');
-    case 0x1F:
-        return effect_letter('T');
-    default:
-        return 0;
-    }
-}
+constexpr TimingCommand gdm_timing[] = {
+    {0x0B, TimingRole::position_jump},
+    {0x0D, TimingRole::pattern_break},
+    {0x0E, TimingRole::protracker_extended},
+    {0x0F, TimingRole::speed},
+    {0x1F, TimingRole::tempo},
+};
 
 Pattern read_pattern(PackedData& data, Song& song) {
     Pattern p;
     p.rows = pattern_rows;
-    LetterMemory memory;
     read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
         size_t channel = what & channel_bits;
         if ((what & has_note) != 0 && !data.skip(2)) return false;
@@ -92,10 +81,7 @@ Pattern read_pattern(PackedData& data, Song& song) {
         uint8_t param;
         do {
             if (!data.next(effect) || !data.next(param)) return false;
-            uint8_t letter = letter_of(effect & effect_bits, param);
-            if (letter != 0)
-                add_letter_effect(p, row, channel, letter, param, LetterDialect::translated,
-                                  memory);
+            add_timing_command(p, row, channel, gdm_timing, effect & effect_bits, param);
         } while ((effect & another_effect) != 0);
         return true;
     });

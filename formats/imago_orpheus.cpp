@@ -142,35 +142,17 @@ constexpr uint16_t most_rows = 1024;
 
 // Orpheus's own effect numbers; X holds the pattern loop (XAx) and the
 // row delay (XBx).
-uint8_t letter_of(uint8_t command, uint8_t& param) {
-    constexpr uint8_t extended_loop = 0xA;
-    constexpr uint8_t extended_row_delay = 0xB;
-    switch (command) {
-    case 0x01:
-        return effect_letter('A');
-    case 0x02:
-        return effect_letter('T');
-    case 0x1D:
-        return effect_letter('B');
-    case 0x1E:
-        return effect_letter('C');
-    case 0x21:
-        if ((param >> 4) == extended_loop)
-            param = static_cast<uint8_t>(0xB0 | (param & 0x0F));
-        else if ((param >> 4) == extended_row_delay)
-            param = static_cast<uint8_t>(0xE0 | (param & 0x0F));
-        else
-            return 0;
-        return effect_letter('S');
-    default:
-        return 0;
-    }
-}
+constexpr TimingCommand imf_timing[] = {
+    {0x01, TimingRole::speed},
+    {0x02, TimingRole::tempo},
+    {0x1D, TimingRole::position_jump},
+    {0x1E, TimingRole::pattern_break},
+    {0x21, TimingRole::orpheus_extended},
+};
 
 Pattern read_pattern(PackedData& data, uint16_t rows, const ImfHeader& h, Song& song) {
     Pattern p;
     p.rows = rows == 0 ? default_pattern_rows : std::min(rows, most_rows);
-    LetterMemory memory;
     read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
         size_t channel = what & channel_bits;
         if ((what & has_note) != 0 && !data.skip(2)) return false;
@@ -179,10 +161,8 @@ Pattern read_pattern(PackedData& data, uint16_t rows, const ImfHeader& h, Song& 
             uint8_t command;
             uint8_t param;
             if (!data.next(command) || !data.next(param)) return false;
-            uint8_t letter = letter_of(command, param);
-            if (letter != 0 && h.status[channel] != uint8_t(ChannelStatus::disabled))
-                add_letter_effect(p, row, channel, letter, param, LetterDialect::translated,
-                                  memory);
+            if (h.status[channel] != uint8_t(ChannelStatus::disabled))
+                add_timing_command(p, row, channel, imf_timing, command, param);
         }
         return true;
     });

@@ -135,18 +135,6 @@ void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t eff
     }
 }
 
-uint8_t protracker_extended_as_letter(uint8_t param) {
-    uint8_t low = param & 0x0F;
-    switch (param >> 4) {
-    case extended_pattern_loop:
-        return static_cast<uint8_t>(extended_loop << 4 | low);
-    case extended_pattern_delay:
-        return static_cast<uint8_t>(extended_row_delay << 4 | low);
-    default:
-        return 0;
-    }
-}
-
 void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
                        LetterDialect dialect, LetterMemory& memory) {
     const bool impulse = dialect == LetterDialect::impulse_tracker;
@@ -188,6 +176,70 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
     default:
         break;
     }
+}
+
+bool changes_timing(TimingCommands table, uint8_t command) {
+    return std::any_of(table.begin(), table.end(),
+                       [command](const TimingCommand& t) { return t.command == command; });
+}
+
+void add_timing_command(Pattern& p, uint16_t row, size_t channel, TimingCommands table,
+                        uint8_t command, uint8_t param) {
+    auto found = std::find_if(table.begin(), table.end(),
+                              [command](const TimingCommand& t) { return t.command == command; });
+    if (found == table.end()) return;
+    const uint8_t low = param & 0x0F;
+    const auto extended = [low](uint8_t which) { return static_cast<uint8_t>(which << 4 | low); };
+    uint8_t letter = letter_extended;
+    switch (found->role) {
+    case TimingRole::speed:
+        letter = letter_speed;
+        break;
+    case TimingRole::tempo:
+        letter = letter_tempo;
+        break;
+    case TimingRole::position_jump:
+        letter = letter_jump;
+        break;
+    case TimingRole::jump_in_halves:
+        letter = letter_jump;
+        param = static_cast<uint8_t>(param / 2);
+        break;
+    case TimingRole::pattern_break:
+        letter = letter_break;
+        break;
+    case TimingRole::break_to_first_row:
+        letter = letter_break;
+        param = 0;
+        break;
+    case TimingRole::pattern_loop:
+        param = extended(extended_loop);
+        break;
+    case TimingRole::row_delay:
+        param = extended(extended_row_delay);
+        break;
+    case TimingRole::protracker_extended:
+        if ((param >> 4) == extended_pattern_loop)
+            param = extended(extended_loop);
+        else if ((param >> 4) == extended_pattern_delay)
+            param = extended(extended_row_delay);
+        else
+            return;
+        break;
+    case TimingRole::orpheus_extended: {
+        constexpr uint8_t orpheus_loop = 0xA;
+        constexpr uint8_t orpheus_row_delay = 0xB;
+        if ((param >> 4) == orpheus_loop)
+            param = extended(extended_loop);
+        else if ((param >> 4) == orpheus_row_delay)
+            param = extended(extended_row_delay);
+        else
+            return;
+        break;
+    }
+    }
+    LetterMemory unused; // no tempo slides in these formats
+    add_letter_effect(p, row, channel, letter, param, LetterDialect::translated, unused);
 }
 
 PackedData::PackedData(Reader& stream, uint64_t offset, size_t length) {
