@@ -8,6 +8,7 @@
 #include "formats/chunks.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/order_list.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
@@ -78,7 +79,8 @@ NamePlan read_dsik_dsm(Reader& stream, ModuleInfo& info, MessageLocator&) {
     if (!s) return NameList{};
     place_song_name(d, s->at, song_name_width);
     d.channel_count = static_cast<uint8_t>(std::max<uint16_t>(s->channels, 1));
-    d.song_length = static_cast<int16_t>(s->orders);
+    stream.seek(s->at + orders_in_song);
+    d.song_length = count_orders(stream, s->orders); // 254 plays nothing, 255 ends
     NameList names;
     walk_after_song(stream, *s, [&](const Chunk& c) {
         if (c.is("INST") && names.size() < most_samples)

@@ -7,6 +7,7 @@
 
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/order_list.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
@@ -88,7 +89,7 @@ NamePlan read_epic_psm16(Reader& stream, ModuleInfo& info, MessageLocator& locat
     std::optional<Psm16Tables> t = read_tables(stream);
     if (!t) return NameList{};
     d.channel_count = t->channel_count();
-    d.song_length = static_cast<int16_t>(std::min<uint16_t>(t->orders, INT16_MAX));
+    if (tagged(stream, t->order_offset, "PORD")) d.song_length = count_orders(stream, t->orders);
 
     uint16_t comment_length = 0;
     if (t->comment_offset != 0 && stream.seek(t->comment_offset) && stream.u16le(comment_length) &&

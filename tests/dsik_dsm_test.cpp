@@ -41,7 +41,7 @@ TEST(DsikDsm, ChunksGiveTheSongAndTheSamplesInTheirOrder) {
         EXPECT_EQ(e.format, &dsik_dsm_format);
         EXPECT_STREQ(e.info->song_name, "dsik song");
         EXPECT_EQ(e.descriptor().channel_count, 5);
-        EXPECT_STREQ(e.info->song_length_text, "3 Patterns");
+        EXPECT_STREQ(e.info->song_length_text, "2 Patterns"); // the marker plays nothing
         EXPECT_EQ(e.left(0), "  1  organ");
         EXPECT_EQ(e.right(0), "  3  drum");
         examine_every_prefix(b.data);
