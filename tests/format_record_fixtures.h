@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,6 +33,20 @@ extern const Format dsik_dsm_format;
 } // namespace sondrix
 
 namespace sondrix::test {
+
+// The PC tracker formats of these tests.
+inline const Format* const pc_formats[] = {
+    &general_digital_music_format,
+    &dsmi_amf_format,
+    &imago_orpheus_format,
+    &epic_psm_format,
+    &asylum_amf_format,
+    &epic_psm16_format,
+    &dsik_dsm_format,
+};
+inline bool is_pc_format(const Format* f) {
+    return std::find(std::begin(pc_formats), std::end(pc_formats), f) != std::end(pc_formats);
+}
 
 // Every format, in the order detection tries them.
 inline std::span<const Format* const> all_formats() {

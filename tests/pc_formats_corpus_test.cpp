@@ -15,8 +15,8 @@
 #include <set>
 #include <sstream>
 
-#include "text/charset.h"
 #include "tests/format_record_fixtures.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {
@@ -214,7 +214,7 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
     }
 }
 
-// A file of a classic kind is never taken by these tests, wherever they
+// A file of a classic kind is never taken by these formats, wherever they
 // stand in the detection order.
 TEST(PcFormatsCorpus, TakeNoFileOfAClassicKind) {
     SONDRIX_REQUIRE_CORPUS(dir);
@@ -226,7 +226,7 @@ TEST(PcFormatsCorpus, TakeNoFileOfAClassicKind) {
         std::vector<uint8_t> bytes = read_file(path);
         std::optional<Kind> classic = classic_kind(bytes);
         if (!classic) continue;
-        EXPECT_EQ(detected_format(bytes)->kind, *classic) << path;
+        EXPECT_FALSE(is_pc_format(detected_format(bytes))) << path << " is " << kind_id(*classic);
     }
 }
 
