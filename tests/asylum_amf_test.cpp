@@ -25,7 +25,7 @@ TEST(AsylumAmf, HeaderAndSampleNames) {
     Bytes b = asylum({"crusader", "", "regret"}, {0, 1, 0}, {});
     RecordExamined e = examine_with(all_formats(), b.data);
     expect_sane(e, b.data);
-    EXPECT_EQ(e.format, &asylum_amf_format);
+    EXPECT_EQ(e.format, &format_of(Kind::asylum_amf));
     EXPECT_EQ(e.descriptor().channel_count, 8);
     EXPECT_STREQ(e.info->song_length_text, "3 Patterns");
     EXPECT_EQ(e.left(0), "  1  crusader");
@@ -39,7 +39,7 @@ TEST(AsylumAmf, ProtrackerTimingAndTheRestart) {
     // the song starts over at order 1, whose first rows it had not played.
     Bytes b =
         asylum({"s"}, {0, 1}, {{0, 0, 0, 0xF, 3}, {0, 0, 7, 0xF, 150}, {0, 31, 1, 0xD, 0x10}}, 1);
-    RecordExamined e = examine_with(asylum_amf_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::asylum_amf), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     const double row = 3 * 2.5 / 150;
     EXPECT_NEAR(e.time->seconds, (32 + 54 + 10) * row, 1e-9); // then rows 0 to 9 of order 1

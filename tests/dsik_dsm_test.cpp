@@ -38,7 +38,7 @@ TEST(DsikDsm, ChunksGiveTheSongAndTheSamplesInTheirOrder) {
         Bytes b = dsm({0, 254, 0}, {std::vector<uint8_t>(64, 0)}, {"organ", "", "drum"}, riff);
         RecordExamined e = examine_with(all_formats(), b.data);
         expect_sane(e, b.data);
-        EXPECT_EQ(e.format, &dsik_dsm_format);
+        EXPECT_EQ(e.format, &format_of(Kind::dsik_dsm));
         EXPECT_STREQ(e.info->song_name, "dsik song");
         EXPECT_EQ(e.descriptor().channel_count, 5);
         EXPECT_STREQ(e.info->song_length_text, "2 Patterns"); // the marker plays nothing
@@ -48,7 +48,7 @@ TEST(DsikDsm, ChunksGiveTheSongAndTheSamplesInTheirOrder) {
     }
     Bytes wave = dsm({0}, {}, {});
     wave.text(8, "WAVE");
-    EXPECT_NE(examine_with(all_formats(), wave.data).format, &dsik_dsm_format);
+    EXPECT_NE(examine_with(all_formats(), wave.data).format, &format_of(Kind::dsik_dsm));
 }
 
 TEST(DsikDsm, ProtrackerTiming) {
@@ -58,7 +58,7 @@ TEST(DsikDsm, ProtrackerTiming) {
     std::vector<uint8_t> rows = {0, 0xF2, 1, 1, 64, 0xF, 6, 0, 0, 0x13, 0xD, 0x02, 0};
     rows.resize(rows.size() + 60, 0);
     Bytes b = dsm({0, 0}, {rows}, {"s"});
-    RecordExamined e = examine_with(dsik_dsm_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::dsik_dsm), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     EXPECT_NEAR(e.time->seconds, 0.03 + 3 * 0.06 + 2 * 0.06, 1e-9);
 }

@@ -60,7 +60,7 @@ TEST(DsmiAmf, VersionsPlaceChannelsAndNames) {
         Bytes b = amf(s);
         RecordExamined e = examine_with(all_formats(), b.data);
         expect_sane(e, b.data);
-        EXPECT_EQ(e.format, &dsmi_amf_format);
+        EXPECT_EQ(e.format, &format_of(Kind::dsmi_amf));
         EXPECT_STREQ(e.info->song_name, "amf song");
         EXPECT_EQ(e.descriptor().channel_count, c.shown_channels);
         EXPECT_STREQ(e.info->song_length_text, "2 Patterns");
@@ -108,7 +108,7 @@ TEST(DsmiAmf, TimingThroughSharedTracks) {
     s.track_map = {1, 2};
     s.tracks = {{{0, 0x30, 0xFF}, {0, 0x81, 2}, {31, 0x8C, 16}}, {{8, 0x95, 250}}};
     Bytes b = amf(s);
-    RecordExamined e = examine_with(dsmi_amf_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::dsmi_amf), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     // Order 0: 8 rows at 125 BPM, 24 at 250, speed 2; order 1: rows 16 to
     // 31 at 250 BPM.

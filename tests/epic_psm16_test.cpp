@@ -39,7 +39,7 @@ TEST(EpicPsm16, HeaderSamplesByNumberAndComment) {
                     {{64, std::vector<uint8_t>(64, 0)}}, "Hello\rWorld");
     RecordExamined e = examine_with(all_formats(), b.data);
     expect_sane(e, b.data);
-    EXPECT_EQ(e.format, &epic_psm16_format);
+    EXPECT_EQ(e.format, &format_of(Kind::epic_psm16));
     EXPECT_STREQ(e.info->song_name, "old masi song");
     EXPECT_EQ(e.descriptor().channel_count, 6); // the larger of the two counts
     EXPECT_STREQ(e.info->song_length_text, "2 Patterns");
@@ -61,7 +61,7 @@ TEST(EpicPsm16, TimingEffects) {
     first.resize(first.size() + 12, 0);
     std::vector<uint8_t> second(8, 0);
     Bytes b = psm16({{1, "s"}}, {0, 1}, {{16, first}, {8, second}}, "");
-    RecordExamined e = examine_with(epic_psm16_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::epic_psm16), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     EXPECT_NEAR(e.time->seconds, 0.03 + 3 * 0.06 + 4 * 0.06, 1e-9);
 }

@@ -64,7 +64,7 @@ TEST(EpicPsm, ChunksGiveNameChannelsOrdersAndSamples) {
                   {sample(0, "flipper", false), sample(2, "bumper", false)});
     RecordExamined e = examine_with(all_formats(), b.data);
     expect_sane(e, b.data);
-    EXPECT_EQ(e.format, &epic_psm_format);
+    EXPECT_EQ(e.format, &format_of(Kind::epic_psm));
     EXPECT_STREQ(e.info->song_name, "Pinball Fantasy");
     EXPECT_EQ(e.descriptor().channel_count, 6);
     EXPECT_STREQ(e.info->song_length_text, "3 Patterns");
@@ -77,7 +77,7 @@ TEST(EpicPsm, ChunksGiveNameChannelsOrdersAndSamples) {
 TEST(EpicPsm, SinariaNamesPatternsAndSamplesItsOwnWay) {
     Bytes b = psm("Sinaria", {"PATT0   "}, {pattern("PATT0   ", 4, {})}, {sample(0, "harp", true)});
     RecordExamined e = examine_with(all_formats(), b.data);
-    EXPECT_EQ(e.format, &epic_psm_format);
+    EXPECT_EQ(e.format, &format_of(Kind::epic_psm));
     EXPECT_EQ(e.left(0), "  1  harp");
 }
 
@@ -90,7 +90,7 @@ TEST(EpicPsm, TimingEffects) {
                   {pattern("P0  ", 16, {{2, 0, 0x3D, 6}, {3, 1, 0x36, 2}, {5, 0, 0x34, 9}}),
                    pattern("P1  ", 4, {{0, 0, 0x35, 0}, {1, 0, 0x35, 1}})},
                   {});
-    RecordExamined e = examine_with(epic_psm_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::epic_psm), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     // P0: rows 0, 1 at 0.03; rows 2, 4, 5 at 0.06; row 3 three times 0.06.
     // P1: rows 0, 1, 0, 1, 2, 3 at 0.06.

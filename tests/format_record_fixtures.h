@@ -22,30 +22,19 @@
 #include "formats/song_walk.h"
 #include "tests/test_support.h"
 
-namespace sondrix {
-extern const Format general_digital_music_format;
-extern const Format dsmi_amf_format;
-extern const Format imago_orpheus_format;
-extern const Format epic_psm_format;
-extern const Format asylum_amf_format;
-extern const Format epic_psm16_format;
-extern const Format dsik_dsm_format;
-} // namespace sondrix
-
 namespace sondrix::test {
 
 // The PC tracker formats of these tests.
-inline const Format* const pc_formats[] = {
-    &general_digital_music_format,
-    &dsmi_amf_format,
-    &imago_orpheus_format,
-    &epic_psm_format,
-    &asylum_amf_format,
-    &epic_psm16_format,
-    &dsik_dsm_format,
-};
+constexpr Kind pc_kinds[] = {Kind::general_digital_music,
+                             Kind::dsmi_amf,
+                             Kind::imago_orpheus,
+                             Kind::epic_psm,
+                             Kind::asylum_amf,
+                             Kind::epic_psm16,
+                             Kind::dsik_dsm};
 inline bool is_pc_format(const Format* f) {
-    return std::find(std::begin(pc_formats), std::end(pc_formats), f) != std::end(pc_formats);
+    return f != nullptr &&
+           std::find(std::begin(pc_kinds), std::end(pc_kinds), f->kind) != std::end(pc_kinds);
 }
 
 // Every format, in the order detection tries them.

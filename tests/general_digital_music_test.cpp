@@ -38,7 +38,7 @@ TEST(GeneralDigitalMusic, HeaderNamesAndMessage) {
     Bytes b = gdm({one_entry(0, {}), one_entry(0, {})}, {"first", "", "third"}, "Hello\rWorld");
     RecordExamined e = examine_with(all_formats(), b.data);
     expect_sane(e, b.data);
-    EXPECT_EQ(e.format, &general_digital_music_format);
+    EXPECT_EQ(e.format, &format_of(Kind::general_digital_music));
     EXPECT_STREQ(e.info->song_name, "gdm song");
     EXPECT_EQ(e.descriptor().channel_count, 3);
     EXPECT_STREQ(e.info->song_length_text, "2 Patterns"); // the marker plays nothing
@@ -63,7 +63,7 @@ TEST(GeneralDigitalMusic, TimingEffects) {
     first.insert(first.begin() + 5 + 31, {0x40, 0x0D, 0x20});
     std::vector<uint8_t> second = one_entry(32, {0x42, 0x0C | another, 0x30, 0x1F, 250});
     Bytes b = gdm({first, second}, {"s"}, "");
-    RecordExamined e = examine_with(general_digital_music_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::general_digital_music), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     // 32 rows of 0.06 s, then 32 rows of 0.03 s.
     EXPECT_NEAR(e.time->seconds, 32 * 0.06 + 32 * 0.03, 1e-9);

@@ -62,7 +62,7 @@ TEST(ImagoOrpheus, InstrumentsWithTheirSamples) {
                    {"bass", {{"BASS.WAV", 0}}}});
     RecordExamined e = examine_with(all_formats(), b.data);
     expect_sane(e, b.data);
-    EXPECT_EQ(e.format, &imago_orpheus_format);
+    EXPECT_EQ(e.format, &format_of(Kind::imago_orpheus));
     EXPECT_STREQ(e.info->song_name, "imf song");
     EXPECT_EQ(e.descriptor().channel_count, 6);
     EXPECT_STREQ(e.info->song_length_text, "3 Patterns");
@@ -83,7 +83,7 @@ TEST(ImagoOrpheus, HeaderValuesOrpheusCannotHaveAreRefused) {
     } cases[] = {{49, 31}, {50, 65}, {51, 3}, {51, 128}, {64 + 15, 3}};
     for (const Case& c : cases) {
         Bytes b = imf({0}, {0}, {{64, rows_with(64, {})}}, {});
-        ASSERT_EQ(examine_with(all_formats(), b.data).format, &imago_orpheus_format);
+        ASSERT_EQ(examine_with(all_formats(), b.data).format, &format_of(Kind::imago_orpheus));
         b.u8(c.at, c.value);
         EXPECT_EQ(examine_with(all_formats(), b.data).format, nullptr) << c.at;
     }
@@ -101,7 +101,7 @@ TEST(ImagoOrpheus, TimingEffects) {
                                                  {17, {0x80 | 2, 0x21, 0xA1}},
                                                  {18, {one_effect | 4, 0x01, 1}}});
     Bytes b = imf({0, 0, 0, 0, 2, 0}, {0, 1}, {{32, first}, {32, second}}, {{"i", {}}});
-    RecordExamined e = examine_with(imago_orpheus_format, b.data);
+    RecordExamined e = examine_with(format_of(Kind::imago_orpheus), b.data);
     ASSERT_TRUE(e.time && e.time->available());
     // Rows of 0.03 s: 8 in pattern 0, rows 16 to 31 and 16 to 17 again.
     EXPECT_NEAR(e.time->seconds, (8 + 16 + 2) * 0.03, 1e-9);

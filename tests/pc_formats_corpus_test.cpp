@@ -145,13 +145,13 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
     const std::string dir = *corpus + "2";
     const Expected expected[] = {
         // clang-format off
-        {"gdm", &general_digital_music_format},
-        {"amf-dsmi", &dsmi_amf_format},
-        {"imf", &imago_orpheus_format},
-        {"psm-masi", &epic_psm_format},
-        {"amf-asylum", &asylum_amf_format},
-        {"psm-masi16", &epic_psm16_format},
-        {"dsm", &dsik_dsm_format},
+        {"gdm", &format_of(Kind::general_digital_music)},
+        {"amf-dsmi", &format_of(Kind::dsmi_amf)},
+        {"imf", &format_of(Kind::imago_orpheus)},
+        {"psm-masi", &format_of(Kind::epic_psm)},
+        {"amf-asylum", &format_of(Kind::asylum_amf)},
+        {"psm-masi16", &format_of(Kind::epic_psm16)},
+        {"dsm", &format_of(Kind::dsik_dsm)},
         // clang-format on
     };
     std::map<std::string, nlohmann::json> oracle = oracle_by_path(dir);
