@@ -29,6 +29,13 @@ extern const Format megatracker_format;
 extern const Format quadra_composer_format;
 extern const Format archimedes_tracker_format;
 extern const Format coconizer_format;
+extern const Format general_digital_music_format;
+extern const Format dsmi_amf_format;
+extern const Format imago_orpheus_format;
+extern const Format epic_psm_format;
+extern const Format asylum_amf_format;
+extern const Format epic_psm16_format;
+extern const Format dsik_dsm_format;
 
 namespace {
 
@@ -80,6 +87,15 @@ constexpr std::array detection_order = {
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
     // many Poly Tracker files: each is tried before the looser one.
     &scream_tracker_3_format,
+    // Formats beyond the classic kinds whose signatures no classic file
+    // has at their place, before the loose tests.
+    &general_digital_music_format,
+    &dsmi_amf_format,
+    &imago_orpheus_format,
+    &epic_psm_format,
+    &asylum_amf_format,
+    &epic_psm16_format,
+    &dsik_dsm_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -54,6 +54,14 @@ enum class Kind : uint8_t {
     amusic = 34,
     digital_fm = 35,
     surprise_adlib_tracker = 36,
+    // PC trackers both module libraries read.
+    general_digital_music = 42,
+    dsmi_amf = 43,
+    imago_orpheus = 44,
+    epic_psm = 45,
+    asylum_amf = 46,
+    epic_psm16 = 47,
+    dsik_dsm = 48,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -586,6 +586,185 @@ ByteImage impulse_tracker() {
     return m;
 }
 
+// --------------------------------------------------- General Digital Music
+
+ByteImage general_digital_music() {
+    constexpr size_t header_size = 157, song_name = 4, musician = 36, eof = 68, pan_map = 81;
+    constexpr size_t speed = 114, original_format = 116, tables = 118;
+    constexpr size_t sample_header = 62;
+    constexpr uint8_t channels = 6, converted_from_s3m = 3, patterns = 1;
+    const Names samples = {"warm pad", "sub bass", "glass bell", "brush snare"};
+    const std::string text = joined(
+        {"Converted with 2GDM from a Scream Tracker 3 tune.", "Six channels of a slow evening."},
+        '\r');
+    ByteImage m(header_size);
+    m.text(0, "GDM\xFE").text(song_name, "Evening Tide").text(musician, "Unknown");
+    m.text(eof, "\r\n\x1A").text(71, "GMFS").u8(75, 1).fill(pan_map, 32, 255);
+    for (size_t c = 0; c < channels; ++c) m.u8(pan_map + c, c % 2 ? 12 : 3);
+    m.u8(speed, 6).u8(speed + 1, 125).u16le(original_format, converted_from_s3m);
+    // Order list, pattern, sample headers, (no sample data), message.
+    const std::string orders = order_list(4, patterns);
+    m.u32le(tables, uint32_t(m.size())).u8(tables + 4, uint8_t(orders.size() - 1)).add(orders);
+    m.u32le(tables + 5, uint32_t(m.size())).u8(tables + 9, patterns - 1);
+    m.add_u16le(2 + 64).add_zeros(64); // 64 empty rows
+    m.u32le(tables + 10, uint32_t(m.size())).u8(tables + 18, uint8_t(samples.size() - 1));
+    for (const std::string& sample : samples) m.add_field(sample, sample_header);
+    m.u32le(tables + 14, uint32_t(m.size()));
+    m.u32le(tables + 19, uint32_t(m.size())).u32le(tables + 23, uint32_t(text.size())).add(text);
+    return m;
+}
+
+// --------------------------------------------------------------- DSMI AMF
+
+ByteImage dsmi_amf() {
+    constexpr uint8_t version = 14, channels = 4, orders = 2;
+    constexpr size_t sample_header = 65;
+    const Names samples = {"Rhodes", "Fretless", "Kick", "Rim"};
+    ByteImage m;
+    m.add("AMF").add_u8(version).add_field("Pinball Night", 32);
+    m.add_u8(uint8_t(samples.size())).add_u8(orders).add_u16le(1).add_u8(channels);
+    m.add_zeros(32).add_u8(125).add_u8(6); // pans, tempo, speed
+    for (uint8_t o = 0; o < orders; ++o) {
+        m.add_u16le(64);
+        for (uint8_t c = 0; c < channels; ++c) m.add_u16le(c == 0 ? 1 : 0);
+    }
+    for (const std::string& sample : samples) {
+        size_t at = m.size();
+        m.add_zeros(sample_header).text(at + 1, sample);
+    }
+    m.add_u16le(1); // the track map: track 1 is stored track 1
+    m.add_u16le(1).add_u8(0).add_u8(0).add_u8(0x81).add_u8(6); // one event: speed 6
+    return m;
+}
+
+// ---------------------------------------------------------- Imago Orpheus
+
+ByteImage imago_orpheus() {
+    constexpr size_t counts = 32, speed = 48, signature = 60, channel_records = 64;
+    constexpr size_t order_list = 576, instrument_header = 384, sample_count = 378;
+    constexpr size_t sample_header = 64;
+    constexpr uint8_t channels = 8, off = 2;
+    struct Instrument {
+        std::string name;
+        Names samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {"Strings Ensemble", {"STRLOW.WAV", "STRHIGH.WAV"}},
+        {"Analog Brass", {"BRASS.WAV"}},
+        {"Drum Kit", {"KICK.WAV", "SNARE.WAV", "HAT.WAV"}},
+    };
+    ByteImage m(order_list + 256);
+    m.text(0, "Glass Cathedral").u16le(counts, 2).u16le(counts + 2, 1);
+    m.u16le(counts + 4, uint16_t(instruments.size()));
+    m.u8(speed, 6).u8(speed + 1, 125).u8(speed + 2, 64).u8(speed + 3, 48).text(signature, "IM10");
+    for (size_t c = 0; c < 32; ++c) m.u8(channel_records + 16 * c + 15, c < channels ? 0 : off);
+    m.fill(order_list, 256, 255).u8(order_list, 0).u8(order_list + 1, 0);
+    m.add_u16le(4 + 64).add_u16le(64).add_zeros(64); // one pattern of 64 empty rows
+    for (const Instrument& i : instruments) {
+        size_t at = m.size();
+        m.add_zeros(instrument_header).text(at, i.name).text(at + sample_count + 2, "II10");
+        m.u16le(at + sample_count, uint16_t(i.samples.size()));
+        for (const std::string& sample : i.samples) {
+            size_t header = m.size();
+            m.add_zeros(sample_header).text(header, sample).text(header + 60, "IS10");
+        }
+    }
+    return m;
+}
+
+// --------------------------------------------------- Epic MegaGames PSM
+
+ByteImage epic_psm() {
+    constexpr size_t sample_header = 96, sample_name = 13, sample_number = 52;
+    const Names samples = {"flipper.st", "bumper.st", "tilt.st", "ramp.st"};
+    ByteImage list; // the play list: speed, tempo, two orders of pattern P0
+    list.add_u16le(4).add_u8(0x07).add_u8(6).add_u8(0x08).add_u8(125);
+    list.add_u8(0x01).add("P0  ").add_u8(0x01).add("P0  ").add_u8(0x00);
+    ByteImage song;
+    song.add_field("MAINSONG", 9, ' ')
+        .add_u8(1)
+        .add_u8(4)
+        .add_chunk("OPLH", list, ByteOrder::little);
+    ByteImage pattern; // 64 empty rows, each only its size
+    pattern.add_u32le(4 + 4 + 2 + 64 * 2).add("P0  ").add_u16le(64);
+    for (int row = 0; row < 64; ++row) pattern.add_u16le(2);
+    ByteImage m;
+    m.add("PSM ").add_u32le(0).add("FILE");
+    m.add_chunk("TITL", "Midnight Pinball"sv, ByteOrder::little);
+    m.add_chunk("SDFT", "MAINSONG"sv, ByteOrder::little);
+    m.add_chunk("SONG", song, ByteOrder::little).add_chunk("PBOD", pattern, ByteOrder::little);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ByteImage header(sample_header);
+        header.text(sample_name, samples[i]).u16le(sample_number, uint16_t(i));
+        m.add_chunk("DSMP", header, ByteOrder::little);
+    }
+    m.u32le(4, uint32_t(m.size() - 12));
+    return m;
+}
+
+// ---------------------------------------------------- ASYLUM Music Format
+
+ByteImage asylum_amf() {
+    constexpr size_t counts = 32, orders_at = 38, samples_at = 294, sample_record = 37;
+    constexpr size_t patterns_at = samples_at + 64 * sample_record, pattern_size = 64 * 8 * 4;
+    const Names samples = {"Regret Bass", "Industrial Hit", "Choir Ahh", "Klaxon"};
+    ByteImage m(patterns_at + pattern_size);
+    m.text(0, "ASYLUM Music Format V1.0");
+    m.u8(counts, 6).u8(counts + 1, 125).u8(counts + 2, uint8_t(samples.size()));
+    m.u8(counts + 3, 1).u8(counts + 4, 3).text(orders_at, order_list(3, 1));
+    for (size_t i = 0; i < samples.size(); ++i) m.text(samples_at + sample_record * i, samples[i]);
+    return m;
+}
+
+// ------------------------------------------------- Epic MegaGames PSM16
+
+ByteImage epic_psm16() {
+    constexpr size_t header_size = 146, song_name = 4, line_end = 63, version = 65;
+    constexpr size_t speed = 67, counts = 70, offsets = 82, sample_header = 64;
+    const Names samples = {"jazz kit", "upright bass", "vibes", "muted horn"};
+    const std::string comment = joined({"Silverball lounge", "Converted by MASI."}, '\r');
+    ByteImage m(header_size);
+    m.text(0, "PSM\xFE").text(song_name, "Silver Lounge").u8(line_end, 0x1A).u8(version, 0x10);
+    m.u8(speed, 6).u8(speed + 1, 125).u16le(counts, 2).u16le(counts + 2, 2).u16le(counts + 4, 1);
+    m.u16le(counts + 6, uint16_t(samples.size())).u16le(counts + 8, 4).u16le(counts + 10, 4);
+    m.add("PORD").u32le(offsets, uint32_t(m.size())).add_u8(0).add_u8(0);
+    m.add("PPAT").u32le(offsets + 8, uint32_t(m.size()));
+    m.add_u16le(4 + 64).add_u8(64).add_u8(4).add_zeros(64 + 12); // 64 empty rows, padded
+    m.add("PSAH").u32le(offsets + 12, uint32_t(m.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t at = m.size();
+        m.add_zeros(sample_header).text(at + 13, samples[i]).u16le(at + 45, uint16_t(i + 1));
+    }
+    m.u32le(offsets + 16, uint32_t(m.size())).add_u16le(uint16_t(comment.size())).add(comment);
+    return m;
+}
+
+// --------------------------------------------------------------- DSIK DSM
+
+ByteImage dsik_dsm() {
+    constexpr size_t song_size = 192, restart = 34, speed = 46, orders_at = 64;
+    constexpr size_t sample_size = 64, sample_name = 36;
+    const Names samples = {"Grand Piano", "Nylon Guitar", "Shaker", "Low Tom"};
+    ByteImage song(song_size);
+    song.text(0, "Desert Sunrise")
+        .u16le(restart + 2, 2)
+        .u16le(restart + 4, uint16_t(samples.size()));
+    song.u16le(restart + 6, 1).u16le(restart + 8, 4).u8(speed, 6).u8(speed + 1, 125);
+    song.text(orders_at, order_list(2, 1));
+    ByteImage pattern; // 64 empty rows behind their length
+    pattern.add_u16le(2 + 64).add_zeros(64);
+    ByteImage m;
+    m.add("RIFF").add_u32le(0).add("DSMF").add_chunk("SONG", song, ByteOrder::little);
+    m.add_chunk("PATT", pattern, ByteOrder::little);
+    for (const std::string& sample : samples) {
+        ByteImage header(sample_size);
+        header.text(sample_name, sample);
+        m.add_chunk("INST", header, ByteOrder::little);
+    }
+    m.u32le(4, uint32_t(m.size() - 8));
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1154,6 +1333,13 @@ int main(int argc, char** argv) {
         {"velvet.ams", velvet_studio()},
         {"midnight.it", impulse_tracker()},
         {"funk.far", farandole()},
+        {"evening.gdm", general_digital_music()},
+        {"pinball.amf", dsmi_amf()},
+        {"cathedral.imf", imago_orpheus()},
+        {"pinball.psm", epic_psm()},
+        {"crusade.amf", asylum_amf()},
+        {"silver.psm", epic_psm16()},
+        {"sunrise.dsm", dsik_dsm()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
