@@ -138,6 +138,11 @@ bool Archive::start(const std::string& stream_name) {
     archive_read_set_seek_callback(archive_, seek_callback);
     archive_read_set_callback_data(archive_, this);
     if (archive_read_open1(archive_) != ARCHIVE_OK) return false;
+    // The file on disk sets it; the archives inside spend from it too.
+    if (!pool_.budget)
+        pool_.budget = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
+                                                  ? UINT64_MAX
+                                                  : source_.size() * unpack_ratio);
 
     // The format is chosen with the first header.
     pending_step_ = read_header();
@@ -150,9 +155,6 @@ bool Archive::start(const std::string& stream_name) {
     int base = format & ARCHIVE_FORMAT_BASE_MASK;
     skipping_unpacks_ = filters > 1 || base == ARCHIVE_FORMAT_7ZIP || base == ARCHIVE_FORMAT_RAR ||
                         base == ARCHIVE_FORMAT_RAR_V5;
-    unpack_budget_ = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
-                                                ? UINT64_MAX
-                                                : source_.size() * unpack_ratio);
     if (single_stream_) {
         // libarchive calls it "data"; it is named after the stream.
         path_ = single_stream_member(stream_name, filters - 1);
@@ -177,9 +179,14 @@ ArchiveStep Archive::read_header() {
         } else {
             retries_ = 0;
         }
-        // Links, folders and devices have no bytes of their own to examine.
-        if (archive_entry_filetype(entry_) != AE_IFREG || archive_entry_hardlink(entry_) != nullptr)
+        if (!examined_entry()) {
+            // Whatever it holds would be unpacked to pass over it: counted
+            // as any member's bytes.
+            pass_over_rest();
+            data_done_ = false;
+            if (!error_.empty()) return ArchiveStep::failed;
             continue;
+        }
         ++generation_;
         path_ = entry_path(entry_);
         if (archive_entry_is_encrypted(entry_)) {
@@ -196,6 +203,17 @@ ArchiveStep Archive::read_header() {
     }
 }
 
+// Folders, devices and links have no bytes of their own to examine; a hard
+// link that carries the file's bytes (the last link of a newc cpio, a pax
+// link with a body) has, and a cpio link without them has its bytes later.
+bool Archive::examined_entry() const {
+    bool has_bytes = archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0;
+    if (archive_entry_hardlink(entry_) != nullptr) return has_bytes;
+    if (archive_entry_filetype(entry_) != AE_IFREG) return false;
+    bool cpio = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CPIO;
+    return !(cpio && archive_entry_nlink(entry_) > 1 && !has_bytes);
+}
+
 void Archive::fail(const std::string& reason) {
     if (error_.empty()) error_ = reason;
 }
@@ -207,7 +225,16 @@ ArchiveStep Archive::next() {
     }
     release_member();
     if (!error_.empty()) return ArchiveStep::failed;
-    return read_header();
+    // Spent, here or by an archive inside: a solid stream cannot even reach
+    // the next header; elsewhere only a member behind it is skipped.
+    if (pool_.spent() && skipping_unpacks_) fail(too_much_to_unpack);
+    if (!error_.empty()) return ArchiveStep::failed;
+    ArchiveStep step = read_header();
+    if (pool_.spent() && step != ArchiveStep::end) {
+        fail(too_much_to_unpack);
+        return ArchiveStep::failed;
+    }
+    return step;
 }
 
 void Archive::release_member() {
@@ -223,23 +250,26 @@ void Archive::release_member() {
 // In a solid stream the next header lies behind this member's bytes, which
 // libarchive would unpack to get there: done here, within the budget.
 void Archive::pass_over_rest() {
-    std::vector<uint8_t> scratch(unpack_chunk);
-    for (;;) {
-        if (unpacked_ >= unpack_budget_) {
-            fail(too_much_to_unpack);
-            return;
-        }
-        size_t want =
-            static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
-        la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
-        if (got <= 0) break;
-        unpacked_ += static_cast<uint64_t>(got);
-    }
+    if (!count_rest()) fail(too_much_to_unpack);
     data_done_ = true;
 }
 
+// Unpacks the rest of the member without keeping it, within the budget;
+// false when the budget ran out first.
+bool Archive::count_rest() {
+    std::vector<uint8_t> scratch(unpack_chunk);
+    for (;;) {
+        if (pool_.budget_left() == 0) return false;
+        size_t want = static_cast<size_t>(std::min<uint64_t>(unpack_chunk, pool_.budget_left()));
+        la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
+        if (got <= 0) return true;
+        pool_.unpacked += static_cast<uint64_t>(got);
+        counted_ += static_cast<uint64_t>(got);
+    }
+}
+
 bool Archive::unpack_more(size_t want) {
-    uint64_t room = std::min(pool_.room(), unpack_budget_ - std::min(unpacked_, unpack_budget_));
+    uint64_t room = std::min(pool_.room(), pool_.budget_left());
     if (room == 0) {
         cut_ = true;
         return false;
@@ -260,7 +290,7 @@ bool Archive::unpack_more(size_t want) {
     if (got == 0) data_done_ = true;
     bytes_.resize(old + static_cast<size_t>(got));
     pool_.held += static_cast<uint64_t>(got);
-    unpacked_ += static_cast<uint64_t>(got);
+    pool_.unpacked += static_cast<uint64_t>(got);
     return got > 0;
 }
 
@@ -276,15 +306,9 @@ uint64_t Archive::measure_size() {
     unpack_to(UINT64_MAX);
     uint64_t size = bytes_.size();
     if (!data_done_) {
-        std::vector<uint8_t> scratch(unpack_chunk);
-        while (unpacked_ < unpack_budget_) {
-            size_t want =
-                static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
-            la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
-            if (got <= 0) break;
-            size += static_cast<uint64_t>(got);
-            unpacked_ += static_cast<uint64_t>(got);
-        }
+        counted_ = 0;
+        count_rest();
+        size += counted_;
         cut_ = true;
         data_done_ = true;
     }

@@ -5,6 +5,7 @@
 #include "driver/archive_walk.h"
 #include "driver/content_hash.h"
 #include "driver/json_form.h"
+#include "driver/list_form.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/text.h"
@@ -14,14 +15,15 @@ namespace sondrix {
 namespace {
 
 // The JSON and list forms' way of showing a file: its entry, one for each
-// member of an archive.
+// member of an archive, each written as soon as it is known.
 class CatalogueShow final : public FileShow {
   public:
-    CatalogueShow(bool with_hash, std::vector<CatalogueEntry>& entries, const BatchFile& file)
-        : hash_(with_hash), entries_(entries), given_(file.given), path_(file.found.path) {}
+    CatalogueShow(bool with_hash, EntryWriter& writer, NoticedOutput& out, const BatchFile& file)
+        : hash_(with_hash), writer_(writer), out_(out), given_(file.given), path_(file.found.path) {
+    }
     ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
                       Deletable) override {
-        CatalogueEntry& e = entries_.emplace_back();
+        CatalogueEntry& e = shown_.emplace();
         fill_identified_entry(e, info, kind, file.stream, locator);
         if (hash_) e.md5 = md5_hex(file.source);
         e.given = given_;
@@ -29,25 +31,35 @@ class CatalogueShow final : public FileShow {
         return {};
     }
 
-    // The entry of a file not shown, when it is no archive.
-    void add_unshown(const FileOutcome& outcome, const std::string& archive,
-                     const std::string& member) {
+    // After a file's or a member's examination: the entry it was shown by,
+    // or the one of a file not shown, when it is no archive.
+    void examined(const FileOutcome& outcome, const std::string& archive,
+                  const std::string& member) {
+        if (outcome.found.kind && shown_) {
+            shown_->archive = archive;
+            shown_->member = member;
+            writer_.write(out_, *shown_);
+            shown_.reset();
+            return;
+        }
         if (outcome.found.kind || outcome.held_files) return;
-        CatalogueEntry& e = add_error(outcome.found.packed_module() ? CatalogueError::packed
-                                                                    : CatalogueError::not_supported,
-                                      archive, member);
+        CatalogueEntry e = error_of(outcome.found.packed_module() ? CatalogueError::packed
+                                                                  : CatalogueError::not_supported,
+                                    archive, member);
         e.packer = outcome.found.packed;
+        writer_.write(out_, e);
     }
     void add_unreadable(const std::string& archive, const std::string& member,
                         const std::string& reason) {
-        add_error(CatalogueError::io, archive, member).error_text = reason;
+        CatalogueEntry e = error_of(CatalogueError::io, archive, member);
+        e.error_text = reason;
+        writer_.write(out_, e);
     }
-    std::vector<CatalogueEntry>& entries() { return entries_; }
 
   private:
-    CatalogueEntry& add_error(CatalogueError error, const std::string& archive,
-                              const std::string& member) {
-        CatalogueEntry& e = entries_.emplace_back(error_entry(error));
+    CatalogueEntry error_of(CatalogueError error, const std::string& archive,
+                            const std::string& member) const {
+        CatalogueEntry e = error_entry(error);
         e.given = given_;
         e.path = path_;
         e.archive = archive;
@@ -56,13 +68,16 @@ class CatalogueShow final : public FileShow {
     }
 
     bool hash_;
-    std::vector<CatalogueEntry>& entries_;
+    EntryWriter& writer_;
+    NoticedOutput& out_;
     std::string_view given_;
     const std::string& path_;
+    std::optional<CatalogueEntry> shown_; // the last file shown, until it is named
 };
 
 // Hears of the members of an archive: notices kept in their place, and in
-// the catalogue forms each member's entry named.
+// the catalogue forms each member's entry, an archive that cannot be read
+// on among them.
 class BatchListener final : public MemberListener {
   public:
     BatchListener(NoticedOutput& output, CatalogueShow* catalogue)
@@ -73,20 +88,21 @@ class BatchListener final : public MemberListener {
             for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
             return;
         }
-        // A member shown is the last entry.
-        if (outcome.found.kind && !catalogue_->entries().empty()) {
-            CatalogueEntry& e = catalogue_->entries().back();
-            e.archive = archive;
-            e.member = name;
-        } else {
-            catalogue_->add_unshown(outcome, archive, name);
-        }
+        catalogue_->examined(outcome, archive, name);
     }
     // In the catalogue forms an object, as for any file that cannot be read.
     void unreadable(const std::string& archive, const std::string& name,
                     const std::string& reason) override {
         if (catalogue_ == nullptr) {
             output_.notice(unreadable_notice(name, reason));
+            return;
+        }
+        catalogue_->add_unreadable(archive, name, reason);
+    }
+    void not_read(const std::string& archive, const std::string& name, const std::string& reason,
+                  const std::string& line) override {
+        if (catalogue_ == nullptr) {
+            output_.notice(line);
             return;
         }
         catalogue_->add_unreadable(archive, name, reason);
@@ -164,7 +180,7 @@ std::string SpareTexts::take() {
 }
 
 BatchWorker::BatchWorker(BatchChoice choice)
-    : choice_(choice), info_(std::make_unique<ModuleInfo>()) {
+    : choice_(choice), info_(std::make_unique<ModuleInfo>()), entries_(choice.form, choice.hash) {
     // The report shows only the rows; the catalogue forms read the listing.
     if (choice_.form == OutputForm::report) info_->name_keeping = NameKeeping::rows_only;
 }
@@ -184,25 +200,12 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
                                        choice_.spares ? choice_.spares->take() : std::string());
     NoticedOutput& out =
         choice_.immediate ? static_cast<NoticedOutput&>(*choice_.immediate) : result.output;
-    // The JSON lines are made here rather than on the thread that writes
-    // them all, from entries whose list is kept from file to file; the list
-    // form's entries go to that thread.
-    const bool json = choice_.form == OutputForm::json;
-    std::vector<CatalogueEntry>& entries = json ? json_entries_ : result.entries;
-    for (BatchFile& file : files) examine(file, entries, out);
+    for (BatchFile& file : files) examine(file, out);
     result.examined = std::move(files);
-    if (json) {
-        json_lines_.clear(); // its room kept from file to file
-        for (const CatalogueEntry& entry : entries) append_json_line(json_lines_, entry);
-        // After the notices, where the writing thread would put them.
-        if (!json_lines_.empty()) out.write_utf8(json_lines_);
-        entries.clear();
-    }
     return result;
 }
 
-void BatchWorker::examine(BatchFile& item, std::vector<CatalogueEntry>& entries,
-                          NoticedOutput& out) {
+void BatchWorker::examine(BatchFile& item, NoticedOutput& out) {
     OpenError error;
     OpenedFile opened = open_found(*choice_.fs, item.found, error, Removal::not_offered);
     if (opened.source) {
@@ -212,21 +215,20 @@ void BatchWorker::examine(BatchFile& item, std::vector<CatalogueEntry>& entries,
         std::string name =
             choice_.immediate ? std::move(item.found.name) : std::string(item.found.name);
         examine_opened({std::move(opened.source), std::move(name), std::move(opened.removal)}, item,
-                       entries, out);
+                       out);
         return;
     }
     // Replaced by a directory, FIFO or device since the walk: not a match.
     if (error.not_regular) return;
     if (choice_.form != OutputForm::report) {
-        entries.push_back(open_failure_entry(error, item.given, item.found.path));
+        entries_.write(out, open_failure_entry(error, item.given, item.found.path));
         return;
     }
     set_file_name(*info_, item.found.name, item.name_limit);
     out.notice(open_failure_notice(info_->file_name, error));
 }
 
-void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
-                                 std::vector<CatalogueEntry>& entries, NoticedOutput& out) {
+void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(out, choice_.hash);
@@ -237,12 +239,23 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
         for (const std::string& line : outcome_notices(outcome, info_->file_name)) out.notice(line);
         return;
     }
-    CatalogueShow show(choice_.hash, entries, item);
+    CatalogueShow show(choice_.hash, entries_, out, item);
     BatchListener listener(out, &show);
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;
     FileOutcome outcome = examine_file(std::move(file), show, *info_, options);
-    show.add_unshown(outcome, "", "");
+    show.examined(outcome, "", "");
+}
+
+void EntryWriter::write(NoticedOutput& out, const CatalogueEntry& entry) {
+    text_.clear();
+    if (form_ == OutputForm::json) {
+        append_json_line(text_, entry);
+        out.write_utf8(text_);
+    } else {
+        append_list_row(text_, entry, hash_);
+        out.list_row(text_);
+    }
 }
 
 } // namespace sondrix

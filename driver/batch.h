@@ -42,8 +42,9 @@ using BatchFiles = std::vector<BatchFile>;
 // What a few files (with the members of archives), or one notice of the
 // walk, give.
 struct BatchResult {
-    RecordedOutput output;               // the report form's text, the notices among it
-    std::vector<CatalogueEntry> entries; // the JSON and list forms' data
+    // The report form's text, the JSON lines or the list's rows, with the
+    // notices among them.
+    RecordedOutput output;
     // The files examined, handed back to be freed and their room used again
     // by the thread that made them: memory freed on the thread that took it
     // costs the allocator little, on another one a lock and a merge.
@@ -70,7 +71,8 @@ class SpareTexts {
 class ImmediateOutput final : public NoticedOutput {
   public:
     using Notice = std::function<void(const std::string&)>;
-    ImmediateOutput(OutputStream& out, Notice notice) : out_(out), notice_(std::move(notice)) {}
+    ImmediateOutput(OutputStream& out, Notice notice, Notice row)
+        : out_(out), notice_(std::move(notice)), row_(std::move(row)) {}
     void write(std::string_view bytes) override { out_.write(bytes); }
     void write_field(std::string_view bytes) override { out_.write_field(bytes); }
     void write_field_line(std::string_view bytes) override { out_.write_field_line(bytes); }
@@ -78,10 +80,25 @@ class ImmediateOutput final : public NoticedOutput {
     bool is_terminal() const override { return out_.is_terminal(); }
     bool flush() override { return true; } // the run sends its output at the end
     void notice(std::string_view line) override { notice_(std::string(line)); }
+    void list_row(std::string_view fields) override { row_(std::string(fields)); }
 
   private:
     OutputStream& out_;
     Notice notice_;
+    Notice row_;
+};
+
+// Writes each entry of the JSON and list forms as it comes: a JSON line, or
+// a row for the run's list.
+class EntryWriter {
+  public:
+    EntryWriter(OutputForm form, bool hash) : form_(form), hash_(hash) {}
+    void write(NoticedOutput& out, const CatalogueEntry& entry);
+
+  private:
+    OutputForm form_;
+    bool hash_;
+    std::string text_; // its room kept from entry to entry
 };
 
 struct BatchChoice {
@@ -102,14 +119,12 @@ class BatchWorker {
     BatchResult operator()(BatchFiles& files);
 
   private:
-    void examine(BatchFile& file, std::vector<CatalogueEntry>& entries, NoticedOutput& out);
-    void examine_opened(IncomingFile file, const BatchFile& item,
-                        std::vector<CatalogueEntry>& entries, NoticedOutput& out);
+    void examine(BatchFile& file, NoticedOutput& out);
+    void examine_opened(IncomingFile file, const BatchFile& item, NoticedOutput& out);
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
-    std::string json_lines_;
-    std::vector<CatalogueEntry> json_entries_;
+    EntryWriter entries_;
     bool own_descriptors_asked_ = false;
 };
 

@@ -46,6 +46,7 @@ struct IncomingFile {
     // A member of an archive: "archive/member path", as notices name it,
     // and how many archives lie around it (0 for a file on disk).
     std::string member_name;
+    std::string archive; // the whole name of the archive it lies in
     int depth = 0;
 
     const std::string& notice_name() const { return member_name.empty() ? name : member_name; }

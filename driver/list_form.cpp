@@ -67,34 +67,40 @@ std::string printable_text(std::string_view text) {
 
 ListTable::ListTable(bool aligned, bool with_hash) : aligned_(aligned), hash_(with_hash) {}
 
-ListTable::Row ListTable::row_of(const CatalogueEntry& e) const {
-    Row row(hash_ ? md5 + 1 : md5);
+void append_list_row(std::string& out, const CatalogueEntry& e, bool with_hash) {
     const std::string& shown = !e.member.empty() ? e.member : !e.path.empty() ? e.path : e.given;
-    row[path] = printable_text(shown);
+    out += printable_text(shown);
+    auto field = [&](std::string_view text) { out.append(1, '\t').append(text); };
     if (e.error != CatalogueError::none) {
-        row[kind] = printable_text(error_text(e));
-        return row;
+        field(printable_text(error_text(e)));
+        // The empty fields of the other columns.
+        out.append(with_hash ? md5 - kind : song_name - kind, '\t');
+        return;
     }
-    row[kind] = e.type_name;
-    row[channels] = std::to_string(e.channels);
-    row[length] = e.song_length_text;
-    row[size] = std::to_string(e.size);
-    row[song_name] = printable_text(e.song_name);
-    if (hash_) row[md5] = e.md5.value_or("");
-    return row;
+    field(e.type_name);
+    field(std::to_string(e.channels));
+    field(e.song_length_text);
+    field(std::to_string(e.size));
+    field(printable_text(e.song_name));
+    if (with_hash) field(e.md5.value_or(""));
 }
 
 std::string ListTable::add(const CatalogueEntry& entry) {
-    Row row = row_of(entry);
-    if (!aligned_) {
-        std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) line += '\t';
-            line += row[c];
-        }
-        return line + '\n';
+    std::string fields;
+    append_list_row(fields, entry, hash_);
+    return add_row(fields);
+}
+
+std::string ListTable::add_row(std::string_view fields) {
+    if (!aligned_) return std::string(fields) + '\n';
+    Row& row = held_.emplace_back();
+    for (size_t at = 0;;) {
+        size_t tab = fields.find('\t', at);
+        row.emplace_back(fields.substr(at, tab == std::string_view::npos ? tab : tab - at));
+        if (tab == std::string_view::npos) break;
+        at = tab + 1;
     }
-    held_.push_back(std::move(row));
+    row.resize(hash_ ? md5 + 1 : md5);
     return held_.size() >= block_rows ? aligned_block() : std::string();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sondrix {
@@ -22,12 +23,13 @@ class ListTable {
 
     // The text ready to be written, possibly none while a block fills.
     std::string add(const CatalogueEntry& entry);
+    // The same for a row made by append_list_row.
+    std::string add_row(std::string_view fields);
     // What is still held back.
     std::string finish();
 
   private:
     using Row = std::vector<std::string>;
-    Row row_of(const CatalogueEntry& entry) const;
     std::string aligned_block();
 
     bool aligned_;
@@ -36,6 +38,10 @@ class ListTable {
     std::vector<Row> held_;
     std::vector<size_t> widths_;
 };
+
+// The fields of an entry's row, apart by tabs (no field holds one), as
+// the list shows them; appended to out.
+void append_list_row(std::string& out, const CatalogueEntry& entry, bool with_hash);
 
 // Text made safe for a line of the list: UTF-8 kept, bytes that are not
 // UTF-8 as U+FFFD, and every control character (tabs and line ends among

@@ -15,7 +15,6 @@
 #include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/host.h"
-#include "driver/json_form.h"
 #include "driver/list_form.h"
 #include "driver/options.h"
 #include "driver/report.h"
@@ -59,11 +58,13 @@ struct Run final : MemberListener {
     bool hash = false;
     // The runs that write rather than show take every file through it.
     SpareTexts spares; // before the pool, whose workers use it
-    ImmediateOutput immediate{io.out, [this](const std::string& line) { message_line(line); }};
+    ImmediateOutput immediate{io.out, [this](const std::string& line) { message_line(line); },
+                              [this](const std::string& row) { list_row(row); }};
     std::optional<BatchPool> batch;
     BatchFiles pending; // the next worker's files, handed over when full
     size_t files_per_handover = 1;
     std::optional<ListTable> list;
+    std::optional<EntryWriter> entries; // the run's own: the errors of the walk
 
     explicit Run(RunServices& services) : io(services), message_stream(&services.out) {}
 
@@ -95,12 +96,14 @@ struct Run final : MemberListener {
     }
 
     // An error object of the JSON and list forms, in its turn.
-    void error_entry_of(CatalogueEntry entry) {
+    void error_entry_of(const CatalogueEntry& entry) {
         hand_over();
         BatchResult r;
-        r.entries.push_back(std::move(entry));
+        entries->write(r.output, entry);
         batch->submit_ready(std::move(r));
     }
+
+    void list_row(const std::string& row) { io.out.write_utf8(list->add_row(row)); }
 
     void report_open_failure(const OpenError& error, const std::string& pattern,
                              const std::string& path) {
@@ -125,16 +128,9 @@ struct Run final : MemberListener {
     void deliver(BatchResult& r) {
         r.examined.clear();
         if (pending.capacity() < r.examined.capacity()) std::swap(pending, r.examined);
-        r.output.replay(io.out, [this](const std::string& line) { message_line(line); });
-        for (const CatalogueEntry& entry : r.entries) {
-            if (form == OutputForm::json) {
-                std::string line;
-                append_json_line(line, entry);
-                io.out.write_utf8(line);
-            } else {
-                io.out.write_utf8(list->add(entry));
-            }
-        }
+        r.output.replay(
+            io.out, [this](const std::string& line) { message_line(line); },
+            [this](const std::string& row) { list_row(row); });
         spares.give(r.output.take_room());
     }
 
@@ -157,6 +153,10 @@ struct Run final : MemberListener {
     void unreadable(const std::string& /*archive*/, const std::string& name,
                     const std::string& reason) override {
         message_line(unreadable_notice(name, reason));
+    }
+    void not_read(const std::string& /*archive*/, const std::string& /*name*/,
+                  const std::string& /*reason*/, const std::string& line) override {
+        message_line(line);
     }
     void notice(const std::string& line) override { message_line(line); }
 
@@ -236,6 +236,7 @@ struct Run final : MemberListener {
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
         if (form == OutputForm::list) list.emplace(io.out.is_terminal(), hash);
+        entries.emplace(form, hash);
     }
 
     // Every processor for a collection; one for a single named file, which
@@ -295,9 +296,10 @@ std::optional<int> answer_request(const CommandLine& line, RunServices& io) {
     }
 }
 
-int run_unguarded(int argc, const char* const* argv, RunServices& io) {
+int run_unguarded(int argc, const char* const* argv, RunServices& io, OutputForm& form) {
     std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
     CommandLine line = parse_command_line(args.subspan(1));
+    form = line.form;
     if (std::optional<int> code = answer_request(line, io)) return *code;
     bool host = line.request == Request::host;
     // Scripts reading JSON or the list get no banner.
@@ -340,12 +342,16 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
 
 int run(int argc, const char* const* argv, RunServices& io) {
     // Storage refused anywhere ends the run here, its memory given back.
+    OutputForm form = OutputForm::report;
     try {
-        return run_unguarded(argc, argv, io);
+        return run_unguarded(argc, argv, io, form);
     } catch (const std::bad_alloc&) {
         // The terminal first, so that the notice lands on the user's screen.
         if (io.screen != nullptr) io.screen->terminal.give_back();
-        io.out.write("\nNot enough memory");
+        // The catalogue forms' output stays lines of their own: the notice
+        // goes with the others.
+        OutputStream& notice = form == OutputForm::report ? io.out : io.err;
+        notice.write("\nNot enough memory");
         io.out.flush();
         io.err.flush();
         return exit_no_memory;

@@ -61,10 +61,12 @@ class ConsoleStream final : public OutputStream {
   private:
     void take(std::string_view bytes, Origin origin);
     void after_taking(Origin origin);
+    // Writes the buffer's first length bytes.
+    void send(size_t length);
     void take_plain(std::string_view bytes) {
         if (failed_) return;
         buffer_.append(bytes);
-        if (buffer_.size() >= flush_threshold) flush();
+        if (buffer_.size() >= flush_threshold) after_taking(Origin::program);
     }
     // Files and pipes get big writes.
     static constexpr size_t flush_threshold = 64 * 1024;

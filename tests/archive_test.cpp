@@ -245,6 +245,46 @@ TEST(Archive, SolidStreamStopsWhenPassingOverTooMuch) {
     EXPECT_EQ(seen[1].error, "too much to unpack, the rest is skipped");
 }
 
+TEST(Archive, LinksThatCarryBytesAreMembersAndWhatIsPassedOverCounts) {
+    std::vector<uint8_t> song = example("protracker.mod");
+    std::vector<uint8_t> bomb(unpack_floor + 1, 0);
+    std::vector<PackedMember> after = {{"next.mod", song}};
+    // newc keeps a file's bytes on its last link; the first is empty.
+    std::vector<uint8_t> cpio = pack(
+        {PackFormat::cpio, {}},
+        {{"first.mod", {}, "", 2, 7}, {"second.mod", song, "first.mod", 2, 7}, {"next.mod", song}});
+    auto compressed = [](const std::vector<uint8_t>& tar) {
+        return pack({PackFormat::raw, {PackFilter::zstd}}, {{"data", tar}});
+    };
+    struct {
+        const char* label;
+        std::vector<uint8_t> archive;
+        std::vector<std::string> members;
+        ArchiveStep last;
+    } cases[] = {
+        {"newc links", cpio, {"second.mod", "next.mod"}, ArchiveStep::end},
+        {"pax link with a body",
+         compressed(tar_with_hard_link("link.mod", "gone.mod", song, after)),
+         {"link.mod", "next.mod"},
+         ArchiveStep::end},
+        {"pax link with a bomb for a body",
+         compressed(tar_with_hard_link("link.bin", "gone.bin", bomb, after)),
+         {"link.bin"},
+         ArchiveStep::failed},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.archive.empty());
+        std::vector<Seen> seen = walk(c.archive, "links", false);
+        ASSERT_EQ(seen.size(), c.members.size() + 1);
+        for (size_t i = 0; i < c.members.size(); ++i) {
+            EXPECT_EQ(seen[i].path, c.members[i]);
+            EXPECT_EQ(seen[i].size, c.members[i] == "link.bin" ? bomb.size() : song.size());
+        }
+        EXPECT_EQ(seen.back().step, c.last);
+    }
+}
+
 TEST(Archive, HundredThousandMembers) {
     std::vector<PackedMember> members(100000);
     for (size_t i = 0; i < members.size(); ++i) members[i] = {"m" + std::to_string(i), {}};
