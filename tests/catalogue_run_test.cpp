@@ -15,6 +15,7 @@
 #include "driver/run.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
+#include "tests/tmux_session.h"
 
 namespace sondrix::test {
 namespace {
@@ -109,6 +110,36 @@ std::vector<uint8_t> mod(const std::string& song) {
     Bytes b(1084);
     b.text(0, song).text(1080, "M.K.");
     return b.data;
+}
+
+TEST(CatalogueRun, NoticesFallInTheSamePlacesWhenBothStreamsGoToOneFile) {
+    TempDir dir;
+    mkdir((dir.path() + "/songs").c_str(), 0755);
+    for (int i = 0; i < 300; ++i) {
+        dir.file("songs/a" + std::to_string(i) + ".mod", mod("song " + std::to_string(i)));
+        dir.file("songs/b" + std::to_string(i) + ".txt", {'h', 'i'});
+    }
+    // Loops of links give the walk's notices in the catalogue forms too.
+    for (int i = 0; i < 50; ++i) {
+        std::string folder = "songs/f" + std::to_string(i);
+        mkdir((dir.path() + "/" + folder).c_str(), 0755);
+        dir.file(folder + "/c.mod", mod("deep"));
+        ASSERT_EQ(symlink("..", (dir.path() + "/" + folder + "/up").c_str()), 0);
+    }
+    for (const std::string form : {"-c", "--json", "--list"}) {
+        SCOPED_TRACE(form);
+        auto both = [&](const std::string& jobs) {
+            std::string file = dir.path() + "/both" + jobs;
+            std::string command = "cd " + shell_quoted(dir.path()) + " && " +
+                                  shell_quoted(SONDRIX_BINARY) + " " + form + " -L -r -j" + jobs +
+                                  " songs >" + shell_quoted(file) + " 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+            return read_text(file);
+        };
+        std::string one = both("1");
+        EXPECT_NE(one.find("walked already"), std::string::npos);
+        EXPECT_TRUE(one == both("4")) << "the same bytes in the same order";
+    }
 }
 
 TEST(CatalogueRun, ErrorsAreObjectsAndFoldersAreWalked) {
