@@ -164,6 +164,11 @@ void set_file_name(ModuleInfo& info, const std::string& name, size_t limit) {
     set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
 }
 
+size_t files_per_handover(size_t handed, size_t untaken, unsigned threads) {
+    size_t per_thread = std::max(handed / 2, untaken) / std::max(threads, 1u);
+    return std::clamp<size_t>(per_thread, 1, most_files_per_handover);
+}
+
 void SpareTexts::give(std::string text) {
     // No room of its own to keep (one thread writes at once), or too much.
     if (text.capacity() <= std::string().capacity() || text.capacity() > largest_kept) return;

@@ -39,6 +39,14 @@ struct BatchFile {
 // would cost more than examining it.
 using BatchFiles = std::vector<BatchFile>;
 
+// The files a hand-over gathers: one at first, so that the few files of a
+// short list (costly ones, perhaps) go to as many threads; then more as
+// files are handed over (half the files so far per thread) or wait untaken
+// (as many as wait per thread), up to the most, where a hand-over's
+// wake-up costs little beside its files.
+inline constexpr size_t most_files_per_handover = 128;
+size_t files_per_handover(size_t handed, size_t untaken, unsigned threads);
+
 // What a few files (with the members of archives), or one notice of the
 // walk, give.
 struct BatchResult {

@@ -62,7 +62,8 @@ struct Run final : MemberListener {
                               [this](const std::string& row) { list_row(row); }};
     std::optional<BatchPool> batch;
     BatchFiles pending; // the next worker's files, handed over when full
-    size_t files_per_handover = 1;
+    unsigned jobs = 1;
+    size_t handed = 0; // files handed over so far
     std::optional<ListTable> list;
     std::optional<EntryWriter> entries; // the run's own: the errors of the walk
 
@@ -81,9 +82,11 @@ struct Run final : MemberListener {
 
     void hand_over() {
         if (pending.empty()) return;
-        batch->submit(std::move(pending));
+        size_t files = pending.size();
+        handed += files;
+        batch->submit(std::move(pending), files);
         pending.clear();
-        pending.reserve(files_per_handover);
+        pending.reserve(jobs == 1 ? 1 : most_files_per_handover);
     }
 
     // A notice of the walk, in its turn among the files' output.
@@ -164,7 +167,8 @@ struct Run final : MemberListener {
     void examine(FileSearch& search, const std::string& pattern, size_t name_limit) {
         if (batch) {
             pending.push_back(BatchFile{search.take_found(), pattern, name_limit});
-            if (pending.size() >= files_per_handover) hand_over();
+            if (jobs == 1 || pending.size() >= files_per_handover(handed, batch->untaken(), jobs))
+                hand_over();
             return;
         }
         OpenError error;
@@ -224,12 +228,10 @@ struct Run final : MemberListener {
 
     // The runs that write: the pool, and the list's columns.
     void start_batch(const CommandLine& line) {
-        unsigned jobs = line.jobs.value_or(default_jobs(line));
+        jobs = line.jobs.value_or(default_jobs(line));
         // One thread takes each file as it comes; several take them in
-        // hand-overs of a few, two hand-overs per thread waiting at most.
-        files_per_handover = jobs == 1 ? 1 : files_per_worker_handover;
-        size_t window =
-            std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
+        // hand-overs, two full ones per thread waiting at most.
+        size_t window = std::min(max_files_in_flight, size_t{2} * jobs * most_files_per_handover);
         BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
         if (jobs == 1) choice.immediate = &immediate;
         batch.emplace(
@@ -249,11 +251,8 @@ struct Run final : MemberListener {
     }
 
     // Files found and waiting for a worker, or examined and waiting for
-    // their turn: memory stays bounded however long the walk. A hand-over
-    // costs the walking thread a wake-up, which 128 files outweigh; the
-    // window still holds a hand-over for each of 15 workers and one more.
+    // their turn: memory stays bounded however long the walk.
     static constexpr size_t max_files_in_flight = 2048;
-    static constexpr size_t files_per_worker_handover = 128;
 
     int finish() {
         if (batch) {
