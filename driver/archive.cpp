@@ -197,6 +197,7 @@ ArchiveStep Archive::read_header() {
             data_error_ = error_of(archive_);
             return ArchiveStep::unreadable;
         }
+        if (md5_) md5_->restart();
         size_known_ = archive_entry_size_is_set(entry_) && archive_entry_size(entry_) >= 0;
         size_ = size_known_ ? static_cast<uint64_t>(archive_entry_size(entry_)) : 0;
         return ArchiveStep::member;
@@ -243,6 +244,7 @@ void Archive::release_member() {
     std::vector<uint8_t>().swap(bytes_);
     data_done_ = false;
     cut_ = false;
+    budget_cut_ = false;
     data_error_.clear();
     ++generation_;
 }
@@ -262,10 +264,26 @@ bool Archive::count_rest() {
         if (pool_.budget_left() == 0) return false;
         size_t want = static_cast<size_t>(std::min<uint64_t>(unpack_chunk, pool_.budget_left()));
         la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
+        if (got < 0 && data_error_.empty()) data_error_ = error_of(archive_);
         if (got <= 0) return true;
+        if (md5_) md5_->add(scratch.data(), static_cast<size_t>(got));
         pool_.unpacked += static_cast<uint64_t>(got);
         counted_ += static_cast<uint64_t>(got);
     }
+}
+
+ContentHash Archive::member_hash() {
+    if (!md5_) return {std::nullopt, "not hashed"};
+    // Held as far as the pool allows, for the reads after the hash.
+    while (!data_done_ && pool_.room() > 0 && pool_.budget_left() > 0) unpack_more(unpack_chunk);
+    if (!data_done_) {
+        budget_cut_ = budget_cut_ || !count_rest();
+        data_done_ = true;
+    }
+    if (budget_cut_) return {std::nullopt, "too much to unpack"};
+    if (!data_error_.empty()) return {std::nullopt, data_error_};
+    if (std::optional<std::string> digest = md5_->finish()) return {digest, {}};
+    return {std::nullopt, "the MD5 could not be made"};
 }
 
 bool Archive::unpack_more(size_t want) {
@@ -289,6 +307,7 @@ bool Archive::unpack_more(size_t want) {
     }
     if (got == 0) data_done_ = true;
     bytes_.resize(old + static_cast<size_t>(got));
+    if (md5_) md5_->add(bytes_.data() + old, static_cast<size_t>(got));
     pool_.held += static_cast<uint64_t>(got);
     pool_.unpacked += static_cast<uint64_t>(got);
     return got > 0;
@@ -307,7 +326,7 @@ uint64_t Archive::measure_size() {
     uint64_t size = bytes_.size();
     if (!data_done_) {
         counted_ = 0;
-        count_rest();
+        budget_cut_ = !count_rest();
         size += counted_;
         cut_ = true;
         data_done_ = true;

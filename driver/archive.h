@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/content_hash.h"
 #include "formats/byte_source.h"
 
 struct archive;
@@ -76,6 +77,12 @@ class Archive {
     // Why next() answered failed.
     const std::string& error_text() const { return error_; }
 
+    // Members are hashed as they are unpacked, for member_hash().
+    void hash_members() { md5_.emplace(); }
+    // The member's MD5 after the examination: the rest is unpacked through
+    // the hash (held as far as the pool allows, counted in the budget).
+    ContentHash member_hash();
+
   private:
     class MemberView;
     Archive(ByteSource& source, UnpackPool& pool);
@@ -116,7 +123,9 @@ class Archive {
     std::vector<uint8_t> bytes_;
     bool data_done_ = false;
     bool cut_ = false;
-    uint64_t counted_ = 0; // unpacked past what is held
+    bool budget_cut_ = false; // the budget ran out before its end
+    uint64_t counted_ = 0;    // unpacked past what is held
+    std::optional<StreamedMd5> md5_;
     std::string data_error_;
 };
 

@@ -20,6 +20,7 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
     const std::string& name = file.notice_name();
     std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
     if (!archive) return std::nullopt;
+    if (options_.hash) archive->hash_members();
     ArchiveStep step = archive->next();
     if (step == ArchiveStep::end) return std::nullopt;
     if (file.depth >= max_archive_depth) {
@@ -45,6 +46,7 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
         incoming.member_name = member;
         incoming.archive = name;
         incoming.depth = file.depth + 1;
+        if (options_.hash) incoming.streamed_hash = [&archive] { return archive->member_hash(); };
         FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
         listener_.examined(outcome, name, member);
         if (archive->member_cut()) {

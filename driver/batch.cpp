@@ -25,7 +25,11 @@ class CatalogueShow final : public FileShow {
                       Deletable) override {
         CatalogueEntry& e = shown_.emplace();
         fill_identified_entry(e, info, kind, file.stream, locator);
-        if (hash_) e.md5 = md5_hex(file.source);
+        if (hash_) {
+            ContentHash hash = content_hash_of(file);
+            e.md5 = std::move(hash.md5);
+            if (!e.md5) e.md5_failure = std::move(hash.failure);
+        }
         e.given = given_;
         e.path = path_;
         return {};
@@ -235,6 +239,7 @@ void BatchWorker::examine(BatchFile& item, NoticedOutput& out) {
 
 void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
+    options.hash = choice_.hash;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(out, choice_.hash);
         BatchListener listener(out, nullptr);

@@ -53,6 +53,7 @@ struct CatalogueEntry {
     std::optional<std::vector<std::string>> message;
     StreamDetails stream;
     std::optional<std::string> md5;
+    std::string md5_failure;                 // with --hash, why there is no md5
     std::optional<PlayingTime> playing_time; // with -t
 };
 

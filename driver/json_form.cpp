@@ -144,6 +144,9 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
     if (e.md5) {
         w.key("md5");
         w.string(*e.md5);
+    } else if (!e.md5_failure.empty()) {
+        w.key("md5_error");
+        w.string(e.md5_failure);
     }
     if (e.playing_time) {
         const PlayingTime& t = *e.playing_time;

@@ -146,14 +146,15 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
     };
 }
 
-std::string md5_line_text(ByteSource& file) {
-    return md5_hex(file).value_or("(the file could not be read to its end)");
+std::string md5_line_text(OpenFile& file) {
+    ContentHash hash = content_hash_of(file);
+    return hash.md5 ? *hash.md5 : "(" + hash.failure + ")";
 }
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
                                  ModuleInfo& info, Deletable /*deletable*/) {
     if (hash_)
-        write_console_report_main(info, out_, md5_line_text(file.source));
+        write_console_report_main(info, out_, md5_line_text(file));
     else
         write_console_report_main(info, out_);
     if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);

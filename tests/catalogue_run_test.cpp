@@ -13,6 +13,7 @@
 #include "driver/content_hash.h"
 #include "driver/json_form.h"
 #include "driver/run.h"
+#include "tests/archive_fixtures.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 #include "tests/tmux_session.h"
@@ -196,6 +197,29 @@ TEST(CatalogueRun, HashInEveryForm) {
 
     std::string list = run_sondrix({"--list", "--hash", "h.mod"}, dir.path()).out;
     EXPECT_EQ(list, "h.mod\tProtracker/Noisetracker\t4\t0 Patterns\t1084\thashed\t" + md5 + "\n");
+}
+
+TEST(CatalogueRun, MembersOfAnySizeAreHashedAsTheyStream) {
+    TempDir dir;
+    std::vector<uint8_t> big = mod("big");
+    big.resize(20 << 20, 'x'); // past what a member may hold at once
+    std::vector<uint8_t> bomb = mod("bomb");
+    bomb.resize(80 << 20, 0); // past what the small archive may unpack
+    dir.file("songs.zip",
+             test::pack({PackFormat::zip, {}}, {{"big.mod", big}, {"bomb.mod", bomb}}));
+    MemorySource source(big);
+    std::string md5 = md5_hex(source).value();
+
+    std::vector<json> o =
+        json_lines(run_sondrix({"--json", "--hash", "songs.zip"}, dir.path()).out);
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0]["md5"], md5);
+    EXPECT_EQ(o[1]["song_name"], "bomb");
+    EXPECT_EQ(o[1]["md5_error"], "too much to unpack");
+    EXPECT_FALSE(o[1].contains("md5"));
+    std::string c = run_sondrix({"-c", "--hash", "songs.zip"}, dir.path()).out;
+    EXPECT_NE(c.find("MD5: " + md5), std::string::npos);
+    EXPECT_NE(c.find("MD5: (too much to unpack)"), std::string::npos);
 }
 
 TEST(CatalogueRun, FormsAndJobsAreCheckedOnTheCommandLine) {
