@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/charset.h"
@@ -70,5 +71,14 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
                                 MessageLocator& locator);
 
 CatalogueEntry error_entry(CatalogueError error);
+
+// Whether text is UTF-8 throughout.
+bool is_utf8(std::string_view text);
+
+// A path told apart from every other in text: a backslash as "\\", each
+// byte that is not part of UTF-8, and with controls each control character,
+// as "\xHH". printf '%b' gives the bytes back.
+enum class EscapeControls : bool { no, yes };
+std::string escaped_path(std::string_view path, EscapeControls controls);
 
 } // namespace sondrix

@@ -69,7 +69,8 @@ ListTable::ListTable(bool aligned, bool with_hash) : aligned_(aligned), hash_(wi
 
 void append_list_row(std::string& out, const CatalogueEntry& e, bool with_hash) {
     const std::string& shown = !e.member.empty() ? e.member : !e.path.empty() ? e.path : e.given;
-    out += printable_text(shown);
+    // Every path told apart, whatever its bytes.
+    out += escaped_path(shown, EscapeControls::yes);
     auto field = [&](std::string_view text) { out.append(1, '\t').append(text); };
     if (e.error != CatalogueError::none) {
         field(printable_text(error_text(e)));

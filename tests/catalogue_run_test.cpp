@@ -177,6 +177,32 @@ TEST(CatalogueRun, ErrorsAreObjectsAndFoldersAreWalked) {
               banner + std::string("\nFile not found sub"));
 }
 
+TEST(CatalogueRun, PathsThatAreNotUtf8StayApart) {
+    TempDir dir;
+    const std::string names[] = {"a\xff.mod", "a\xfe.mod", "a\xef\xbf\xbd.mod", "b\\xff.mod"};
+    for (const std::string& name : names) dir.file(name, mod("song"));
+    std::vector<json> o = json_lines(run_sondrix({"--json", "*.mod"}, dir.path()).out);
+    ASSERT_EQ(o.size(), 4u);
+    // In byte order; the readable form, and beside it the bytes where they
+    // are not UTF-8.
+    EXPECT_FALSE(o[0].contains("path_escaped")) << "UTF-8 already";
+    EXPECT_EQ(o[0]["path"], "a\xef\xbf\xbd.mod");
+    EXPECT_EQ(o[1]["path"], "a\xef\xbf\xbd.mod");
+    EXPECT_EQ(o[1]["path_escaped"], "a\\xfe.mod");
+    EXPECT_EQ(o[2]["path_escaped"], "a\\xff.mod");
+    EXPECT_FALSE(o[3].contains("path_escaped"));
+    // As a shell gives them back.
+    std::string back = run_program("/bin/bash", {"-c", "printf '%b' 'a\\xfe.mod'"}).out;
+    EXPECT_EQ(back, "a\xfe.mod");
+
+    std::string list = run_sondrix({"--list", "*.mod"}, dir.path()).out;
+    std::vector<std::string> paths;
+    std::istringstream rows(list);
+    for (std::string row; std::getline(rows, row);) paths.push_back(row.substr(0, row.find('\t')));
+    EXPECT_EQ(paths, (std::vector<std::string>{"a\xef\xbf\xbd.mod", "a\\xfe.mod", "a\\xff.mod",
+                                               "b\\\\xff.mod"}));
+}
+
 TEST(CatalogueRun, HashInEveryForm) {
     TempDir dir;
     std::vector<uint8_t> bytes = mod("hashed");
