@@ -40,6 +40,9 @@ class OutputStream {
     // pipes and UTF-8 terminals; a terminal in another locale sees '?' for
     // each character beyond ASCII, and no terminal ever a control.
     virtual void write_utf8(std::string_view text) { write(text); }
+    // Whether write_utf8 shows each character as itself (a UTF-8 locale),
+    // rather than as '?' beyond ASCII on a terminal.
+    virtual bool shows_utf8() const { return true; }
     virtual bool is_terminal() const = 0;
     // Sends what is buffered; false when the output could not be written.
     virtual bool flush() = 0;

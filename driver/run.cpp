@@ -237,7 +237,10 @@ struct Run final : MemberListener {
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
-        if (form == OutputForm::list) list.emplace(io.out.is_terminal(), hash);
+        if (form == OutputForm::list)
+            list.emplace(io.out.is_terminal(), hash,
+                         io.out.shows_utf8() ? ListTable::Width::cells
+                                             : ListTable::Width::characters);
         entries.emplace(form, hash);
     }
 

@@ -54,6 +54,7 @@ class ConsoleStream final : public OutputStream {
     // In one piece, so that a notice is one write.
     void write_message_line(std::string_view text) override;
     void write_utf8(std::string_view text) override;
+    bool shows_utf8() const override { return charset_ == Charset::utf8; }
     bool is_terminal() const override { return terminal_; }
     bool flush() override;
     std::string error_text() const override { return error_; }
