@@ -146,6 +146,7 @@ void FileSearch::leave_level() {
     if (!again || !same()) again = fs_.open_folder(nullptr, path, path, true, error, id);
     if (again && same()) {
         up.folder = std::move(again);
+        up.handed = false;
         return;
     }
     notices_.push_back("Error reading folder " + path + " : " +
@@ -161,6 +162,8 @@ MatchResult FileSearch::find_next() {
             std::string path; // made once at its length: one allocation a file
             path.reserve(level.prefix_end + name.size());
             path.append(path_, 0, level.prefix_end).append(name);
+            if (!level.handed && level.folder) handed_.push_back(level.folder);
+            level.handed = true;
             found_ = FoundFile{std::move(name), std::move(path), level.folder};
             return match_found;
         } else if (level.next_folder < level.folders.size()) {
@@ -176,6 +179,12 @@ MatchResult FileSearch::find_next() {
 OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error, Removal removal) {
     if (file.folder) return fs.open_in(file.folder, file.path, error, removal);
     return fs.open_read(file.path, error, removal);
+}
+
+bool FileSearch::many_folders_held() {
+    if (handed_.size() < most_folders_held_) return false;
+    std::erase_if(handed_, [](const std::weak_ptr<const KeptFolder>& f) { return f.expired(); });
+    return handed_.size() >= most_folders_held_;
 }
 
 void FileSearch::end_search() {

@@ -37,7 +37,8 @@ struct WalkRules {
 
 class FileSearch {
   public:
-    explicit FileSearch(FileSystem& fs, WalkRules rules = {}) : fs_(fs), rules_(rules) {}
+    explicit FileSearch(FileSystem& fs, WalkRules rules = {})
+        : fs_(fs), rules_(rules), most_folders_held_(fs.folders_to_hold()) {}
 
     // On match_found and match_failed, name() and path() tell which file;
     // on match_failed (a folder that cannot be read), error() tells why.
@@ -56,6 +57,11 @@ class FileSearch {
     const std::string& path() const { return found_.path; }
     const OpenError& error() const { return error_; }
 
+    // Whether the folders of the files handed out that are still held (by
+    // files not yet examined, each folder a descriptor) are many: then the
+    // files are to be examined before the walk goes on.
+    bool many_folders_held();
+
   private:
     // One folder on the way down: what is left of its files and folders.
     // Only the folder being listed from is held open by the walk (and by
@@ -70,6 +76,7 @@ class FileSearch {
         std::vector<std::string> folders;
         size_t next_file = 0;
         size_t next_folder = 0;
+        bool handed = false; // folder went out with a file
     };
 
     // Adds the level of a folder to walk, opened from the level at the top
@@ -86,6 +93,8 @@ class FileSearch {
     std::vector<Level> levels_;
     std::string path_; // the top level's path with its '/'
     std::set<FolderIdentity> walked_;
+    std::vector<std::weak_ptr<const KeptFolder>> handed_;
+    size_t most_folders_held_;
     std::vector<std::string> notices_;
     FoundFile found_;
     OpenError error_;

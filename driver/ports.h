@@ -155,6 +155,9 @@ class FileSystem {
     virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
+    // How many folders the files waiting for examination may hold open,
+    // each a descriptor, leaving room under the process's limit.
+    virtual size_t folders_to_hold() { return 64; }
     // Called on a thread of many that opens files: its opens and closes may
     // then use descriptors of its own, apart from the other threads'.
     virtual void use_own_descriptors() {}

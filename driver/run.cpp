@@ -169,6 +169,12 @@ struct Run final : MemberListener {
             pending.push_back(BatchFile{search.take_found(), pattern, name_limit});
             if (jobs == 1 || pending.size() >= files_per_handover(handed, batch->untaken(), jobs))
                 hand_over();
+            // Each file waiting holds its folder open: in a tree of many
+            // small folders they are examined before the walk goes on.
+            if (search.many_folders_held()) {
+                hand_over();
+                batch->finish();
+            }
             return;
         }
         OpenError error;

@@ -1,5 +1,6 @@
 #include "platform/posix_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -137,6 +139,14 @@ Folder::Folder(int descriptor, std::string path)
 
 Folder::~Folder() {
     if (table == descriptor_table()) ::close(fd);
+}
+
+size_t PosixFileSystem::folders_to_hold() {
+    // A quarter of the limit: the rest for the files open, the walk, the
+    // workers' own copies and the libraries.
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+    return std::max<size_t>(limit.rlim_cur / 4, 1);
 }
 
 void PosixFileSystem::use_own_descriptors() {

@@ -42,6 +42,7 @@ class PosixFileSystem final : public FileSystem {
                      std::vector<DirectoryEntry>& entries, OpenError& error) override;
     std::optional<FolderIdentity> folder_identity(const std::string& dir) override;
     bool matches(const std::string& pattern, const std::string& name) override;
+    size_t folders_to_hold() override;
     void use_own_descriptors() override;
 
   private:

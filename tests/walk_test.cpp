@@ -95,15 +95,15 @@ TEST(Walk, UnreadableFoldersAreNoticesAndTheWalkGoesOn) {
 }
 
 // A chain of folders deeper than a process may hold open and longer than
-// a path may be, made from each folder to the next; a file halfway and one
-// at the bottom.
+// a path may be, made from each folder to the next; a file in every tenth.
 struct DeepChain {
     static constexpr int levels = 1500;
+    static constexpr int files = levels / 10;
     TempDir dir;
     DeepChain() {
         int at = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
         for (int level = 0; level < levels; ++level) {
-            if (level == levels / 2 || level == levels - 1) {
+            if (level % 10 == 9) {
                 int file = ::openat(at, "found.mod", O_WRONLY | O_CREAT, 0644);
                 EXPECT_GE(file, 0);
                 ::close(file);
@@ -129,11 +129,11 @@ TEST(Walk, AnyDepthOnAFewDescriptorsAndPastTheLongestPath) {
     Walked w = walk(chain.dir.path(), chain.dir.path(), {.recursive = true});
     setrlimit(RLIMIT_NOFILE, &before);
     EXPECT_TRUE(w.notices.empty()) << w.notices.front().substr(0, 200);
-    ASSERT_EQ(w.paths.size(), 2u);
-    std::string halfway;
-    for (int level = 0; level < DeepChain::levels / 2; ++level) halfway += "folder/";
-    EXPECT_EQ(w.paths[0], halfway + "found.mod");
-    EXPECT_GT(w.paths[1].size(), size_t{PATH_MAX});
+    ASSERT_EQ(w.paths.size(), size_t{DeepChain::files});
+    std::string tenth;
+    for (int level = 0; level < 9; ++level) tenth += "folder/";
+    EXPECT_EQ(w.paths[0], tenth + "found.mod");
+    EXPECT_GT(w.paths.back().size(), size_t{PATH_MAX});
 
     // The program too, on many threads, with its descriptors as few.
     for (const char* jobs : {"-j1", "-j4"}) {
@@ -141,7 +141,8 @@ TEST(Walk, AnyDepthOnAFewDescriptorsAndPastTheLongestPath) {
                           shell_quoted(SONDRIX_BINARY) + " --list " + jobs + " -r . 2>&1";
         ProcessResult r = run_program("/bin/bash", {"-c", run});
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out.substr(0, 300);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), DeepChain::files)
+            << r.out.substr(0, 300);
         EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out.substr(0, 300);
     }
 }
