@@ -1,9 +1,13 @@
 #include "driver/archive.h"
 
+#include "driver/decoder_memory.h"
+#include "formats/text.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -117,7 +121,7 @@ Archive::Archive(ByteSource& source, UnpackPool& pool)
     : source_(source), pool_(pool), read_buffer_(new uint8_t[read_chunk]) {}
 
 Archive::~Archive() {
-    pool_.held -= bytes_.size();
+    pool_.held -= bytes_.size() + decoder_memory_;
     if (archive_ != nullptr) archive_read_free(archive_);
 }
 
@@ -129,6 +133,12 @@ std::unique_ptr<Archive> Archive::open(ByteSource& source, const std::string& st
 }
 
 bool Archive::start(const std::string& stream_name) {
+    if (!reserve_decoder_memory()) {
+        // Not decoded at all: the archive stops at once, saying why.
+        header_pending_ = true;
+        pending_step_ = ArchiveStep::failed;
+        return true;
+    }
     archive_ = archive_read_new();
     if (archive_ == nullptr) return false;
     for (Support support : built_in_filters()) support(archive_);
@@ -137,7 +147,15 @@ bool Archive::start(const std::string& stream_name) {
     archive_read_set_skip_callback(archive_, skip_callback);
     archive_read_set_seek_callback(archive_, seek_callback);
     archive_read_set_callback_data(archive_, this);
-    if (archive_read_open1(archive_) != ARCHIVE_OK) return false;
+    if (archive_read_open1(archive_) != ARCHIVE_OK) {
+        // A decoder refused its memory: an archive that cannot be read,
+        // saying so, and not a file of no kind.
+        if (archive_errno(archive_) != ENOMEM) return false;
+        fail(error_of(archive_));
+        header_pending_ = true;
+        pending_step_ = ArchiveStep::failed;
+        return true;
+    }
     // The file on disk sets it; the archives inside spend from it too.
     if (!pool_.budget)
         pool_.budget = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
@@ -215,11 +233,40 @@ bool Archive::examined_entry() const {
     return !(cpio && archive_entry_nlink(entry_) > 1 && !has_bytes);
 }
 
+// A decoder of the LZMA family takes the memory its stream asks for,
+// before the stream is decoded: counted among the bytes held, and a stream
+// that asks for more than there is room for is not decoded at all.
+bool Archive::reserve_decoder_memory() {
+    std::optional<LzmaContainer> container = lzma_container_of(source_);
+    if (!container) return true;
+    std::optional<uint64_t> memory = lzma_decoder_memory(source_, *container);
+    if (!memory) return true;
+    if (*memory > pool_.room()) {
+        fail(format_text("needs %llu MiB to unpack, at most %d MiB at once",
+                         static_cast<unsigned long long>((*memory + (1 << 20) - 1) >> 20),
+                         static_cast<int>(pool_.cap >> 20)));
+        return false;
+    }
+    decoder_memory_ = *memory;
+    pool_.held += decoder_memory_;
+    return true;
+}
+
 void Archive::fail(const std::string& reason) {
     if (error_.empty()) error_ = reason;
 }
 
 ArchiveStep Archive::next() {
+    ArchiveStep step = next_step();
+    // Done with: the decoder's memory is room for the members of others.
+    if (step == ArchiveStep::end || step == ArchiveStep::failed) {
+        pool_.held -= decoder_memory_;
+        decoder_memory_ = 0;
+    }
+    return step;
+}
+
+ArchiveStep Archive::next_step() {
     if (header_pending_) {
         header_pending_ = false;
         return pending_step_;

@@ -87,6 +87,7 @@ class Archive {
     class MemberView;
     Archive(ByteSource& source, UnpackPool& pool);
     bool start(const std::string& stream_name);
+    ArchiveStep next_step();
     ArchiveStep read_header();
     bool examined_entry() const;
     void release_member();
@@ -97,6 +98,7 @@ class Archive {
     uint64_t measure_size();
     size_t read_member(uint64_t generation, uint64_t offset, void* dst, size_t n);
     void fail(const std::string& reason);
+    bool reserve_decoder_memory();
 
     static long read_callback(struct archive*, void* self, const void** buffer);
     static int64_t skip_callback(struct archive*, void* self, int64_t request);
@@ -114,6 +116,7 @@ class Archive {
     ArchiveStep pending_step_ = ArchiveStep::end;
     std::string error_;
     int retries_ = 0;
+    uint64_t decoder_memory_ = 0; // held in the pool while the archive is open
 
     // The current member.
     uint64_t generation_ = 0;
