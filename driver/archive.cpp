@@ -24,6 +24,8 @@ constexpr size_t unpack_chunk = 64 << 10;
 constexpr int max_header_retries = 64;
 
 constexpr const char too_much_to_unpack[] = "too much to unpack, the rest is skipped";
+// A member's hash that the budget cut short.
+constexpr const char too_much_to_hash[] = "too much to unpack";
 
 using Support = int (*)(struct archive*);
 
@@ -320,17 +322,17 @@ bool Archive::count_rest() {
 }
 
 ContentHash Archive::member_hash() {
-    if (!md5_) return {std::nullopt, "not hashed"};
+    if (!md5_) return {std::nullopt, md5_refused};
     // Held as far as the pool allows, for the reads after the hash.
     while (!data_done_ && pool_.room() > 0 && pool_.budget_left() > 0) unpack_more(unpack_chunk);
     if (!data_done_) {
         budget_cut_ = budget_cut_ || !count_rest();
         data_done_ = true;
     }
-    if (budget_cut_) return {std::nullopt, "too much to unpack"};
+    if (budget_cut_) return {std::nullopt, too_much_to_hash};
     if (!data_error_.empty()) return {std::nullopt, data_error_};
     if (std::optional<std::string> digest = md5_->finish()) return {digest, {}};
-    return {std::nullopt, "the MD5 could not be made"};
+    return {std::nullopt, md5_refused};
 }
 
 bool Archive::unpack_more(size_t want) {

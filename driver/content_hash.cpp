@@ -59,7 +59,7 @@ ContentHash hash_whole(ByteSource& file) {
         at += got;
     }
     std::optional<std::string> digest = md5.finish();
-    if (!digest) return {std::nullopt, "the MD5 could not be made"};
+    if (!digest) return {std::nullopt, md5_refused};
     return {digest, {}};
 }
 

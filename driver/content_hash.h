@@ -21,6 +21,8 @@ struct ContentHash {
 // Why a file read from its start gave no digest: it ended before its size
 // (cut by an I/O error, or it shrank while it was read).
 inline constexpr const char unreadable_to_its_end[] = "the file could not be read to its end";
+// The library refused to make one.
+inline constexpr const char md5_refused[] = "the MD5 could not be made";
 
 // An MD5 over bytes given in order, as they stream past.
 class StreamedMd5 {
