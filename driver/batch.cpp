@@ -84,15 +84,16 @@ class CatalogueShow final : public FileShow {
 // on among them.
 class BatchListener final : public MemberListener {
   public:
-    BatchListener(NoticedOutput& output, CatalogueShow* catalogue)
-        : output_(output), catalogue_(catalogue) {}
+    BatchListener(NoticedOutput& output, CatalogueShow* catalogue, std::function<void()> after)
+        : output_(output), catalogue_(catalogue), after_member_(std::move(after)) {}
     void examined(const FileOutcome& outcome, const std::string& archive,
                   const std::string& name) override {
         if (catalogue_ == nullptr) {
             for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
-            return;
+        } else {
+            catalogue_->examined(outcome, archive, name);
         }
-        catalogue_->examined(outcome, archive, name);
+        after_member_();
     }
     // In the catalogue forms an object, as for any file that cannot be read.
     void unreadable(const std::string& archive, const std::string& name,
@@ -116,6 +117,7 @@ class BatchListener final : public MemberListener {
   private:
     NoticedOutput& output_;
     CatalogueShow* catalogue_;
+    std::function<void()> after_member_;
 };
 
 } // namespace
@@ -207,11 +209,26 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
     if (choice_.immediate == nullptr)
         result.output = RecordedOutput(choice_.terminal,
                                        choice_.spares ? choice_.spares->take() : std::string());
+    result_ = &result;
     NoticedOutput& out =
         choice_.immediate ? static_cast<NoticedOutput&>(*choice_.immediate) : result.output;
     for (BatchFile& file : files) examine(file, out);
     result.examined = std::move(files);
+    result_ = nullptr;
     return result;
+}
+
+// What an archive's members wrote so far goes out in its turn, and the
+// members after it are recorded afresh.
+void BatchWorker::hand_back_part() {
+    if (choice_.immediate != nullptr || !choice_.partial || result_ == nullptr ||
+        result_->output.bytes() < part_bytes)
+        return;
+    BatchResult part;
+    part.output = std::move(result_->output);
+    result_->output =
+        RecordedOutput(choice_.terminal, choice_.spares ? choice_.spares->take() : std::string());
+    choice_.partial(std::move(part));
 }
 
 void BatchWorker::examine(BatchFile& item, NoticedOutput& out) {
@@ -242,7 +259,7 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, Notic
     options.hash = choice_.hash;
     if (choice_.form == OutputForm::report) {
         ConsoleReport report(out, choice_.hash);
-        BatchListener listener(out, nullptr);
+        BatchListener listener(out, nullptr, [this] { hand_back_part(); });
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;
         FileOutcome outcome = examine_file(std::move(file), report, *info_, options);
@@ -250,7 +267,7 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, Notic
         return;
     }
     CatalogueShow show(choice_.hash, entries_, out, item);
-    BatchListener listener(out, &show);
+    BatchListener listener(out, &show, [this] { hand_back_part(); });
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;
     FileOutcome outcome = examine_file(std::move(file), show, *info_, options);

@@ -118,6 +118,9 @@ struct BatchChoice {
     SpareTexts* spares = nullptr;
     // With one thread: written here at once rather than kept in the result.
     ImmediateOutput* immediate = nullptr;
+    // With several: a part of a file's result, handed back in its turn
+    // while the file is still examined (an archive of many members).
+    std::function<void(BatchResult)> partial;
 };
 
 class BatchWorker {
@@ -127,12 +130,16 @@ class BatchWorker {
     BatchResult operator()(BatchFiles& files);
 
   private:
+    // A result grown past this much of a file's members goes out in parts.
+    static constexpr size_t part_bytes = 256 << 10;
+    void hand_back_part();
     void examine(BatchFile& file, NoticedOutput& out);
     void examine_opened(IncomingFile file, const BatchFile& item, NoticedOutput& out);
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
     EntryWriter entries_;
+    BatchResult* result_ = nullptr; // the one being made
     bool own_descriptors_asked_ = false;
 };
 

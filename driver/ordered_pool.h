@@ -90,6 +90,19 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
         hand_back(lock, window_);
     }
 
+    // Called by a worker during its item: a part of the item's result,
+    // handed back in its turn before the rest, so that a long item's
+    // results need not all be held.
+    void partial(Result result) {
+        if (inline_worker_) {
+            deliver_(result);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        slots_[working_index_ - front_index_].partials.push_back(std::move(result));
+        if (working_index_ == front_index_) result_ready_.notify_one();
+    }
+
     // The weight given that no thread has taken yet; read without waiting,
     // so only a hint.
     size_t untaken() const { return untaken_weight_.load(std::memory_order_relaxed); }
@@ -108,6 +121,7 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
         std::exception_ptr failure;
         bool taken;
         size_t weight;
+        std::deque<Result> partials = {}; // handed back before result
 
         bool done() const { return result || failure; }
     };
@@ -116,7 +130,14 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
     // limit weight is out.
     void hand_back(std::unique_lock<std::mutex>& lock, size_t limit) {
         for (;;) {
-            while (!slots_.empty() && slots_.front().done()) {
+            while (!slots_.empty() && !slots_.front().partials.empty()) {
+                Result part = std::move(slots_.front().partials.front());
+                slots_.front().partials.pop_front();
+                lock.unlock();
+                deliver_(part);
+                lock.lock();
+            }
+            while (!slots_.empty() && slots_.front().done() && slots_.front().partials.empty()) {
                 out_weight_ -= slots_.front().weight;
                 if (std::exception_ptr failure = slots_.front().failure) {
                     slots_.pop_front();
@@ -130,6 +151,7 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
                 deliver_(r); // on the caller's thread, without the lock
                 lock.lock();
             }
+            if (!slots_.empty() && !slots_.front().partials.empty()) continue;
             if (out_weight_ < limit) return;
             result_ready_.wait(lock);
         }
@@ -159,6 +181,7 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             lock.unlock();
             std::optional<Result> r;
             std::exception_ptr failure;
+            working_index_ = index;
             try {
                 r = worker(item);
             } catch (...) {
@@ -184,6 +207,8 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
     std::deque<Slot> slots_;
     size_t front_index_ = 0; // index of slots_.front() since the start
     size_t out_weight_ = 0;  // of the slots not handed back
+    // The item the calling worker thread is working on.
+    static inline thread_local size_t working_index_ = 0;
     // Changed under the lock only; read without it.
     std::atomic<size_t> untaken_weight_{0};
     bool stopping_ = false;

@@ -50,6 +50,7 @@ class RecordedOutput final : public NoticedOutput {
     void list_row(std::string_view fields) override { add(Piece::row, fields); }
 
     bool empty() const { return pieces_.empty(); }
+    size_t bytes() const { return bytes_.size(); }
     // Writes everything kept onto out, each piece as it was written, and
     // hands each notice line to notice and each list row to row in its place.
     using Line = std::function<void(const std::string&)>;

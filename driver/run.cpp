@@ -238,8 +238,10 @@ struct Run final : MemberListener {
         // One thread takes each file as it comes; several take them in
         // hand-overs, two full ones per thread waiting at most.
         size_t window = std::min(max_files_in_flight, size_t{2} * jobs * most_files_per_handover);
-        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
+        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares,
+                           {},   {}};
         if (jobs == 1) choice.immediate = &immediate;
+        choice.partial = [this](BatchResult part) { batch->partial(std::move(part)); };
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });

@@ -92,6 +92,35 @@ TEST(OrderedPool, AWorkersExceptionIsThrownInItsTurn) {
     }
 }
 
+// Hands back each item's number in three parts: two while working on it.
+struct Parts {
+    OrderedPool<Item, int, Parts>*& pool;
+    int operator()(Item& item) {
+        pool->partial(item.number * 10);
+        std::this_thread::sleep_for(std::chrono::microseconds((item.number * 7919) % 13 * 20));
+        pool->partial(item.number * 10 + 1);
+        return item.number * 10 + 2;
+    }
+};
+
+TEST(OrderedPool, PartsOfAResultComeInItsTurnBeforeTheRest) {
+    for (unsigned threads : {1u, 4u}) {
+        std::vector<int> delivered;
+        OrderedPool<Item, int, Parts>* pointer = nullptr;
+        OrderedPool<Item, int, Parts> pool(
+            threads, 3, [&] { return std::make_unique<Parts>(Parts{pointer}); },
+            [&](int& n) { delivered.push_back(n); });
+        pointer = &pool;
+        std::vector<int> expected;
+        for (int i = 0; i < 40; ++i) {
+            pool.submit(Item{i});
+            for (int part = 0; part < 3; ++part) expected.push_back(i * 10 + part);
+        }
+        pool.finish();
+        EXPECT_EQ(delivered, expected) << threads << " threads";
+    }
+}
+
 // Costly work: each item waits until as many threads as it can see are
 // busy at once (never longer than a few seconds), and tells how many were.
 struct Gathering {

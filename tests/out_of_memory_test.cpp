@@ -64,15 +64,21 @@ TEST(OutOfMemory, CatalogueFormsKeepTheirLinesAndTellOnStandardError) {
 TEST(OutOfMemory, ArchiveOfManyMembersFitsInLittleMemory) {
     SONDRIX_REQUIRE_PLAIN_BUILD();
     WorkDir dir;
-    constexpr size_t members = 150000;
+    constexpr size_t members = 300000;
     std::vector<PackedMember> empty(members);
     for (size_t i = 0; i < members; ++i) empty[i].path = "m" + std::to_string(i);
     std::vector<uint8_t> tgz = pack({PackFormat::tar, {PackFilter::gzip}}, empty);
     dir.write("many.tgz", Bytes(tgz));
-    for (const std::string form : {"--json", "--list"}) {
+    // On several threads too, its objects handed back in parts (threads
+    // take address space of their own: a larger limit).
+    const std::pair<std::string, std::string> runs[] = {{"--json", "67108864"},
+                                                        {"--list -j1", "67108864"},
+                                                        {"--json -j4", "268435456"},
+                                                        {"--list -j4", "268435456"}};
+    for (const auto& [form, space] : runs) {
         SCOPED_TRACE(form);
-        std::string run = "cd " + shell_quoted(dir.path) + " && LC_ALL=C prlimit --as=67108864 " +
-                          shell_quoted(binary) + " " + form + " many.tgz | wc -l";
+        std::string run = "cd " + shell_quoted(dir.path) + " && LC_ALL=C prlimit --as=" + space +
+                          " " + shell_quoted(binary) + " " + form + " many.tgz | wc -l";
         EXPECT_EQ(output_of(run), std::to_string(members) + "\n");
     }
 }
