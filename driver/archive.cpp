@@ -241,7 +241,10 @@ bool Archive::examined_entry() const {
 bool Archive::reserve_decoder_memory() {
     std::optional<LzmaContainer> container = lzma_container_of(source_);
     if (!container) return true;
-    std::optional<uint64_t> memory = lzma_decoder_memory(source_, *container);
+    // Before the budget is set this is the file on disk, whose end is read
+    // at no cost; a member's would have to be unpacked to get there.
+    XzBlocks blocks = pool_.budget ? XzBlocks::first : XzBlocks::all;
+    std::optional<uint64_t> memory = lzma_decoder_memory(source_, *container, blocks);
     if (!memory) return true;
     if (*memory > pool_.room()) {
         fail(format_text("needs %llu MiB to unpack, at most %d MiB at once",

@@ -80,9 +80,9 @@ lzma_index* xz_index(ByteSource& stream) {
     return index;
 }
 
-std::optional<uint64_t> xz_memory(ByteSource& stream) {
+std::optional<uint64_t> xz_memory(ByteSource& stream, XzBlocks blocks) {
     std::optional<uint64_t> most = xz_block_memory(stream, xz_stream_header_size);
-    if (!most) return std::nullopt;
+    if (!most || blocks == XzBlocks::first) return most;
     if (lzma_index* index = xz_index(stream)) {
         lzma_index_iter block;
         lzma_index_iter_init(&block, index);
@@ -158,10 +158,11 @@ std::optional<LzmaContainer> lzma_container_of(ByteSource& stream) {
     return std::nullopt;
 }
 
-std::optional<uint64_t> lzma_decoder_memory(ByteSource& stream, LzmaContainer container) {
+std::optional<uint64_t> lzma_decoder_memory(ByteSource& stream, LzmaContainer container,
+                                            XzBlocks blocks) {
     switch (container) {
     case LzmaContainer::xz:
-        return xz_memory(stream);
+        return xz_memory(stream, blocks);
     case LzmaContainer::lzma_alone:
         return lzma_alone_memory(stream);
     case LzmaContainer::lzip:

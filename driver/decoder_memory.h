@@ -17,9 +17,13 @@ enum class LzmaContainer { xz, lzma_alone, lzip };
 // bidders tell them; none for other streams.
 std::optional<LzmaContainer> lzma_container_of(ByteSource& stream);
 
-// The largest memory the stream's decoder needs, over every block of an xz
-// stream whose index can be read (else its first block). None when the
-// headers cannot be read: the decoder then fails on them by itself.
-std::optional<uint64_t> lzma_decoder_memory(ByteSource& stream, LzmaContainer container);
+// The largest memory the stream's decoder needs: of an xz stream, over
+// every block when its index at the end can be read and is to be (a file
+// on disk, where reading its end costs no unpacking), else of its first.
+// None when the headers cannot be read: the decoder then fails on them by
+// itself.
+enum class XzBlocks { first, all };
+std::optional<uint64_t> lzma_decoder_memory(ByteSource& stream, LzmaContainer container,
+                                            XzBlocks blocks);
 
 } // namespace sondrix

@@ -319,6 +319,9 @@ TEST(Archive, DecoderMemoryIsCountedAndAStreamNeedingMoreIsNotDecoded) {
         const char* error;
     } cases[] = {
         {"xz", huge_xz.data, "needs 1537 MiB to unpack, at most 16 MiB at once"},
+        // Its block in a second stream after a plain one: found by the index.
+        {"xz, second stream", Bytes(xz).add(huge_xz.data).data,
+         "needs 1537 MiB to unpack, at most 16 MiB at once"},
         {"lzma", huge_lzma.data, "needs 1537 MiB to unpack, at most 16 MiB at once"},
         {"lzip", huge_lzip.data, "needs 513 MiB to unpack, at most 16 MiB at once"},
     };
