@@ -39,6 +39,9 @@ class OutputStream {
     // pipes and UTF-8 terminals; a terminal in another locale sees '?' for
     // each character beyond ASCII, and no terminal ever a control.
     virtual void write_utf8(std::string_view text) { write(text); }
+    // Whether write_utf8 shows each character as itself (a UTF-8 locale),
+    // rather than as '?' beyond ASCII on a terminal.
+    virtual bool shows_utf8() const { return true; }
     virtual bool is_terminal() const = 0;
     // Sends what is buffered; false when the output could not be written.
     virtual bool flush() = 0;
@@ -99,6 +102,12 @@ class KeptFolder {
     virtual ~KeptFolder() = default;
 };
 
+// A folder known only by its path, where a file system keeps none open.
+struct FolderByPath final : KeptFolder {
+    explicit FolderByPath(std::string folder) : path(std::move(folder)) {}
+    std::string path;
+};
+
 struct OpenedFile {
     std::unique_ptr<ByteSource> source;   // null when the open failed
     std::unique_ptr<FileRemoval> removal; // none unless offered
@@ -128,10 +137,26 @@ class FileSystem {
                                 OpenError& error) = 0;
     // The folder of the last listing, for open_in; none to open by path.
     virtual std::shared_ptr<const KeptFolder> listed_folder() { return nullptr; }
+    // Opens the folder name of the folder from, or with no from the folder
+    // path; ".." is from's own parent. From an open folder a walk goes to
+    // any depth, its paths as long as they come; path names the folder
+    // whole. follow_link: name may be a symbolic link. Its identity in id.
+    // Here by its path alone, for file systems that keep no open folders.
+    virtual std::shared_ptr<const KeptFolder>
+    open_folder(const std::shared_ptr<const KeptFolder>& from, const std::string& name,
+                const std::string& path, bool follow_link, OpenError& error,
+                std::optional<FolderIdentity>& id);
+    // Lists a folder that open_folder opened, as list_directory does; its
+    // files are then opened from it.
+    virtual bool list_folder(const std::shared_ptr<const KeptFolder>& folder,
+                             std::vector<DirectoryEntry>& entries, OpenError& error);
     // Of a directory, links followed; none when it cannot be looked at.
     virtual std::optional<FolderIdentity> folder_identity(const std::string& dir) = 0;
     // Shell wildcard match of one path component.
     virtual bool matches(const std::string& pattern, const std::string& name) = 0;
+    // How many folders the files waiting for examination may hold open,
+    // each a descriptor, leaving room under the process's limit.
+    virtual size_t folders_to_hold() { return 64; }
     // Called on a thread of many that opens files: its opens and closes may
     // then use descriptors of its own, apart from the other threads'.
     virtual void use_own_descriptors() {}

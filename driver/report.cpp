@@ -147,8 +147,9 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
     };
 }
 
-std::string md5_line_text(ByteSource& file) {
-    return md5_hex(file).value_or("(the file could not be read to its end)");
+std::string md5_line_text(OpenFile& file) {
+    ContentHash hash = content_hash_of(file);
+    return hash.md5 ? *hash.md5 : "(" + hash.failure + ")";
 }
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
@@ -157,7 +158,7 @@ ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& 
     if (pane_width_) pane.emplace(out_, *pane_width_);
     OutputStream& out = pane ? static_cast<OutputStream&>(*pane) : out_;
     std::optional<std::string> md5;
-    if (hash_) md5 = md5_line_text(file.source);
+    if (hash_) md5 = md5_line_text(file);
     if (pane_width_ && *pane_width_ < narrow_pane_width)
         write_narrow_report_main(info, out, md5 ? &*md5 : nullptr);
     else

@@ -39,7 +39,7 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
                                std::optional<std::string_view> md5_line = std::nullopt);
 
 // The text of the MD5 line: the digest, or why there is none.
-std::string md5_line_text(ByteSource& file);
+std::string md5_line_text(OpenFile& file);
 
 // The song message heading and its lines; loads the message and frees it.
 void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,
