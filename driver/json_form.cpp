@@ -42,6 +42,19 @@ void seconds(JsonWriter& w, const StreamDetails& s) {
         w.null();
 }
 
+// A stream's time comes with its header, a module's from the walk (-t).
+void duration(JsonWriter& w, std::optional<double> seconds, const PlayingTime& walk) {
+    w.key("duration_seconds");
+    if (seconds)
+        w.decimal(*seconds);
+    else
+        w.null();
+    w.key("loops");
+    w.boolean(walk.loops);
+    w.key("incomplete");
+    w.boolean(walk.incomplete);
+}
+
 void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list) {
     w.key(key);
     w.begin_array();
@@ -145,18 +158,12 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
         w.key("md5");
         w.string(*e.md5);
     }
-    if (e.playing_time) {
-        const PlayingTime& t = *e.playing_time;
-        w.key("duration_seconds");
-        if (t.available())
-            w.decimal(t.seconds);
-        else
-            w.null();
-        w.key("loops");
-        w.boolean(t.loops);
-        w.key("incomplete");
-        w.boolean(t.incomplete);
-    }
+    if (e.stream.mpeg || e.stream.wave)
+        duration(w, e.stream.playing_seconds, PlayingTime{});
+    else if (e.playing_time)
+        duration(w, e.playing_time->available() ? std::optional(e.playing_time->seconds)
+                                                : std::nullopt,
+                 *e.playing_time);
     w.member("lists", id_of(list_form_ids, e.names.form));
     names(w, "samples", e.names.samples);
     instruments(w, e.names.instruments);

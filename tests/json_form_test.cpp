@@ -127,6 +127,9 @@ TEST(JsonForm, MpegDetailsAndTag) {
     EXPECT_EQ(m["protection"], false);
     EXPECT_EQ(m["original"], true);
     EXPECT_DOUBLE_EQ(m["playing_seconds"].get<double>(), 1.0);
+    // The stream's time is the one duration field too, without -t.
+    EXPECT_DOUBLE_EQ(j["duration_seconds"].get<double>(), 1.0);
+    EXPECT_EQ(j["loops"], false);
     const json& tag = j["id3"];
     EXPECT_EQ(tag["title"], "Année");
     EXPECT_EQ(tag["artist"], "Artist");
