@@ -1,6 +1,7 @@
 #include "driver/examine.h"
 
 #include "formats/detect.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/playing_time.h"
 
@@ -28,6 +29,7 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;
+            if (options.facts) read_module_facts(kind, open.stream, info, info.facts);
             if (options.playing_time) {
                 info.playing_time = find_playing_time(kind, open.stream, info);
                 show_playing_time(*info.playing_time, info);

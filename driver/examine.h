@@ -86,6 +86,8 @@ struct ExamineOptions {
     // -t: the playing time in the song length field, in place of the
     // pattern count, for the kinds that have one.
     bool playing_time = false;
+    // The catalogue forms: who made the file and how it is built.
+    bool facts = false;
     // Where a file of neither a kind nor a packer goes: its members are
     // examined, when it is an archive.
     ContentsWalk* contents = nullptr;

@@ -230,6 +230,7 @@ struct Run final : MemberListener {
         files_per_handover = jobs == 1 ? 1 : files_per_worker_handover;
         size_t window =
             std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
+        examine_options.facts = form != OutputForm::report;
         BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
         if (jobs == 1) choice.immediate = &immediate;
         batch.emplace(

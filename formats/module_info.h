@@ -9,6 +9,7 @@
 
 #include "formats/descriptor.h"
 #include "formats/message.h"
+#include "formats/module_facts.h"
 #include "formats/name_listing.h"
 #include "formats/song_walk.h"
 #include "formats/stream_details.h"
@@ -48,6 +49,8 @@ struct ModuleInfo {
     StreamDetails stream;
     // The song walked for its playing time, when that was asked for (-t).
     std::optional<PlayingTime> playing_time;
+    // What the catalogue forms tell beyond the report, when they ask.
+    ModuleFacts facts;
 
     // Everything but file_name, which whoever opened the file has set, and
     // name_keeping.

@@ -24,4 +24,14 @@ inline int16_t count_orders(Reader& stream, uint32_t entries) {
     return patterns;
 }
 
+// The entries of the order list at the stream's position before its end
+// marker, markers that play nothing among them: the list as the tracker
+// shows it.
+inline int count_order_entries(Reader& stream, uint32_t entries) {
+    int count = 0;
+    uint8_t order;
+    for (uint32_t i = 0; i < entries && stream.u8(order) && order != order_end; ++i) ++count;
+    return count;
+}
+
 } // namespace sondrix
