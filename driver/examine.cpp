@@ -22,6 +22,7 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
                          const ExamineOptions& options) {
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
+    info.facts_wanted = options.facts;
     {
         OpenFile open(std::move(file.source));
         MessageLocator locator;

@@ -45,7 +45,6 @@ enum Family : uint8_t {
 };
 constexpr uint16_t openmpt_117_word = 0x0888;
 constexpr uint32_t openmpt_full_version_from = 0x01290000;
-constexpr uint32_t openmpt_117_version = 0x01170000;
 
 // Sample header: flags (18), volume (19), name (20, 26 bytes), length,
 // loop start and end, middle C rate (48 on, 4 bytes each).
@@ -90,7 +89,7 @@ std::string tracker_of(const uint8_t* h, bool edit_history, const uint8_t* first
     uint16_t cmwt = get_u16le(h + compatible_with_field);
     uint32_t spare = get_u32le(h + spare_field);
     bool spare_is_ompt = std::memcmp(h + spare_field, "OMPT", 4) == 0;
-    if (openmpt_saved >= openmpt_117_version) return openmpt_tracker(openmpt_saved, h);
+    if (openmpt_saved >= openmpt_properties_version) return openmpt_tracker(openmpt_saved, h);
     switch (cwtv >> 12) {
     case impulse:
         if (cwtv == openmpt_117_word || cmwt == openmpt_117_word) return "OpenMPT 1.17";

@@ -69,6 +69,12 @@ struct ModuleFacts {
     void clear() { *this = ModuleFacts{}; }
 };
 
+// samples_used and instruments_used from the names listed and the samples'
+// lengths: a slot is used when it holds sound or a name. Instruments are
+// counted where the file lists them.
+struct NameListing;
+void count_used_slots(const NameListing& names, ModuleFacts& facts);
+
 // Reads the facts of a file whose handler has filled info; nothing for a
 // kind that keeps none.
 void read_module_facts(Kind kind, Reader& stream, const ModuleInfo& info, ModuleFacts& facts);

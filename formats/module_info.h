@@ -49,8 +49,10 @@ struct ModuleInfo {
     StreamDetails stream;
     // The song walked for its playing time, when that was asked for (-t).
     std::optional<PlayingTime> playing_time;
-    // What the catalogue forms tell beyond the report, when they ask.
+    // What the catalogue forms tell beyond the report, when they ask
+    // (facts_wanted, kept by reset).
     ModuleFacts facts;
+    bool facts_wanted = false;
 
     // Everything but file_name, which whoever opened the file has set, and
     // name_keeping.

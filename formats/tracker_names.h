@@ -25,6 +25,8 @@ std::string openmpt_version(uint32_t version);
 // the data, among them "LSWV"); 0 where there are none.
 class Reader;
 uint32_t openmpt_saved_version(Reader& stream);
+// The first version that saves them.
+constexpr uint32_t openmpt_properties_version = 0x01170000;
 
 // The name of a version OpenMPT's own files give: "OpenMPT 1.29.05.00",
 // " (test build)" after a build that was no release.
