@@ -15,6 +15,7 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
     Identification found = identify(file.handle);
     if (!found.kind) return found;
     read_module(*found.kind, file.stream, file.handle, info, locator);
+    if (info.facts_wanted) read_module_facts(*found.kind, file.stream, info, info.facts);
     return found;
 }
 
@@ -30,7 +31,6 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;
-            if (options.facts) read_module_facts(kind, open.stream, info, info.facts);
             if (options.playing_time) {
                 info.playing_time = find_playing_time(kind, open.stream, info);
                 show_playing_time(*info.playing_time, info);

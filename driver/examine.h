@@ -29,7 +29,8 @@ struct OpenFile {
     Reader stream;
 };
 
-// Steps up to the name reader. For a file of a kind the record is filled.
+// Steps up to the name reader, and the module facts when the record wants
+// them. For a file of a kind the record is filled.
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
 
 // A file on its way in: its bytes, the name the user sees, and how to

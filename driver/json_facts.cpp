@@ -31,7 +31,7 @@ void sample(JsonWriter& w, const SampleFacts& s) {
     w.member("bits", s.bits);
     w.key("stereo");
     w.boolean(s.stereo);
-    w.member("volume", s.volume);
+    if (s.volume) w.member("volume", *s.volume);
     if (s.c5_rate) {
         w.key("c5_rate");
         w.unsigned_integer(*s.c5_rate);

@@ -29,7 +29,7 @@ struct SampleFacts {
     std::optional<uint32_t> loop_end;
     uint8_t bits = 8;
     bool stereo = false;
-    uint8_t volume = 0; // as stored: 0 to 64
+    std::optional<uint8_t> volume; // as stored: 0 to 64
     // The rate that plays middle C (C-5 in the PC trackers, C-4 in
     // Fasttracker 2), in Hz, or the Amiga finetune -8 to 7 (Fasttracker 2:
     // -128 to 127) beside a relative note.

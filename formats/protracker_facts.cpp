@@ -92,23 +92,24 @@ void read_amiga_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts
         facts.samples.push_back(f);
     }
     count_used_slots(info.names, facts);
+    facts.initial_speed = start_speed;
+    // A signature there says the tracker also where the classic tests saw
+    // a module of 15 samples, which has none.
+    uint8_t tag[4];
+    if (stream.read_at(tag_offset, tag, sizeof tag) == sizeof tag) facts.tracker = tracker_of(tag);
 }
 
 } // namespace
 
 void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
     read_amiga_facts(stream, info, facts, 31);
-    facts.initial_speed = start_speed;
     facts.initial_tempo = start_tempo;
-    uint8_t tag[4];
-    if (stream.read_at(tag_offset, tag, sizeof tag) == sizeof tag) facts.tracker = tracker_of(tag);
 }
 
 // Soundtracker's restart byte sets a timer tempo in some of its versions,
 // so only the speed is the same in all.
 void read_amiga_15_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
     read_amiga_facts(stream, info, facts, 15);
-    facts.initial_speed = start_speed;
 }
 
 } // namespace sondrix
