@@ -32,7 +32,8 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;
             if (options.playing_time) {
-                info.playing_time = find_playing_time(kind, open.stream, info);
+                info.playing_time = find_playing_time(kind, open.stream, info,
+                                                      info.facts_wanted ? &info.facts : nullptr);
                 show_playing_time(*info.playing_time, info);
             }
             outcome.answer = show.show(open, kind, locator, info, deletable);

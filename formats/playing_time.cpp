@@ -3,16 +3,23 @@
 #include <cmath>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/mpeg_audio.h"
 
 namespace sondrix {
 
-PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info) {
+PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info,
+                              ModuleFacts* facts) {
     SongDecoder decode = format_of(kind).decode_song;
     if (decode == no_song_decoder) return PlayingTime{};
     std::optional<Song> song = decode(stream, info);
-    return song ? walk_song(*song) : PlayingTime{};
+    if (!song) return PlayingTime{};
+    if (facts == nullptr) return walk_song(*song);
+    std::vector<SongStart> songs = walk_songs(*song);
+    for (const SongStart& s : songs)
+        facts->subsongs.push_back({static_cast<uint16_t>(s.first_order), s.time.seconds});
+    return songs.front().time;
 }
 
 void show_playing_time(const PlayingTime& time, ModuleInfo& info) {

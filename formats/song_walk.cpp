@@ -208,17 +208,40 @@ const Pattern* Song::pattern_at(size_t order) const {
     return number < patterns.size() ? &patterns[number] : &empty_pattern;
 }
 
-PlayingTime walk_song(const Song& song) {
+namespace {
+
+// Walks of one song's orders that share what they played: a song that
+// runs into rows another has played ends there, as a loop.
+class SongWalker {
+  public:
+    explicit SongWalker(const Song& song)
+        : song_(song), visited_(song.orders.size(), widest_pattern(song)),
+          reached_(song.orders.size(), false) {}
+
+    // The song that starts at first; the one from the first order goes on
+    // at the restart position after its end.
+    PlayingTime walk(size_t first, bool restarts);
+    // An order no walk has played a row of.
+    bool reached(size_t order) const { return reached_[order]; }
+
+  private:
+    const Song& song_;
+    Visited visited_;
+    std::vector<bool> reached_;
+};
+
+PlayingTime SongWalker::walk(size_t first, bool restarts) {
+    const Song& song = song_;
+    Visited& visited = visited_;
     PlayingTime result;
     result.state = PlayingTime::State::walked;
     result.incomplete = song.cut;
 
-    Visited visited(song.orders.size(), widest_pattern(song));
     WalkState s;
     s.speed = song.speed != 0 ? song.speed : default_speed;
     s.tempo = song.tempo != 0 ? song.tempo : default_tempo;
-    s.order = next_playing_order(song, 0);
-    bool restarted = false;
+    s.order = next_playing_order(song, first);
+    bool restarted = !restarts;
 
     for (uint32_t walked = 0;; ++walked) {
         if (s.order >= song.orders.size()) {
@@ -245,6 +268,7 @@ PlayingTime walk_song(const Song& song) {
             result.incomplete = true;
             break;
         }
+        reached_[s.order] = true;
 
         RowEffects fx = apply_events(song, pattern, s);
         double row_began = s.seconds;
@@ -275,6 +299,24 @@ PlayingTime walk_song(const Song& song) {
     }
     result.seconds = s.seconds;
     return result;
+}
+
+} // namespace
+
+PlayingTime walk_song(const Song& song) {
+    return SongWalker(song).walk(0, true);
+}
+
+std::vector<SongStart> walk_songs(const Song& song) {
+    SongWalker walker(song);
+    std::vector<SongStart> songs{{next_playing_order(song, 0), walker.walk(0, true)}};
+    for (size_t order = 0; order < song.orders.size(); ++order) {
+        if (song.orders[order].type != OrderType::play || walker.reached(order) ||
+            song.pattern_at(order)->rows == 0)
+            continue;
+        songs.push_back({order, walker.walk(order, false)});
+    }
+    return songs;
 }
 
 } // namespace sondrix

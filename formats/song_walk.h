@@ -116,4 +116,13 @@ constexpr size_t max_looping_states = 1 << 16;
 
 PlayingTime walk_song(const Song& song);
 
+// Each song the orders hold: the one from the first order, then one from
+// each order that no song before has reached, walked until it ends or
+// plays a row that one before has played.
+struct SongStart {
+    size_t first_order = 0;
+    PlayingTime time;
+};
+std::vector<SongStart> walk_songs(const Song& song);
+
 } // namespace sondrix

@@ -36,7 +36,8 @@ struct Ours {
     ModuleFacts facts;
 };
 
-std::optional<Ours> facts_of(const std::vector<uint8_t>& bytes) {
+// The facts as --json gives them; with the walk as with -t.
+std::optional<Ours> facts_of(const std::vector<uint8_t>& bytes, bool walk = false) {
     OpenFile file(std::make_unique<MemorySource>(bytes));
     auto info = std::make_unique<ModuleInfo>();
     info->facts_wanted = true;
@@ -44,6 +45,7 @@ std::optional<Ours> facts_of(const std::vector<uint8_t>& bytes) {
     Identification found = identify_file(file, *info, locator);
     if (!found.kind || *found.kind == Kind::mpeg_audio || *found.kind == Kind::riff_wave)
         return std::nullopt;
+    if (walk) find_playing_time(*found.kind, file.stream, *info, &info->facts);
     return Ours{*found.kind, info->facts};
 }
 
@@ -99,6 +101,33 @@ TEST(ModuleFactsCorpus, TrackerAgreesWithReference) {
                 100.0 * same_program / std::max(compared, 1));
     ASSERT_GT(compared, 0);
     EXPECT_GE(100.0 * same_program / compared, 90.0);
+}
+
+// The songs of the kinds with a pattern walk. The reference also counts
+// songs that only jump into another's orders, and a cut file's.
+TEST(ModuleFactsCorpus, SubsongCountAgreesWithReference) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    int compared = 0, same = 0, several = 0;
+    for (const std::string& path : corpus_files(dir)) {
+        std::vector<uint8_t> bytes = read_file(path);
+        std::optional<Ours> ours = facts_of(bytes, true);
+        if (!ours || ours->facts.subsongs.empty()) continue;
+        std::optional<Reference> reference = reference_of(bytes);
+        if (!reference) continue;
+        ++compared;
+        int count = static_cast<int>(ours->facts.subsongs.size());
+        if (count > 1) ++several;
+        if (count == reference->subsongs)
+            ++same;
+        else
+            std::printf("  differs: %s: %d songs, reference %d\n", path.c_str(), count,
+                        reference->subsongs);
+    }
+    std::printf("subsongs: %d walked modules compared, %d with several songs; the same count %d "
+                "(%.1f %%)\n",
+                compared, several, same, 100.0 * same / std::max(compared, 1));
+    ASSERT_GT(compared, 0);
+    EXPECT_GE(100.0 * same / compared, 90.0);
 }
 
 } // namespace
