@@ -1,5 +1,6 @@
 #include "formats/playing_time.h"
 
+#include <bit>
 #include <cmath>
 
 #include "formats/format.h"
@@ -17,8 +18,12 @@ PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info,
     if (!song) return PlayingTime{};
     if (facts == nullptr) return walk_song(*song);
     std::vector<SongStart> songs = walk_songs(*song);
-    for (const SongStart& s : songs)
+    uint64_t note_channels = 0;
+    for (const SongStart& s : songs) {
         facts->subsongs.push_back({static_cast<uint16_t>(s.first_order), s.time.seconds});
+        note_channels |= s.time.note_channels;
+    }
+    if (song->notes_read) facts->channels_used = std::popcount(note_channels);
     return songs.front().time;
 }
 

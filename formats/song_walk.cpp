@@ -269,6 +269,7 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
             break;
         }
         reached_[s.order] = true;
+        result.note_channels |= pattern.note_channels;
 
         RowEffects fx = apply_events(song, pattern, s);
         double row_began = s.seconds;
