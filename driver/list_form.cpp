@@ -4,17 +4,83 @@
 
 #include "driver/catalogue_entry.h"
 #include "formats/charset.h"
+#include "formats/text.h"
 
 namespace sondrix {
 
 namespace {
 
-enum Column : size_t { path, kind, channels, length, size, song_name, md5 };
-const char* const headings[] = {"PATH", "KIND", "CH", "LENGTH", "SIZE", "SONG NAME", "MD5"};
+using Cell = std::string (*)(const CatalogueEntry& e);
 
-bool right_aligned(size_t column) {
-    return column == channels || column == size;
+std::string count_text(const std::optional<int>& n) {
+    return n ? std::to_string(*n) : std::string();
 }
+
+std::string duration_text(const CatalogueEntry& e) {
+    std::optional<double> seconds;
+    if (e.stream.mpeg || e.stream.wave)
+        seconds = e.stream.playing_seconds;
+    else if (e.playing_time && e.playing_time->available())
+        seconds = e.playing_time->seconds;
+    if (!seconds) return {};
+    std::string text;
+    append_format(text, "%.3f", *seconds);
+    return text;
+}
+
+} // namespace
+
+struct ListColumn {
+    std::string_view name;
+    const char* heading;
+    bool right_aligned;
+    Cell cell;
+};
+
+namespace {
+
+// The classic columns first, in their order.
+const ListColumn columns[] = {
+    {"path", "PATH", false, nullptr}, // the row's name, made by the table
+    {"type", "KIND", false, [](const CatalogueEntry& e) { return e.type_name; }},
+    {"channels", "CH", true, [](const CatalogueEntry& e) { return std::to_string(e.channels); }},
+    {"song_length_text", "LENGTH", false,
+     [](const CatalogueEntry& e) { return e.song_length_text; }},
+    {"size", "SIZE", true, [](const CatalogueEntry& e) { return std::to_string(e.size); }},
+    {"song_name", "SONG NAME", false,
+     [](const CatalogueEntry& e) { return printable_text(e.song_name); }},
+    {"md5", "MD5", false, [](const CatalogueEntry& e) { return e.md5.value_or(""); }},
+    {"kind_id", "KIND ID", false,
+     [](const CatalogueEntry& e) { return e.kind ? std::string(kind_id(*e.kind)) : ""; }},
+    {"song_length", "PATTERNS", true,
+     [](const CatalogueEntry& e) { return count_text(e.patterns); }},
+    {"charset", "CHARSET", false,
+     [](const CatalogueEntry& e) { return std::string(charset_id(e.charset)); }},
+    {"duration_seconds", "DURATION", true, duration_text},
+    {"tracker", "TRACKER", false,
+     [](const CatalogueEntry& e) { return printable_text(e.facts.tracker); }},
+    {"format_version", "VERSION", false,
+     [](const CatalogueEntry& e) { return printable_text(e.facts.format_version); }},
+    {"patterns", "STORED", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.patterns); }},
+    {"orders", "ORDERS", true, [](const CatalogueEntry& e) { return count_text(e.facts.orders); }},
+    {"samples_used", "SAMPLES", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.samples_used); }},
+    {"instruments_used", "INSTRUMENTS", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.instruments_used); }},
+    {"initial_speed", "SPEED", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.initial_speed); }},
+    {"initial_tempo", "TEMPO", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.initial_tempo); }},
+    {"channels_used", "USED CH", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.channels_used); }},
+    {"subsongs", "SONGS", true,
+     [](const CatalogueEntry& e) {
+         return e.facts.subsongs.empty() ? std::string() : std::to_string(e.facts.subsongs.size());
+     }},
+};
+constexpr size_t classic_columns = 6;
+constexpr size_t md5_column = 6;
 
 // Characters on the screen: one per code point, which holds for the
 // character sets the texts come from.
@@ -42,6 +108,15 @@ std::string error_text(const CatalogueEntry& e) {
     return {};
 }
 
+// A member of an archive is named by its archive's folder and its whole
+// name; with -r two archives of the same name in two folders stay apart.
+std::string shown_name(const CatalogueEntry& e, bool folders) {
+    if (e.member.empty()) return !e.path.empty() ? e.path : e.given;
+    size_t slash = e.path.rfind('/');
+    if (!folders || slash == std::string::npos) return e.member;
+    return e.path.substr(0, slash + 1) + e.member;
+}
+
 } // namespace
 
 std::string printable_text(std::string_view text) {
@@ -65,22 +140,45 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
-ListTable::ListTable(bool aligned, bool with_hash) : aligned_(aligned), hash_(with_hash) {}
+const ListColumn* list_column(std::string_view name) {
+    if (name == "duration") name = "duration_seconds";
+    for (const ListColumn& c : columns)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::string list_column_names() {
+    std::string names;
+    for (const ListColumn& c : columns) {
+        if (!names.empty()) names += ',';
+        names += c.name;
+    }
+    return names + ",duration";
+}
+
+ListTable::ListTable(const ListChoice& choice)
+    : aligned_(choice.aligned), folders_(choice.folders), columns_(choice.columns) {
+    if (columns_.empty()) {
+        for (size_t c = 0; c < classic_columns; ++c) columns_.push_back(&columns[c]);
+        if (choice.with_hash) columns_.push_back(&columns[md5_column]);
+    }
+}
 
 ListTable::Row ListTable::row_of(const CatalogueEntry& e) const {
-    Row row(hash_ ? md5 + 1 : md5);
-    const std::string& shown = !e.member.empty() ? e.member : !e.path.empty() ? e.path : e.given;
-    row[path] = printable_text(shown);
-    if (e.error != CatalogueError::none) {
-        row[kind] = printable_text(error_text(e));
-        return row;
+    Row row(columns_.size());
+    bool error = e.error != CatalogueError::none;
+    bool error_written = false;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c]->cell == nullptr) {
+            row[c] = printable_text(shown_name(e, folders_));
+        } else if (error) {
+            // The reason stands in the first column after the name.
+            if (!error_written) row[c] = printable_text(error_text(e));
+            error_written = true;
+        } else {
+            row[c] = columns_[c]->cell(e);
+        }
     }
-    row[kind] = e.type_name;
-    row[channels] = std::to_string(e.channels);
-    row[length] = e.song_length_text;
-    row[size] = std::to_string(e.size);
-    row[song_name] = printable_text(e.song_name);
-    if (hash_) row[md5] = e.md5.value_or("");
     return row;
 }
 
@@ -104,9 +202,11 @@ std::string ListTable::finish() {
 
 std::string ListTable::aligned_block() {
     if (held_.empty()) return {};
-    size_t columns = hash_ ? md5 + 1 : md5;
+    size_t columns = columns_.size();
     if (!header_written_) {
-        held_.insert(held_.begin(), Row(headings, headings + columns));
+        Row headings;
+        for (const ListColumn* c : columns_) headings.push_back(c->heading);
+        held_.insert(held_.begin(), std::move(headings));
     }
     widths_.resize(columns, 0);
     for (const Row& row : held_)
@@ -117,9 +217,10 @@ std::string ListTable::aligned_block() {
         for (size_t c = 0; c < columns; ++c) {
             size_t pad = widths_[c] - text_width(row[c]);
             if (c > 0) line += "  ";
-            if (right_aligned(c)) line.append(pad, ' ');
+            bool right = columns_[c]->right_aligned;
+            if (right) line.append(pad, ' ');
             line += row[c];
-            if (!right_aligned(c)) line.append(pad, ' ');
+            if (!right) line.append(pad, ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line + '\n';

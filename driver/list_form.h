@@ -8,17 +8,36 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sondrix {
 
 struct CatalogueEntry;
 
+// The columns --fields can choose, by the names of the JSON's fields:
+// "path", "type", "tracker", "duration_seconds" (or "duration")...
+struct ListColumn;
+// The column of a name, or none.
+const ListColumn* list_column(std::string_view name);
+// Every name, comma-separated, for the usage error.
+std::string list_column_names();
+
+// How the list is made: the columns (none: path, kind, channels, song
+// length, size, song name, and the MD5 with --hash), and with -r each
+// archive member named with the archive's path.
+struct ListChoice {
+    bool aligned = false;
+    bool with_hash = false;
+    std::vector<const ListColumn*> columns;
+    bool folders = false;
+};
+
 class ListTable {
   public:
     static constexpr size_t block_rows = 256;
 
-    ListTable(bool aligned, bool with_hash);
+    explicit ListTable(const ListChoice& choice);
 
     // The text ready to be written, possibly none while a block fills.
     std::string add(const CatalogueEntry& entry);
@@ -31,7 +50,8 @@ class ListTable {
     std::string aligned_block();
 
     bool aligned_;
-    bool hash_;
+    bool folders_;
+    std::vector<const ListColumn*> columns_;
     bool header_written_ = false;
     std::vector<Row> held_;
     std::vector<size_t> widths_;

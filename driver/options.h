@@ -24,6 +24,8 @@ enum class Request {
 // Lines, or the list of one line per file.
 enum class OutputForm { report, json, list };
 
+struct ListColumn;
+
 struct CommandLine {
     Request request = Request::files;
     bool console = false;
@@ -34,6 +36,8 @@ struct CommandLine {
     // Files examined at a time; none: chosen by the run.
     std::optional<unsigned> jobs;
     bool playing_time = false; // -t: playing times in place of pattern counts
+    // --fields: the list's columns; none: the classic ones.
+    std::vector<const ListColumn*> list_columns;
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;
     // Options no row knows, in order; the first unsupported_before_console

@@ -236,7 +236,8 @@ struct Run final : MemberListener {
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
-        if (form == OutputForm::list) list.emplace(io.out.is_terminal(), hash);
+        if (form == OutputForm::list)
+            list.emplace(ListChoice{io.out.is_terminal(), hash, line.list_columns, line.recursive});
     }
 
     // Every processor for a collection; one for a single named file, which

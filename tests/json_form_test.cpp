@@ -207,12 +207,15 @@ TEST(ListTable, TabsWhenPipedAlignedColumnsOnATerminal) {
     CatalogueEntry missing = error_entry(CatalogueError::not_found);
     missing.given = "longer/name*.xm";
 
-    ListTable piped(false, false);
+    ListTable piped(ListChoice{});
     EXPECT_EQ(piped.add(song), "a.mod\tProtracker/Noisetracker\t4\t2 Patterns\t2172\tTab?here\n");
     EXPECT_EQ(piped.add(missing), "longer/name*.xm\tnot found\t\t\t\t\n");
     EXPECT_EQ(piped.finish(), "");
 
-    ListTable terminal(true, true);
+    ListChoice aligned_with_hash;
+    aligned_with_hash.aligned = true;
+    aligned_with_hash.with_hash = true;
+    ListTable terminal(aligned_with_hash);
     song.md5 = std::string(32, 'f');
     EXPECT_EQ(terminal.add(song), "") << "held until the block is full or the run ends";
     terminal.add(missing);
@@ -229,6 +232,29 @@ TEST(ListTable, TabsWhenPipedAlignedColumnsOnATerminal) {
     EXPECT_EQ(lines[0].find("SONG NAME"), lines[1].find("Tab?here"));
     EXPECT_NE(lines[1].find(std::string(32, 'f')), std::string::npos);
     EXPECT_EQ(terminal.finish(), "");
+}
+
+// --fields picks columns by the JSON's names; with -r a member is named by
+// its archive's folder.
+TEST(ListTable, FieldsPickColumnsAndFoldersNameMembers) {
+    CatalogueEntry member = entry_of(protracker("song"));
+    member.path = "one/songs.zip";
+    member.member = "songs.zip/a.mod";
+    member.facts.tracker = "Generic ProTracker or compatible";
+    member.stream.playing_seconds = 1.5; // read as a stream's
+    member.stream.wave = WaveDetails{};
+    CatalogueEntry missing = error_entry(CatalogueError::not_found);
+    missing.given = "b.xm";
+    ListChoice choice;
+    choice.columns = {list_column("tracker"), list_column("duration"), list_column("path")};
+    EXPECT_EQ(ListTable(choice).add(member),
+              "Generic ProTracker or compatible\t1.500\tsongs.zip/a.mod\n");
+    choice.folders = true;
+    ListTable table(choice);
+    EXPECT_EQ(table.add(member), "Generic ProTracker or compatible\t1.500\tone/songs.zip/a.mod\n");
+    EXPECT_EQ(table.add(missing), "not found\t\tb.xm\n");
+    EXPECT_EQ(list_column("duration"), list_column("duration_seconds"));
+    EXPECT_EQ(list_column("nonsense"), nullptr);
 }
 
 TEST(ListTable, PrintableTextKeepsUtf8AndDropsControls) {
