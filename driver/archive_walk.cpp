@@ -18,18 +18,20 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
     // Most files of no kind are plainly no archive: libarchive is not set up.
     if (!might_be_archive(source)) return std::nullopt;
     const std::string& name = file.notice_name();
+    // With -r the notices name the archive with its folder.
+    const std::string shown = options_.folder + name;
     std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
     if (!archive) return std::nullopt;
     ArchiveStep step = archive->next();
     if (step == ArchiveStep::end) return std::nullopt;
     if (file.depth >= max_archive_depth) {
         listener_.notice(
-            format_text("Error loading %-12s : archive nested too deep, skipped", name.c_str()));
+            format_text("Error loading %-12s : archive nested too deep, skipped", shown.c_str()));
         return ViewerResult::next;
     }
     for (; step != ArchiveStep::end; step = archive->next()) {
         if (step == ArchiveStep::failed) {
-            listener_.notice(format_text("Error reading %-12s : %s", name.c_str(),
+            listener_.notice(format_text("Error reading %-12s : %s", shown.c_str(),
                                          archive->error_text().c_str()));
             break;
         }
@@ -43,12 +45,13 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
         incoming.depth = file.depth + 1;
         FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
         listener_.examined(outcome, name, member);
+        const std::string shown_member = options_.folder + member;
         if (archive->member_cut()) {
             listener_.notice(
                 format_text("Error reading %-12s : only partly unpacked (at most %d MiB at once)",
-                            member.c_str(), static_cast<int>(member_memory_cap >> 20)));
+                            shown_member.c_str(), static_cast<int>(member_memory_cap >> 20)));
         } else if (!archive->member_error().empty()) {
-            listener_.notice(format_text("Error reading %-12s : %s", member.c_str(),
+            listener_.notice(format_text("Error reading %-12s : %s", shown_member.c_str(),
                                          archive->member_error().c_str()));
         }
         if (outcome.answer.result == ViewerResult::quit) return ViewerResult::quit;

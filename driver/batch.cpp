@@ -65,12 +65,14 @@ class CatalogueShow final : public FileShow {
 // the catalogue forms each member's entry named.
 class BatchListener final : public MemberListener {
   public:
-    BatchListener(NoticedOutput& output, CatalogueShow* catalogue)
-        : output_(output), catalogue_(catalogue) {}
+    // The report's notices name a member with folder before it (-r).
+    BatchListener(NoticedOutput& output, CatalogueShow* catalogue, std::string folder = {})
+        : output_(output), catalogue_(catalogue), folder_(std::move(folder)) {}
     void examined(const FileOutcome& outcome, const std::string& archive,
                   const std::string& name) override {
         if (catalogue_ == nullptr) {
-            for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
+            for (const std::string& line : outcome_notices(outcome, folder_ + name))
+                output_.notice(line);
             return;
         }
         // A member shown is the last entry.
@@ -86,7 +88,7 @@ class BatchListener final : public MemberListener {
     void unreadable(const std::string& archive, const std::string& name,
                     const std::string& reason) override {
         if (catalogue_ == nullptr) {
-            output_.notice(unreadable_notice(name, reason));
+            output_.notice(unreadable_notice(folder_ + name, reason));
             return;
         }
         catalogue_->add_unreadable(archive, name, reason);
@@ -96,6 +98,7 @@ class BatchListener final : public MemberListener {
   private:
     NoticedOutput& output_;
     CatalogueShow* catalogue_;
+    std::string folder_;
 };
 
 } // namespace
@@ -229,12 +232,15 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
                                  std::vector<CatalogueEntry>& entries, NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
+        const std::string& path = item.found.path;
+        if (choice_.name_folders) options.folder = path.substr(0, path.size() - file.name.size());
         ConsoleReport report(out, choice_.hash);
-        BatchListener listener(out, nullptr);
+        BatchListener listener(out, nullptr, options.folder);
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;
         FileOutcome outcome = examine_file(std::move(file), report, *info_, options);
-        for (const std::string& line : outcome_notices(outcome, info_->file_name)) out.notice(line);
+        const char* name = choice_.name_folders ? path.c_str() : info_->file_name;
+        for (const std::string& line : outcome_notices(outcome, name)) out.notice(line);
         return;
     }
     CatalogueShow show(choice_.hash, entries, item);

@@ -93,6 +93,8 @@ struct BatchChoice {
     SpareTexts* spares = nullptr;
     // With one thread: written here at once rather than kept in the result.
     ImmediateOutput* immediate = nullptr;
+    // -r: the report and its notices name each file with its folder.
+    bool name_folders = false;
 };
 
 class BatchWorker {

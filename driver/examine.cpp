@@ -24,6 +24,7 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
     info.facts_wanted = options.facts;
+    info.shown_path = options.folder.empty() ? std::string() : options.folder + file.notice_name();
     {
         OpenFile open(std::move(file.source));
         MessageLocator locator;

@@ -89,6 +89,9 @@ struct ExamineOptions {
     bool playing_time = false;
     // The catalogue forms: who made the file and how it is built.
     bool facts = false;
+    // With -r in the report: the folder of the file on disk, which its
+    // report and notices name it with.
+    std::string folder;
     // Where a file of neither a kind nor a packer goes: its members are
     // examined, when it is an archive.
     ContentsWalk* contents = nullptr;

@@ -232,6 +232,7 @@ struct Run final : MemberListener {
             std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
         examine_options.facts = form != OutputForm::report;
         BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
+        choice.name_folders = line.recursive;
         if (jobs == 1) choice.immediate = &immediate;
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/descriptor.h"
@@ -32,6 +33,9 @@ enum class NameKeeping { rows_only, rows_and_listing };
 struct ModuleInfo {
     uint64_t file_size = 0;
     char file_name[40] = {};
+    // With -r in the report: the file's whole name, its folder and any
+    // archive around it included; set, like file_name, by whoever opened it.
+    std::string shown_path;
     char song_name[41] = {};
     // "%i Patterns" or a playing time; room for the longest time a 64-bit
     // file size can give.
