@@ -23,7 +23,9 @@ void value_or_null(JsonWriter& w, std::string_view key, const std::optional<T>& 
         w.null();
 }
 
-void sample(JsonWriter& w, const SampleFacts& s) {
+} // namespace
+
+void write_sample_facts(JsonWriter& w, const SampleFacts& s) {
     w.key("length");
     w.unsigned_integer(s.length);
     value_or_null(w, "loop_start", s.loop_start);
@@ -39,8 +41,6 @@ void sample(JsonWriter& w, const SampleFacts& s) {
     if (s.finetune) w.member("finetune", *s.finetune);
     if (s.relative_note) w.member("relative_note", *s.relative_note);
 }
-
-} // namespace
 
 void write_module_facts(JsonWriter& w, const ModuleFacts& f, bool walked) {
     text_or_null(w, "tracker", f.tracker);
@@ -64,17 +64,6 @@ void write_module_facts(JsonWriter& w, const ModuleFacts& f, bool walked) {
         w.end_object();
     }
     w.end_array();
-}
-
-void SampleFactsCursor::write(JsonWriter& w, uint16_t instrument, int64_t number) {
-    // The listing and the facts run in the same order; a slot the facts
-    // lack (its header past the end) is passed over.
-    while (next_ < samples_.size()) {
-        const SampleFacts& s = samples_[next_];
-        if (s.instrument > instrument || (s.instrument == instrument && s.number > number)) return;
-        ++next_;
-        if (s.instrument == instrument && s.number == number) return sample(w, s);
-    }
 }
 
 } // namespace sondrix

@@ -15,18 +15,7 @@ class JsonWriter;
 // the song was walked.
 void write_module_facts(JsonWriter& w, const ModuleFacts& facts, bool walked);
 
-// The samples' facts in the order the listing names them: each name object
-// asks for its own as it is written.
-class SampleFactsCursor {
-  public:
-    explicit SampleFactsCursor(const std::vector<SampleFacts>& samples) : samples_(samples) {}
-    // The facts of the sample listed as number under instrument (0 for the
-    // samples listed on their own), written into its open object.
-    void write(JsonWriter& w, uint16_t instrument, int64_t number);
-
-  private:
-    const std::vector<SampleFacts>& samples_;
-    size_t next_ = 0;
-};
+// A sample's facts, into its open name object.
+void write_sample_facts(JsonWriter& w, const SampleFacts& s);
 
 } // namespace sondrix

@@ -57,19 +57,19 @@ void duration(JsonWriter& w, std::optional<double> seconds, const PlayingTime& w
 }
 
 void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list,
-           SampleFactsCursor& facts, uint16_t instrument) {
+           SampleFactsInOrder& facts, uint16_t instrument) {
     w.key(key);
     w.begin_array();
     for (const ListedName& n : list) {
         w.begin_numbered_name(n.number, n.text);
-        facts.write(w, instrument, n.number);
+        if (const SampleFacts* s = facts.find(instrument, n.number)) write_sample_facts(w, *s);
         w.end_object();
     }
     w.end_array();
 }
 
 void instruments(JsonWriter& w, const std::vector<ListedInstrument>& list,
-                 SampleFactsCursor& facts) {
+                 SampleFactsInOrder& facts) {
     w.key("instruments");
     w.begin_array();
     for (const ListedInstrument& i : list) {
@@ -170,7 +170,7 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
             *e.playing_time);
     if (e.names.form != ListForm::none) write_module_facts(w, e.facts, e.playing_time.has_value());
     w.member("lists", id_of(list_form_ids, e.names.form));
-    SampleFactsCursor sample_facts(e.facts.samples);
+    SampleFactsInOrder sample_facts(e.facts.samples);
     names(w, "samples", e.names.samples, sample_facts, 0);
     instruments(w, e.names.instruments, sample_facts);
     w.key("message");

@@ -85,12 +85,9 @@ SampleFacts read_fasttracker_2_sample_facts(Reader& stream, uint64_t header, siz
     uint32_t frame = (f.bits / 8) * (f.stereo ? 2 : 1);
     f.length = get_u32le(s) / frame;
     uint32_t loop_start = get_u32le(s + 4) / frame;
-    uint32_t loop_length = get_u32le(s + 8) / frame;
-    if ((type & loop_kind) != 0 && loop_length > 0 &&
-        loop_start + uint64_t(loop_length) <= f.length) {
-        f.loop_start = loop_start;
-        f.loop_end = loop_start + loop_length;
-    }
+    uint64_t loop_end = uint64_t(loop_start) + get_u32le(s + 8) / frame;
+    set_loop(f, (type & loop_kind) != 0 && loop_end <= f.length, loop_start,
+             static_cast<uint32_t>(loop_end));
     f.volume = s[sample_volume_field];
     f.finetune = static_cast<int8_t>(s[sample_finetune_field]);
     f.relative_note = static_cast<int8_t>(s[sample_relative_note_field]);

@@ -59,12 +59,8 @@ void read_composer_669_facts(Reader& stream, const ModuleInfo& info, ModuleFacts
         SampleFacts f;
         f.number = static_cast<uint16_t>(i + 1);
         f.length = get_u32le(s + 13);
-        uint32_t loop_start = get_u32le(s + 17);
         uint32_t loop_end = get_u32le(s + 21);
-        if (loop_end != no_loop_end && loop_start < loop_end && loop_end <= f.length) {
-            f.loop_start = loop_start;
-            f.loop_end = loop_end;
-        }
+        set_loop(f, loop_end != no_loop_end, get_u32le(s + 17), loop_end);
         facts.samples.push_back(f);
     }
     count_used_slots(info.names, facts);

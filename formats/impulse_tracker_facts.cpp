@@ -44,7 +44,6 @@ enum Family : uint8_t {
     tools_e = 0xE,
 };
 constexpr uint16_t openmpt_117_word = 0x0888;
-constexpr uint32_t openmpt_full_version_from = 0x01290000;
 
 // Sample header: flags (18), volume (19), name (20, 26 bytes), length,
 // loop start and end, middle C rate (48 on, 4 bytes each).
@@ -66,12 +65,6 @@ constexpr uint32_t instrument_name_field = 32;
 constexpr uint32_t instrument_name_width = 26;
 constexpr uint32_t keyboard_field = 64;
 constexpr uint32_t keyboard_notes = 120;
-
-bool blank(const uint8_t* text, size_t width) {
-    for (size_t i = 0; i < width && text[i] != 0; ++i)
-        if (text[i] != ' ') return false;
-    return true;
-}
 
 // OpenMPT says its own version at the file's end, and in the spare field
 // "OMPT" when it saved its own extensions, else it saved only what IT knows.
@@ -150,12 +143,8 @@ SampleFacts sample_of(const uint8_t* s, uint16_t number) {
     f.number = number;
     uint8_t flags = s[sample_flags_field];
     if ((flags & sample_has_data) != 0) f.length = get_u32le(s + sample_length_field);
-    uint32_t loop_start = get_u32le(s + sample_length_field + 4);
-    uint32_t loop_end = get_u32le(s + sample_length_field + 8);
-    if ((flags & sample_loops) != 0 && loop_start < loop_end && loop_end <= f.length) {
-        f.loop_start = loop_start;
-        f.loop_end = loop_end;
-    }
+    set_loop(f, (flags & sample_loops) != 0, get_u32le(s + sample_length_field + 4),
+             get_u32le(s + sample_length_field + 8));
     f.bits = (flags & sample_16_bit) != 0 ? 16 : 8;
     f.stereo = (flags & sample_stereo) != 0;
     f.volume = s[sample_volume_field];
@@ -168,15 +157,12 @@ SampleFacts sample_of(const uint8_t* s, uint16_t number) {
 void read_impulse_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
     uint8_t h[header_size];
     if (stream.read_at(0, h, header_size) != header_size) return;
-    uint16_t orders = get_u16le(h + order_count_field);
+    uint16_t orders = read_counts(
+        stream, h, {order_count_field, pattern_count_field, speed_field, tempo_field, header_size},
+        facts);
     uint16_t instruments = get_u16le(h + instrument_count_field);
     uint16_t samples = get_u16le(h + sample_count_field);
     uint16_t patterns = get_u16le(h + pattern_count_field);
-    facts.patterns = patterns;
-    facts.initial_speed = h[speed_field];
-    facts.initial_tempo = h[tempo_field];
-    stream.seek(header_size);
-    facts.orders = count_order_entries(stream, orders);
 
     const uint64_t instrument_table = header_size + uint64_t(orders);
     const uint64_t sample_table = instrument_table + 4 * uint64_t(instruments);
@@ -199,7 +185,7 @@ void read_impulse_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& 
             first_read = true;
         }
         SampleFacts f = sample_of(s, static_cast<uint16_t>(i + 1));
-        if (f.length > 0 || !blank(s + sample_name_field, sample_name_width)) ++used;
+        if (f.length > 0 || !blank_name(s + sample_name_field, sample_name_width)) ++used;
         facts.samples.push_back(f);
     }
     facts.samples_used = used;
@@ -212,7 +198,7 @@ void read_impulse_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& 
             if (at == 0) continue;
             bool named =
                 stream.read_at(at + instrument_name_field, name, sizeof name) == sizeof name &&
-                !blank(name, sizeof name);
+                !blank_name(name, sizeof name);
             bool maps = false;
             if (stream.read_at(at + keyboard_field, keyboard, sizeof keyboard) == sizeof keyboard)
                 for (size_t n = 0; n < keyboard_notes && !maps; ++n)

@@ -69,6 +69,39 @@ struct ModuleFacts {
     void clear() { *this = ModuleFacts{}; }
 };
 
+// The samples' facts looked up in the order the names are listed, which is
+// theirs: by instrument (0 where samples are listed on their own), then by
+// number. A slot the facts lack (its header past the end) is none.
+class SampleFactsInOrder {
+  public:
+    explicit SampleFactsInOrder(const std::vector<SampleFacts>& samples) : samples_(samples) {}
+    const SampleFacts* find(uint16_t instrument, int64_t number);
+
+  private:
+    const std::vector<SampleFacts>& samples_;
+    size_t next_ = 0;
+};
+
+// A sample's loop, kept only where it lies within the sample.
+void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end);
+
+// A name field of blanks and zeros only.
+bool blank_name(const uint8_t* text, size_t width);
+
+// Where Scream Tracker 3 and Impulse Tracker, whose header it took over,
+// keep their counts, the initial timing and the order list (little-endian
+// words, timing bytes); read from the header's bytes into the facts, the
+// order list from the stream. The order count comes back.
+struct CountFields {
+    size_t orders;
+    size_t patterns;
+    size_t speed;
+    size_t tempo;
+    uint64_t order_list;
+};
+uint16_t read_counts(Reader& stream, const uint8_t* header, const CountFields& at,
+                     ModuleFacts& facts);
+
 // samples_used and instruments_used from the names listed and the samples'
 // lengths: a slot is used when it holds sound or a name. Instruments are
 // counted where the file lists them.

@@ -81,11 +81,8 @@ void read_amiga_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts
         f.length = 2 * uint32_t(get_u16be(r + record_length_field));
         uint16_t loop_start = get_u16be(r + record_loop_field);
         uint16_t loop_words = get_u16be(r + record_loop_field + 2);
-        uint32_t loop_end = 2 * (uint32_t(loop_start) + loop_words);
-        if (loop_words > no_loop_words && loop_end <= f.length) {
-            f.loop_start = 2 * uint32_t(loop_start);
-            f.loop_end = loop_end;
-        }
+        set_loop(f, loop_words > no_loop_words, 2 * uint32_t(loop_start),
+                 2 * (uint32_t(loop_start) + loop_words));
         // A signed nibble: 8 to 15 are -8 to -1.
         f.finetune = static_cast<int16_t>(((r[record_finetune_field] & 0x0F) ^ 8) - 8);
         f.volume = r[record_volume_field];

@@ -47,7 +47,6 @@ enum Family : uint16_t {
 constexpr uint16_t family_mask = 0xF000;
 constexpr uint16_t st3_00 = 0x1300;
 constexpr uint16_t st3_20 = 0x1320;
-constexpr uint32_t openmpt_full_version_from = 0x01290000;
 
 // Sample header: type (0), length, loop start and end (16 on, 4 bytes
 // each), volume (28), flags (31), middle C rate (32), GUS address (40),
@@ -65,12 +64,6 @@ constexpr uint32_t sample_name_width = 28;
 constexpr uint8_t sample_loops = 1 << 0;
 constexpr uint8_t sample_stereo = 1 << 1;
 constexpr uint8_t sample_16_bit = 1 << 2;
-
-bool blank(const uint8_t* text, size_t width) {
-    for (size_t i = 0; i < width && text[i] != 0; ++i)
-        if (text[i] != ' ') return false;
-    return true;
-}
 
 struct SampleSurvey {
     bool any_sound = false;
@@ -146,12 +139,8 @@ SampleFacts sample_of(const uint8_t* s, uint16_t number) {
     f.number = number;
     uint8_t flags = s[sample_flags_field];
     if (s[0] == sample_type_pcm) f.length = get_u32le(s + sample_length_field);
-    uint32_t loop_start = get_u32le(s + sample_length_field + 4);
-    uint32_t loop_end = get_u32le(s + sample_length_field + 8);
-    if ((flags & sample_loops) != 0 && loop_start < loop_end && loop_end <= f.length) {
-        f.loop_start = loop_start;
-        f.loop_end = loop_end;
-    }
+    set_loop(f, (flags & sample_loops) != 0, get_u32le(s + sample_length_field + 4),
+             get_u32le(s + sample_length_field + 8));
     f.bits = (flags & sample_16_bit) != 0 ? 16 : 8;
     f.stereo = (flags & sample_stereo) != 0;
     f.volume = s[sample_volume_field];
@@ -164,14 +153,11 @@ SampleFacts sample_of(const uint8_t* s, uint16_t number) {
 void read_scream_tracker_3_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
     uint8_t h[header_size];
     if (stream.read_at(0, h, header_size) != header_size) return;
-    uint16_t orders = get_u16le(h + order_count_field);
+    uint16_t orders = read_counts(
+        stream, h, {order_count_field, pattern_count_field, speed_field, tempo_field, header_size},
+        facts);
     uint16_t samples = get_u16le(h + sample_count_field);
     uint16_t patterns = get_u16le(h + pattern_count_field);
-    facts.patterns = patterns;
-    facts.initial_speed = h[speed_field];
-    facts.initial_tempo = h[tempo_field];
-    stream.seek(header_size);
-    facts.orders = count_order_entries(stream, orders);
 
     // Paragraph pointers: the samples', then the patterns'.
     std::vector<uint16_t> places;
@@ -196,7 +182,7 @@ void read_scream_tracker_3_facts(Reader& stream, const ModuleInfo&, ModuleFacts&
             survey.gus_addresses |= get_u16le(s + sample_gus_field);
         }
         if (f.length > 0 || s[0] >= sample_type_adlib ||
-            !blank(s + sample_name_field, sample_name_width))
+            !blank_name(s + sample_name_field, sample_name_width))
             ++used;
         facts.samples.push_back(f);
     }

@@ -32,6 +32,10 @@ constexpr uint32_t openmpt_properties_version = 0x01170000;
 // " (test build)" after a build that was no release.
 std::string openmpt_saved_name(uint32_t version);
 
+// From 1.29 on OpenMPT keeps the rest of its version in the header's spare
+// field, which the made-with word has no room for.
+constexpr uint32_t openmpt_full_version_from = 0x01290000;
+
 // "Name 3.01" from a word whose low 12 bits are the version digits.
 std::string name_and_version(std::string_view name, uint16_t word);
 

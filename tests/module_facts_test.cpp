@@ -119,5 +119,37 @@ TEST(ModuleFacts, AmigaCountsAndSamples) {
     EXPECT_FALSE(j.contains("subsongs")) << "only with the walk (-t)";
 }
 
+// Every prefix of each kind's header, and counts at their largest: the
+// facts and the songs are read within the bytes there are (ASan watches).
+TEST(ModuleFacts, CutAndHostileHeadersStayWithinTheirBytes) {
+    Bytes largest_it(impulse_tracker(0x5130, 0x0214, "OMPT"));
+    largest_it.u16le(32, 0xFFFF).u16le(34, 0xFFFF).u16le(36, 0xFFFF).u16le(38, 0xFFFF);
+    largest_it.u16le(46, 0xFFFF).u32le(largest_it.size() - 4, 0xFFFFFFFF);
+    Bytes largest_s3m(scream_tracker_3_module({0, 1}, 2, {}));
+    largest_s3m.u16le(32, 0xFFFF).u16le(34, 0xFFFF).u16le(36, 0xFFFF);
+    Bytes tail_properties(fasttracker_2("FastTracker v2.00   ", "song"));
+    tail_properties.text(tail_properties.size(), "STPM").text(tail_properties.size(), "VWSL");
+    tail_properties.u16le(tail_properties.size(), 0xFFFF);
+    const std::vector<uint8_t> files[] = {
+        largest_it.data,
+        largest_s3m.data,
+        tail_properties.data,
+        amiga("M.K."),
+        fasttracker_2("MadTracker 2.0", "x"),
+    };
+    for (const std::vector<uint8_t>& file : files) {
+        for (size_t n : prefix_lengths(file.size())) {
+            std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));
+            OpenFile opened(std::make_unique<MemorySource>(cut));
+            auto info = std::make_unique<ModuleInfo>();
+            info->facts_wanted = true;
+            MessageLocator locator;
+            Identification found = identify_file(opened, *info, locator);
+            if (found.kind) find_playing_time(*found.kind, opened.stream, *info, &info->facts);
+            EXPECT_LE(info->facts.samples.size(), 4096u);
+        }
+    }
+}
+
 } // namespace
 } // namespace sondrix::test
