@@ -6,6 +6,7 @@
 #include "formats/charset.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
+#include "formats/order_list.h"
 #include "formats/reader.h"
 #include "formats/text.h"
 
@@ -41,7 +42,6 @@ void read_composer_669_facts(Reader& stream, const ModuleInfo& info, ModuleFacts
     constexpr size_t orders_field = 113;
     constexpr size_t speeds_field = 241;
     constexpr size_t order_count = 128;
-    constexpr uint8_t order_end = 255;
     constexpr uint64_t samples_field = 497;
     constexpr size_t sample_size = 25; // name (13), length, loop start, loop end
     constexpr uint32_t no_loop_end = 0xFFFFF;
@@ -66,20 +66,45 @@ void read_composer_669_facts(Reader& stream, const ModuleInfo& info, ModuleFacts
     count_used_slots(info.names, facts);
 }
 
-// MultiTracker: "MTM" and the version byte.
-void read_multitracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
-    uint8_t version;
-    if (!stream.seek(3) || !stream.u8(version)) return;
-    facts.format_version = nibbles(version);
+// MultiTracker: "MTM" and the version byte, the last pattern and order
+// numbers, and the sample records: name (22), length, loop start and end
+// (4 bytes each, bytes), finetune, volume, attributes (bit 0: 16 bits).
+void read_multitracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    constexpr size_t header_size = 66;
+    constexpr size_t sample_size = 37;
+    uint8_t h[header_size];
+    if (stream.read_at(0, h, sizeof h) != sizeof h) return;
+    facts.format_version = nibbles(h[3]);
     facts.tracker = "MultiTracker " + facts.format_version;
+    facts.patterns = h[26] + 1;
+    facts.orders = h[27] + 1;
+    uint8_t s[sample_size];
+    for (uint8_t i = 0; i < h[30]; ++i) {
+        if (stream.read_at(header_size + sample_size * i, s, sizeof s) != sizeof s) break;
+        SampleFacts f;
+        f.number = static_cast<uint16_t>(i + 1);
+        f.bits = (s[36] & 1) != 0 ? 16 : 8;
+        uint32_t frame = f.bits / 8;
+        f.length = get_u32le(s + 22) / frame;
+        set_loop(f, true, get_u32le(s + 26) / frame, get_u32le(s + 30) / frame);
+        f.finetune = static_cast<int16_t>(((s[34] & 0x0F) ^ 8) - 8);
+        f.volume = s[35];
+        facts.samples.push_back(f);
+    }
+    count_used_slots(info.names, facts);
 }
 
-// Poly Tracker: the version word after the song name.
+// Poly Tracker: the version word after the song name, and the counts of
+// the Scream Tracker 3 header it took over.
 void read_poly_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
-    uint8_t v[2]; // minor, major
-    if (stream.read_at(29, v, sizeof v) != sizeof v) return;
-    facts.format_version = format_text("%X.%02X", v[1], v[0]);
+    constexpr uint64_t order_list = 96;
+    uint8_t h[40];
+    if (stream.read_at(0, h, sizeof h) != sizeof h) return;
+    facts.format_version = format_text("%X.%02X", h[30], h[29]);
     facts.tracker = "PolyTracker " + facts.format_version;
+    facts.patterns = get_u16le(h + 36);
+    stream.seek(order_list);
+    facts.orders = count_order_entries(stream, get_u16le(h + 32));
 }
 
 // Ultra Tracker: "MAS_UTrack_V00" and a digit, the format's version; each
