@@ -1,5 +1,8 @@
 #include "driver/json_facts.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "driver/json_writer.h"
 
 namespace sondrix {
@@ -16,30 +19,55 @@ void text_or_null(JsonWriter& w, std::string_view key, const std::string& text) 
 
 template <typename T>
 void value_or_null(JsonWriter& w, std::string_view key, const std::optional<T>& v) {
+    if (v) return w.member(key, *v);
     w.key(key);
-    if (v)
-        w.integer(*v);
-    else
-        w.null();
+    w.null();
 }
 
 } // namespace
 
-void write_sample_facts(JsonWriter& w, const SampleFacts& s) {
-    w.key("length");
-    w.unsigned_integer(s.length);
-    value_or_null(w, "loop_start", s.loop_start);
-    value_or_null(w, "loop_end", s.loop_end);
-    w.member("bits", s.bits);
-    w.key("stereo");
-    w.boolean(s.stereo);
-    if (s.volume) w.member("volume", *s.volume);
-    if (s.c5_rate) {
-        w.key("c5_rate");
-        w.unsigned_integer(*s.c5_rate);
+// A sample's members are all numbers and words: made in a buffer and
+// written in one piece, as a module writes hundreds.
+class MemberText {
+  public:
+    void key(std::string_view name) {
+        if (end_ != text_) *end_++ = ',';
+        *end_++ = '"';
+        end_ = std::copy(name.begin(), name.end(), end_);
+        *end_++ = '"';
+        *end_++ = ':';
     }
-    if (s.finetune) w.member("finetune", *s.finetune);
-    if (s.relative_note) w.member("relative_note", *s.relative_note);
+    template <typename T> void number(std::string_view name, T value) {
+        key(name);
+        end_ = std::to_chars(end_, text_ + sizeof text_, value).ptr;
+    }
+    template <typename T> void number_or_null(std::string_view name, const std::optional<T>& v) {
+        if (v) return number(name, *v);
+        key(name);
+        word("null");
+    }
+    void word(std::string_view w) { end_ = std::copy(w.begin(), w.end(), end_); }
+    std::string_view text() const { return {text_, static_cast<size_t>(end_ - text_)}; }
+
+  private:
+    // Nine members of at most 14 + 2 + 4 bytes of name and 11 of number.
+    char text_[320];
+    char* end_ = text_;
+};
+
+void write_sample_facts(JsonWriter& w, const SampleFacts& s) {
+    MemberText m;
+    m.number("length", s.length);
+    m.number_or_null("loop_start", s.loop_start);
+    m.number_or_null("loop_end", s.loop_end);
+    m.number("bits", int(s.bits));
+    m.key("stereo");
+    m.word(s.stereo ? "true" : "false");
+    if (s.volume) m.number("volume", int(*s.volume));
+    if (s.c5_rate) m.number("c5_rate", *s.c5_rate);
+    if (s.finetune) m.number("finetune", *s.finetune);
+    if (s.relative_note) m.number("relative_note", *s.relative_note);
+    w.members(m.text());
 }
 
 void write_module_facts(JsonWriter& w, const ModuleFacts& f, bool walked) {

@@ -40,6 +40,14 @@ const SampleFacts* SampleFactsInOrder::find(uint16_t instrument, int64_t number)
     return s.instrument == instrument && s.number == number ? &s : nullptr;
 }
 
+void ModuleFacts::clear() {
+    // Most records are empty already (the report's, and any but a module's).
+    bool empty = tracker.empty() && format_version.empty() && !windows_texts && !patterns &&
+                 !orders && !samples_used && !instruments_used && !initial_speed &&
+                 !initial_tempo && samples.empty() && !channels_used && subsongs.empty();
+    if (!empty) *this = ModuleFacts{};
+}
+
 void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end) {
     if (!loops || start >= end || end > f.length) return;
     f.loop_start = start;

@@ -66,7 +66,7 @@ struct ModuleFacts {
     std::optional<int> channels_used;
     std::vector<Subsong> subsongs;
 
-    void clear() { *this = ModuleFacts{}; }
+    void clear();
 };
 
 // The samples' facts looked up in the order the names are listed, which is

@@ -17,6 +17,7 @@ constexpr uint64_t first_sample_record = 20;
 constexpr uint64_t sample_record_size = 30;
 constexpr uint64_t tag_offset = 1080;
 constexpr size_t order_table_size = 128;
+constexpr size_t most_samples = 31;
 // The trackers start every module at these.
 constexpr int start_speed = 6;
 constexpr int start_tempo = 125;
@@ -72,10 +73,11 @@ void read_amiga_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts
     facts.orders = order[0];
     facts.patterns = *std::max_element(order + 2, order + sizeof order) + 1;
 
-    uint8_t r[sample_record_size];
-    for (size_t i = 0; i < sample_count; ++i) {
-        if (stream.read_at(first_sample_record + sample_record_size * i, r, sizeof r) != sizeof r)
-            break;
+    // The records lie in the first kilobyte: read at once.
+    uint8_t records[sample_record_size * most_samples];
+    size_t got = stream.read_at(first_sample_record, records, sample_record_size * sample_count);
+    for (size_t i = 0; i < sample_count && (i + 1) * sample_record_size <= got; ++i) {
+        const uint8_t* r = records + sample_record_size * i;
         SampleFacts f;
         f.number = static_cast<uint16_t>(i + 1);
         f.length = 2 * uint32_t(get_u16be(r + record_length_field));
@@ -99,7 +101,7 @@ void read_amiga_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts
 } // namespace
 
 void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
-    read_amiga_facts(stream, info, facts, 31);
+    read_amiga_facts(stream, info, facts, most_samples);
     facts.initial_tempo = start_tempo;
 }
 

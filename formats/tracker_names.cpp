@@ -52,8 +52,9 @@ std::string openmpt_version(uint32_t version) {
 }
 
 uint32_t openmpt_saved_version(Reader& stream) {
-    // The properties are a few dozen bytes; they lie within the last block.
-    constexpr size_t tail_size = 1024;
+    // The properties are a few dozen bytes at the very end (at most 120 in
+    // the corpus): the last 256 hold them.
+    constexpr size_t tail_size = 256;
     uint8_t tail[tail_size];
     uint64_t size = stream.size();
     size_t n = static_cast<size_t>(std::min<uint64_t>(size, tail_size));
