@@ -1,5 +1,5 @@
-// What is fixed about one format: its kind, names, detection test, handler
-// and song decoder. Each format defines its record in its own file;
+// What is fixed about one format: its kind, names, detection test, handler,
+// song decoder and facts reader. Each format defines its record in its own file;
 // formats/format_list.cpp keeps the one ordered list of them.
 #pragma once
 
