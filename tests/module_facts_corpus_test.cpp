@@ -17,13 +17,16 @@ namespace {
 struct Reference {
     std::string tracker; // "" where it names none
     int subsongs = 0;
+    int patterns = 0;
+    int orders = 0;
 };
 
 std::optional<Reference> reference_of(const std::vector<uint8_t>& bytes) {
     try {
         std::ostringstream log;
         openmpt::module module(bytes, log, {{"load.skip_samples", "1"}});
-        Reference r{module.get_metadata("tracker"), module.get_num_subsongs()};
+        Reference r{module.get_metadata("tracker"), module.get_num_subsongs(),
+                    module.get_num_patterns(), module.get_num_orders()};
         if (r.tracker == "Unknown") r.tracker.clear();
         return r;
     } catch (const openmpt::exception&) {
@@ -128,6 +131,31 @@ TEST(ModuleFactsCorpus, SubsongCountAgreesWithReference) {
                 compared, several, same, 100.0 * same / std::max(compared, 1));
     ASSERT_GT(compared, 0);
     EXPECT_GE(100.0 * same / compared, 90.0);
+}
+
+// The patterns stored and the orders: the reference counts orders behind
+// an end marker too, where ours end, and reads some of the files that the
+// classic tests take for Soundtracker modules as modules of 31 samples.
+TEST(ModuleFactsCorpus, CountsAgreeWithReference) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    int compared = 0, patterns = 0, orders = 0;
+    for (const std::string& path : corpus_files(dir)) {
+        std::vector<uint8_t> bytes = read_file(path);
+        std::optional<Ours> ours = facts_of(bytes);
+        if (!ours || !ours->facts.patterns || !ours->facts.orders) continue;
+        std::optional<Reference> reference = reference_of(bytes);
+        if (!reference) continue;
+        ++compared;
+        if (*ours->facts.patterns == reference->patterns) ++patterns;
+        if (*ours->facts.orders == reference->orders) ++orders;
+    }
+    std::printf("counts: %d modules compared; the same patterns %d (%.1f %%), orders %d (%.1f "
+                "%%)\n",
+                compared, patterns, 100.0 * patterns / std::max(compared, 1), orders,
+                100.0 * orders / std::max(compared, 1));
+    ASSERT_GT(compared, 0);
+    EXPECT_GE(100.0 * patterns / compared, 90.0);
+    EXPECT_GE(100.0 * orders / compared, 90.0);
 }
 
 } // namespace
