@@ -40,7 +40,7 @@ struct ListColumn {
 namespace {
 
 // The classic columns first, in their order.
-const ListColumn columns[] = {
+const ListColumn all_columns[] = {
     {"path", "PATH", false, nullptr}, // the row's name, made by the table
     {"type", "KIND", false, [](const CatalogueEntry& e) { return e.type_name; }},
     {"channels", "CH", true, [](const CatalogueEntry& e) { return std::to_string(e.channels); }},
@@ -142,14 +142,14 @@ std::string printable_text(std::string_view text) {
 
 const ListColumn* list_column(std::string_view name) {
     if (name == "duration") name = "duration_seconds";
-    for (const ListColumn& c : columns)
+    for (const ListColumn& c : all_columns)
         if (c.name == name) return &c;
     return nullptr;
 }
 
 std::string list_column_names() {
     std::string names;
-    for (const ListColumn& c : columns) {
+    for (const ListColumn& c : all_columns) {
         if (!names.empty()) names += ',';
         names += c.name;
     }
@@ -159,8 +159,8 @@ std::string list_column_names() {
 ListTable::ListTable(const ListChoice& choice)
     : aligned_(choice.aligned), folders_(choice.folders), columns_(choice.columns) {
     if (columns_.empty()) {
-        for (size_t c = 0; c < classic_columns; ++c) columns_.push_back(&columns[c]);
-        if (choice.with_hash) columns_.push_back(&columns[md5_column]);
+        for (size_t c = 0; c < classic_columns; ++c) columns_.push_back(&all_columns[c]);
+        if (choice.with_hash) columns_.push_back(&all_columns[md5_column]);
     }
 }
 
