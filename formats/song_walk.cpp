@@ -242,6 +242,7 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
     s.tempo = song.tempo != 0 ? song.tempo : default_tempo;
     s.order = next_playing_order(song, first);
     bool restarted = !restarts;
+    size_t last_order = song.orders.size(); // none yet
 
     for (uint32_t walked = 0;; ++walked) {
         if (s.order >= song.orders.size()) {
@@ -268,8 +269,12 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
             result.incomplete = true;
             break;
         }
-        reached_[s.order] = true;
-        result.note_channels |= pattern.note_channels;
+        if (s.order != last_order) {
+            // Once per order played rather than per row: the walk's inner loop.
+            last_order = s.order;
+            reached_[s.order] = true;
+            result.note_channels |= pattern.note_channels;
+        }
 
         RowEffects fx = apply_events(song, pattern, s);
         double row_began = s.seconds;
