@@ -233,7 +233,7 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
     ExamineOptions options = choice_.examine;
     if (choice_.form == OutputForm::report) {
         const std::string& path = item.found.path;
-        if (choice_.name_folders) options.folder = path.substr(0, path.size() - file.name.size());
+        if (choice_.name_folders) options.folder = path.substr(0, path.rfind('/') + 1);
         ConsoleReport report(out, choice_.hash);
         BatchListener listener(out, nullptr, options.folder);
         ArchiveContents contents(report, *info_, listener, options);
