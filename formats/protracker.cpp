@@ -55,6 +55,9 @@ NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageL
 // The pattern decoders, in the song file beside this one.
 std::optional<Song> decode_amiga_15_song(Reader& stream, const ModuleInfo& info);
 std::optional<Song> decode_amiga_31_song(Reader& stream, const ModuleInfo& info);
+// Who made it and how it is built, in the facts file beside this one.
+void read_amiga_15_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
 constexpr std::string_view protracker_extensions[] = {"mod", "nst"};
 
@@ -108,6 +111,7 @@ extern const Format protracker_format = {
     .detect = detect_protracker,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 extern const Format fasttracker_taketracker_format = {
@@ -120,6 +124,7 @@ extern const Format fasttracker_taketracker_format = {
     .detect = detect_fasttracker_taketracker,
     .read = read_fasttracker_taketracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 extern const Format soundtracker_format = {
@@ -134,6 +139,7 @@ extern const Format soundtracker_format = {
     .detect = detect_soundtracker,
     .read = read_soundtracker,
     .decode_song = decode_amiga_15_song,
+    .read_facts = read_amiga_15_facts,
 };
 
 extern const Format startrekker_format = {
@@ -148,6 +154,7 @@ extern const Format startrekker_format = {
     .detect = detect_startrekker,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 extern const Format octalyser_format = {
@@ -162,6 +169,7 @@ extern const Format octalyser_format = {
     .detect = detect_octalyser,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 } // namespace sondrix
