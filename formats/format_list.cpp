@@ -29,6 +29,10 @@ extern const Format megatracker_format;
 extern const Format quadra_composer_format;
 extern const Format archimedes_tracker_format;
 extern const Format coconizer_format;
+extern const Format the_player_4_format;
+extern const Format the_player_50_format;
+extern const Format the_player_60_format;
+extern const Format the_player_61_format;
 
 namespace {
 
@@ -87,6 +91,12 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    // The ripped and packed Protracker forms, after every other test: the
+    // marked ones first, then those whose tables alone decide.
+    &the_player_4_format,
+    &the_player_50_format,
+    &the_player_60_format,
+    &the_player_61_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

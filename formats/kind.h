@@ -49,6 +49,11 @@ enum class Kind : uint8_t {
     quadra_composer = 39,
     archimedes_tracker = 40,
     coconizer = 41,
+    // Ripped and packed Protracker forms.
+    the_player_4 = 120,
+    the_player_50 = 121,
+    the_player_60 = 122,
+    the_player_61 = 123,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -1,0 +1,60 @@
+#include "formats/amiga_packer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/reader.h"
+
+namespace sondrix {
+
+bool PackedBytes::need(size_t n) {
+    if (n <= size_) return true;
+    if (n > max_view || n > probe_.size()) return false;
+    // Read once as much as any test may want, so that later tests of the
+    // same file look at the same bytes.
+    size_t want = static_cast<size_t>(std::min<uint64_t>(max_view, probe_.size()));
+    more_.resize(want);
+    if (!probe_.bytes(0, more_.data(), want)) return false;
+    data_ = more_.data();
+    size_ = want;
+    return true;
+}
+
+bool PackedBytes::is(size_t at, std::string_view sig) const {
+    return at <= size_ && sig.size() <= size_ - at &&
+           std::memcmp(data_ + at, sig.data(), sig.size()) == 0;
+}
+
+PackedSample sample_8(const PackedBytes& b, size_t at) {
+    return PackedSample{.length = uint32_t{b.u16(at)} * 2,
+                        .loop_start = uint32_t{b.u16(at + 4)} * 2,
+                        .loop_length = uint32_t{b.u16(at + 6)} * 2,
+                        .finetune = b.u8(at + 2),
+                        .volume = b.u8(at + 3)};
+}
+
+bool sample_holds(const PackedSample& s) {
+    return s.finetune <= max_finetune && s.volume <= max_volume &&
+           uint64_t{s.loop_start} + s.loop_length <= uint64_t{s.length} + 2;
+}
+
+NamePlan report_packed(ModuleInfo& info, const PackedModule& module) {
+    FormatDescriptor& d = info.current_descriptor;
+    d.song_length = static_cast<int16_t>(std::clamp(module.song_length, 0, int{INT16_MAX}));
+    if (module.song_name.width) place_song_name(d, module.song_name.offset, module.song_name.width);
+    return NameList(std::min(module.samples, amiga_samples));
+}
+
+uint8_t stream_u8(Reader& stream, uint64_t at) {
+    uint8_t b = 0;
+    stream.read_at(at, &b, 1);
+    return b;
+}
+
+uint16_t stream_u16(Reader& stream, uint64_t at) {
+    uint8_t b[2] = {};
+    stream.read_at(at, b, 2);
+    return get_u16be(b);
+}
+
+} // namespace sondrix
