@@ -33,6 +33,24 @@ extern const Format the_player_4_format;
 extern const Format the_player_50_format;
 extern const Format the_player_60_format;
 extern const Format the_player_61_format;
+extern const Format pha_packer_format;
+extern const Format digital_illusions_format;
+extern const Format promizer_10c_format;
+extern const Format startrekker_packer_format;
+extern const Format propacker_10_format;
+extern const Format promizer_18a_format;
+extern const Format tracker_packer_1_format;
+extern const Format tracker_packer_2_format;
+extern const Format tracker_packer_3_format;
+extern const Format hornet_packer_format;
+extern const Format wanton_packer_format;
+extern const Format prorunner_1_format;
+extern const Format ac1d_packer_format;
+extern const Format kefrens_sound_machine_format;
+extern const Format fc_m_packer_format;
+extern const Format novotrade_packer_format;
+extern const Format fuzzac_packer_format;
+extern const Format skyt_packer_format;
 
 namespace {
 
@@ -91,12 +109,31 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
-    // The ripped and packed Protracker forms, after every other test: the
-    // marked ones first, then those whose tables alone decide.
+    // The ripped and packed Protracker forms, after every other test: in
+    // libxmp's order: the marked ones first, then those whose tables alone
+    // decide.
+    &ac1d_packer_format,
+    &fc_m_packer_format,
+    &fuzzac_packer_format,
+    &hornet_packer_format,
+    &kefrens_sound_machine_format,
+    &novotrade_packer_format,
+    &promizer_18a_format,
+    &promizer_10c_format,
+    &prorunner_1_format,
+    &pha_packer_format,
+    &wanton_packer_format,
+    &tracker_packer_3_format,
+    &tracker_packer_2_format,
+    &tracker_packer_1_format,
+    &skyt_packer_format,
+    &digital_illusions_format,
     &the_player_4_format,
+    &propacker_10_format,
     &the_player_50_format,
     &the_player_60_format,
     &the_player_61_format,
+    &startrekker_packer_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.
