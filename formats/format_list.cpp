@@ -51,6 +51,11 @@ extern const Format fc_m_packer_format;
 extern const Format novotrade_packer_format;
 extern const Format fuzzac_packer_format;
 extern const Format skyt_packer_format;
+extern const Format propacker_21_format;
+extern const Format propacker_30_format;
+extern const Format noisepacker_1_format;
+extern const Format noisepacker_2_format;
+extern const Format noisepacker_3_format;
 
 namespace {
 
@@ -129,10 +134,15 @@ constexpr std::array detection_order = {
     &skyt_packer_format,
     &digital_illusions_format,
     &the_player_4_format,
+    &propacker_21_format,
+    &propacker_30_format,
     &propacker_10_format,
     &the_player_50_format,
     &the_player_60_format,
     &the_player_61_format,
+    &noisepacker_2_format,
+    &noisepacker_1_format,
+    &noisepacker_3_format,
     &startrekker_packer_format,
 };
 

@@ -72,6 +72,11 @@ enum class Kind : uint8_t {
     novotrade_packer = 139,
     fuzzac_packer = 140,
     skyt_packer = 141,
+    propacker_21 = 142,
+    propacker_30 = 143,
+    noisepacker_1 = 144,
+    noisepacker_2 = 145,
+    noisepacker_3 = 146,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,
