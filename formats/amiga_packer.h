@@ -22,7 +22,7 @@ namespace sondrix {
 class PackedBytes {
   public:
     // What any test may look at; the packers keep their tables well below.
-    static constexpr size_t max_view = 0x20000;
+    static constexpr size_t max_view = 0x40000;
 
     explicit PackedBytes(const Probe& probe) : probe_(probe) {}
     // The first n bytes are there (n at most max_view).

@@ -56,6 +56,13 @@ extern const Format propacker_30_format;
 extern const Format noisepacker_1_format;
 extern const Format noisepacker_2_format;
 extern const Format noisepacker_3_format;
+extern const Format heatseeker_format;
+extern const Format the_dark_demon_format;
+extern const Format xann_packer_format;
+extern const Format zen_packer_format;
+extern const Format titanics_player_format;
+extern const Format game_music_creator_format;
+extern const Format eureka_packer_format;
 
 namespace {
 
@@ -132,7 +139,9 @@ constexpr std::array detection_order = {
     &tracker_packer_2_format,
     &tracker_packer_1_format,
     &skyt_packer_format,
+    &xann_packer_format,
     &digital_illusions_format,
+    &eureka_packer_format,
     &the_player_4_format,
     &propacker_21_format,
     &propacker_30_format,
@@ -143,7 +152,12 @@ constexpr std::array detection_order = {
     &noisepacker_2_format,
     &noisepacker_1_format,
     &noisepacker_3_format,
+    &zen_packer_format,
+    &heatseeker_format,
+    &the_dark_demon_format,
     &startrekker_packer_format,
+    &game_music_creator_format,
+    &titanics_player_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -77,6 +77,13 @@ enum class Kind : uint8_t {
     noisepacker_1 = 144,
     noisepacker_2 = 145,
     noisepacker_3 = 146,
+    heatseeker = 147,
+    the_dark_demon = 148,
+    xann_packer = 149,
+    zen_packer = 150,
+    titanics_player = 151,
+    game_music_creator = 152,
+    eureka_packer = 153,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,
