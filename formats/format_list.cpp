@@ -63,6 +63,12 @@ extern const Format zen_packer_format;
 extern const Format titanics_player_format;
 extern const Format game_music_creator_format;
 extern const Format eureka_packer_format;
+extern const Format unic_tracker_format;
+extern const Format chiptracker_format;
+extern const Format slamtilt_format;
+extern const Format prorunner_2_format;
+extern const Format module_protector_format;
+extern const Format module_protector_unmarked_format;
 
 namespace {
 
@@ -121,6 +127,9 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    // Formats of other module libraries own loaders, with a mark.
+    &chiptracker_format,
+    &slamtilt_format,
     // The ripped and packed Protracker forms, after every other test: in
     // libxmp's order: the marked ones first, then those whose tables alone
     // decide.
@@ -129,10 +138,12 @@ constexpr std::array detection_order = {
     &fuzzac_packer_format,
     &hornet_packer_format,
     &kefrens_sound_machine_format,
+    &module_protector_format,
     &novotrade_packer_format,
     &promizer_18a_format,
     &promizer_10c_format,
     &prorunner_1_format,
+    &prorunner_2_format,
     &pha_packer_format,
     &wanton_packer_format,
     &tracker_packer_3_format,
@@ -149,10 +160,12 @@ constexpr std::array detection_order = {
     &the_player_50_format,
     &the_player_60_format,
     &the_player_61_format,
+    &module_protector_unmarked_format,
     &noisepacker_2_format,
     &noisepacker_1_format,
     &noisepacker_3_format,
     &zen_packer_format,
+    &unic_tracker_format,
     &heatseeker_format,
     &the_dark_demon_format,
     &startrekker_packer_format,

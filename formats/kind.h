@@ -84,6 +84,12 @@ enum class Kind : uint8_t {
     titanics_player = 151,
     game_music_creator = 152,
     eureka_packer = 153,
+    unic_tracker = 154,
+    chiptracker = 155,
+    slamtilt = 156,
+    prorunner_2 = 157,
+    module_protector = 158,
+    module_protector_unmarked = 159,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -1,6 +1,7 @@
 // Packers with a mark of their own near the start, each checked further
 // as the ripper tests do: AC1D Packer, Kefrens Sound Machine, FC-M
-// Packer, Novotrade Packer, Fuzzac Packer and SKYT Packer.
+// Packer, Novotrade Packer, Fuzzac Packer, SKYT Packer, Slamtilt,
+// ProRunner 2 and Module Protector.
 #include "formats/amiga_packer.h"
 
 namespace sondrix {
@@ -153,6 +154,75 @@ NamePlan read_skyt_packer(Reader& stream, ModuleInfo& info, MessageLocator&) {
     return report_packed(info, {.song_length = stream_u8(stream, skyt_last_position_at) + 1});
 }
 
+// Slamtilt: "STIM", the sample records' offset, 8 bytes, the sample
+// count, the position count.
+constexpr size_t stim_samples_at = 16;
+constexpr size_t stim_positions_at = 18;
+
+bool detect_slamtilt(const Probe& probe) {
+    return probe.has(6) && probe.is(0, "STIM") && get_u16be(probe.head() + 4) <= 16;
+}
+
+NamePlan read_slamtilt(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    return report_packed(info, {.song_length = stream_u16(stream, stim_positions_at),
+                                .samples = stream_u16(stream, stim_samples_at)});
+}
+
+// ProRunner 2: "SNT!", the sample data's offset, 31 records of 8 bytes,
+// then the position count.
+constexpr size_t pru2_records_at = 8;
+constexpr size_t pru2_positions_at = 256;
+
+bool detect_prorunner_2(const Probe& probe) {
+    PackedBytes b(probe);
+    if (!b.need(pru2_records_at + amiga_samples * 8) || !b.is(0, "SNT!")) return false;
+    for (size_t i = 0; i < amiga_samples; ++i) {
+        PackedSample s = sample_8(b, pru2_records_at + i * 8);
+        if (s.volume > max_volume || s.finetune > max_finetune) return false;
+    }
+    return true;
+}
+
+NamePlan read_prorunner_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    return report_packed(info, {.song_length = stream_u8(stream, pru2_positions_at)});
+}
+
+// Module Protector with its mark: "TRK1", then ProPacker's header (31
+// records of 8 bytes, the position count, a byte, 128 positions) and
+// whole Protracker patterns.
+constexpr size_t trk1_header_at = 4;
+constexpr size_t mp_positions_in_header = 248;
+constexpr size_t mp_list_in_header = 250;
+constexpr size_t mp_patterns_in_header = 378;
+
+bool detect_module_protector(const Probe& probe) {
+    PackedBytes b(probe);
+    if (!b.need(trk1_header_at + mp_patterns_in_header) || !b.is(0, "TRK1")) return false;
+    for (size_t i = 0; i < amiga_samples; ++i)
+        if (b.u8(trk1_header_at + i * 8 + 2) > max_finetune) return false;
+    uint8_t positions = b.u8(trk1_header_at + mp_positions_in_header);
+    if (positions == 0 || positions > 0x7F) return false;
+    size_t highest = 0;
+    for (size_t i = 0; i < max_positions; ++i) {
+        uint8_t p = b.u8(trk1_header_at + mp_list_in_header + i);
+        if (p > 0x7F) return false;
+        highest = std::max<size_t>(highest, p);
+    }
+    size_t notes = (highest + 1) * 256, at = trk1_header_at + mp_patterns_in_header;
+    if (!b.need(at + notes * 4)) return false;
+    for (size_t i = 0; i < notes; ++i)
+        if (b.u8(at + i * 4) > 19) return false;
+    return true;
+}
+
+NamePlan read_module_protector(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    return report_packed(
+        info, {.song_length = stream_u8(stream, trk1_header_at + mp_positions_in_header)});
+}
+
+constexpr std::string_view slamtilt_extensions[] = {"stim"};
+constexpr std::string_view prorunner_2_extensions[] = {"pru2"};
+constexpr std::string_view module_protector_extensions[] = {"mp"};
 constexpr std::string_view ac1d_packer_extensions[] = {"ac1d"};
 constexpr std::string_view kefrens_sound_machine_extensions[] = {"ksm"};
 constexpr std::string_view fc_m_packer_extensions[] = {"fcm"};
@@ -225,6 +295,36 @@ extern const Format skyt_packer_format = {
     .extensions = skyt_packer_extensions,
     .detect = detect_skyt_packer,
     .read = read_skyt_packer,
+    .decode_song = no_song_decoder,
+};
+
+extern const Format slamtilt_format = {
+    .kind = Kind::slamtilt,
+    .id = "slamtilt",
+    .descriptor = packed_descriptor("Slamtilt"),
+    .extensions = slamtilt_extensions,
+    .detect = detect_slamtilt,
+    .read = read_slamtilt,
+    .decode_song = no_song_decoder,
+};
+
+extern const Format prorunner_2_format = {
+    .kind = Kind::prorunner_2,
+    .id = "prorunner_2",
+    .descriptor = packed_descriptor("ProRunner 2"),
+    .extensions = prorunner_2_extensions,
+    .detect = detect_prorunner_2,
+    .read = read_prorunner_2,
+    .decode_song = no_song_decoder,
+};
+
+extern const Format module_protector_format = {
+    .kind = Kind::module_protector,
+    .id = "module_protector",
+    .descriptor = packed_descriptor("Module Protector"),
+    .extensions = module_protector_extensions,
+    .detect = detect_module_protector,
+    .read = read_module_protector,
     .decode_song = no_song_decoder,
 };
 

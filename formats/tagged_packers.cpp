@@ -1,7 +1,9 @@
 // Packers that keep the Protracker header, song name and named sample
 // records, song length and position list, under a tag of their own at
-// offset 1080 and pack only the patterns: Hornet Packer ("HRT!"), Wanton
-// Packer ("WN") and ProRunner 1 ("SNT.").
+// offset 1080 (or none) and pack only the patterns: Hornet Packer
+// ("HRT!"), Wanton Packer ("WN"), ProRunner 1 ("SNT."), Unic Tracker
+// (its tag zero or any but "M.K."), and Chiptracker, whose header is
+// shifted and marked "KRIS".
 #include "formats/amiga_packer.h"
 #include "formats/protracker_layout.h"
 
@@ -48,7 +50,95 @@ bool detect_prorunner_1(const Probe& probe) {
     return b.need(tag_offset + 4) && b.is(tag_offset, "SNT.") && noisetracker_lengths(b);
 }
 
+// Unic Tracker: the samples' finetunes are words, the patterns three
+// bytes a note, right behind the tag (or the position list, where the
+// tag is left out).
+constexpr size_t unic_list_at = 952;
+
+int unic_samples(const PackedBytes& b) {
+    uint32_t total = 0;
+    int highest = 0;
+    for (size_t i = 0; i < amiga_samples; ++i) {
+        size_t at = records_at + i * record_size;
+        uint32_t length = uint32_t{b.u16(at + 22)} * 2, loop_start = uint32_t{b.u16(at + 26)} * 2;
+        uint32_t loop_length = uint32_t{b.u16(at + 28)} * 2;
+        uint16_t finetune = b.u16(at + 20);
+        uint8_t volume = b.u8(at + volume_in_record);
+        if ((loop_length != 0 && length + 2 < loop_start + loop_length) || volume > max_volume ||
+            (finetune != 0 && length == 0) || (finetune > 8 && finetune < 247) ||
+            (loop_start != 0 && loop_length <= 2) || (volume != 0 && length == 0))
+            return -1;
+        total += length;
+        if (length != 0) highest = static_cast<int>(i) + 1;
+    }
+    return total <= 2 ? -1 : highest;
+}
+
+// The patterns the position list names, in rows of 64 notes of 4
+// channels; 0 where the list does not hold.
+size_t unic_notes(const PackedBytes& b) {
+    uint8_t positions = b.u8(layout_31.song_length);
+    if (positions == 0 || positions > 0x7F) return 0;
+    size_t highest = 0;
+    for (size_t i = 0; i < max_positions; ++i) {
+        uint8_t p = b.u8(unic_list_at + i);
+        if (p > 0x7F || (i >= positions && p != 0)) return 0;
+        highest = std::max<size_t>(highest, p);
+    }
+    return (highest + 1) * 256;
+}
+
+bool unic_pattern(const PackedBytes& b, size_t at, size_t notes, int samples) {
+    for (size_t i = 0; i < notes; ++i) {
+        uint8_t d0 = b.u8(at + i * 3), d1 = b.u8(at + i * 3 + 1), d2 = b.u8(at + i * 3 + 2);
+        uint8_t effect = d1 & 0x0F;
+        if (d0 > 0x74 || (d0 & 0x3F) > 0x24 || ((effect == 0x0C || effect == 0x0D) && d2 > 0x40) ||
+            (effect == 0x0B && d2 > 0x7F) || (((d0 >> 2) & 0x30) | (d1 >> 4)) > samples)
+            return false;
+    }
+    return true;
+}
+
+bool detect_unic_tracker(const Probe& probe) {
+    PackedBytes b(probe);
+    if (!b.need(tag_offset + 4) || b.is(tag_offset, "M.K.")) return false;
+    int samples = unic_samples(b);
+    size_t notes = unic_notes(b);
+    if (samples < 0 || notes == 0) return false;
+    bool no_tag = b.u32(tag_offset) != 0;
+    size_t patterns_at = no_tag ? tag_offset : tag_offset + 4;
+    if (!b.need(patterns_at + notes * 3 + 2) || !unic_pattern(b, patterns_at, notes, samples))
+        return false;
+    // Without a tag, the song name must read as text.
+    if (no_tag)
+        for (size_t i = 0; i < 20; ++i)
+            if ((b.u8(i) != 0 && b.u8(i) < 32) || b.u8(i) > 180) return false;
+    return true;
+}
+
+// Chiptracker: the song name, two bytes, 31 named records of 30 bytes,
+// "KRIS", then the position count.
+constexpr size_t chiptracker_mark_at = 952;
+constexpr size_t chiptracker_positions_at = 956;
+
+bool detect_chiptracker(const Probe& probe) {
+    return probe.is(chiptracker_mark_at, "KRIS");
+}
+
+NamePlan read_chiptracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    info.current_descriptor.song_length = stream_u8(stream, chiptracker_positions_at);
+    return info.current_descriptor.names;
+}
+
+constexpr FormatDescriptor chiptracker_descriptor() {
+    FormatDescriptor d = tagged_protracker_descriptor("Chiptracker");
+    d.names.first = 22;
+    return d;
+}
+
 constexpr std::string_view hornet_packer_extensions[] = {"hrt"};
+constexpr std::string_view unic_tracker_extensions[] = {"unic"};
+constexpr std::string_view chiptracker_extensions[] = {"kris"};
 constexpr std::string_view wanton_packer_extensions[] = {"wn"};
 constexpr std::string_view prorunner_1_extensions[] = {"pru1"};
 
@@ -81,6 +171,26 @@ extern const Format prorunner_1_format = {
     .extensions = prorunner_1_extensions,
     .detect = detect_prorunner_1,
     .read = read_protracker,
+    .decode_song = no_song_decoder,
+};
+
+extern const Format unic_tracker_format = {
+    .kind = Kind::unic_tracker,
+    .id = "unic_tracker",
+    .descriptor = tagged_protracker_descriptor("Unic Tracker"),
+    .extensions = unic_tracker_extensions,
+    .detect = detect_unic_tracker,
+    .read = read_protracker,
+    .decode_song = no_song_decoder,
+};
+
+extern const Format chiptracker_format = {
+    .kind = Kind::chiptracker,
+    .id = "chiptracker",
+    .descriptor = chiptracker_descriptor(),
+    .extensions = chiptracker_extensions,
+    .detect = detect_chiptracker,
+    .read = read_chiptracker,
     .decode_song = no_song_decoder,
 };
 

@@ -1,6 +1,6 @@
 // Packers without a mark, found by their tables as libxmp's ripper tests
 // find them: Heatseeker, The Dark Demon, XANN, Zen, Titanics Player, Game
-// Music Creator and Eureka Packer.
+// Music Creator, Eureka Packer and Module Protector without its mark.
 #include "formats/amiga_packer.h"
 #include "formats/protracker_layout.h"
 
@@ -332,6 +332,45 @@ bool detect_eureka_packer(const Probe& probe) {
     return b.need(last) && eureka_tracks(b, lowest, last);
 }
 
+// Module Protector without its mark: ProPacker's header, then whole
+// Protracker patterns, whose notes must be Amiga periods.
+constexpr uint16_t lowest_period = 0x71;
+
+bool detect_module_protector_unmarked(const Probe& probe) {
+    PackedBytes b(probe);
+    if (!b.need(crb_notes_at)) return false;
+    uint32_t total = 0;
+    for (size_t i = 0; i < amiga_samples; ++i) {
+        PackedSample s = sample_8(b, i * 8);
+        total += s.length;
+        if (s.finetune > max_finetune ||
+            (s.loop_length != 2 && s.loop_start + s.loop_length > s.length) ||
+            s.loop_length > s.length + 2 || (s.loop_start != 0 && s.loop_length <= 2) ||
+            (s.length != 0 && s.loop_length == 0) ||
+            !sample_holds(
+                {.length = s.length, .loop_start = s.loop_start, .loop_length = s.loop_length}))
+            return false;
+    }
+    uint8_t positions = b.u8(crb_positions_at);
+    if (total <= 2 || positions == 0 || positions > 0x7F) return false;
+    size_t highest = 0;
+    for (size_t i = 0; i < max_positions; ++i) {
+        uint8_t p = b.u8(crb_list_at + i);
+        if (p > 0x7F || (i > positions + 3u && p != 0)) return false;
+        highest = std::max<size_t>(highest, p);
+    }
+    size_t notes = (highest + 1) * 256;
+    if (!b.need(crb_notes_at + notes * 4)) return false;
+    for (size_t i = 0; i < notes; ++i) {
+        size_t at = crb_notes_at + i * 4;
+        // One real rip has 74 here.
+        if (b.u8(at) > 19 && b.u8(at) != 74) return false;
+        uint16_t period = b.u16(at) & 0x0FFF;
+        if (period > 0 && period < lowest_period) return false;
+    }
+    return true;
+}
+
 constexpr std::string_view heatseeker_extensions[] = {"crb"};
 constexpr std::string_view the_dark_demon_extensions[] = {"tdd"};
 constexpr std::string_view xann_packer_extensions[] = {"xann"};
@@ -339,6 +378,7 @@ constexpr std::string_view zen_packer_extensions[] = {"zen"};
 constexpr std::string_view titanics_player_extensions[] = {"tit"};
 constexpr std::string_view game_music_creator_extensions[] = {"gmc"};
 constexpr std::string_view eureka_packer_extensions[] = {"eu"};
+constexpr std::string_view module_protector_unmarked_extensions[] = {"mp"};
 
 } // namespace
 
@@ -409,6 +449,16 @@ extern const Format eureka_packer_format = {
     .extensions = eureka_packer_extensions,
     .detect = detect_eureka_packer,
     .read = read_protracker,
+    .decode_song = no_song_decoder,
+};
+
+extern const Format module_protector_unmarked_format = {
+    .kind = Kind::module_protector_unmarked,
+    .id = "module_protector_unmarked",
+    .descriptor = packed_descriptor("Module Protector noID"),
+    .extensions = module_protector_unmarked_extensions,
+    .detect = detect_module_protector_unmarked,
+    .read = read_heatseeker,
     .decode_song = no_song_decoder,
 };
 
