@@ -8,21 +8,16 @@
 namespace sondrix {
 
 bool PackedBytes::need(size_t n) {
-    if (n <= size_) return true;
-    if (n > max_view || n > probe_.size()) return false;
-    // Read once as much as any test may want, so that later tests of the
-    // same file look at the same bytes.
-    size_t want = static_cast<size_t>(std::min<uint64_t>(max_view, probe_.size()));
-    more_.resize(want);
-    if (!probe_.bytes(0, more_.data(), want)) return false;
-    data_ = more_.data();
-    size_ = want;
+    if (n <= data_.size()) return true;
+    std::span<const uint8_t> far = probe_.far(n);
+    if (far.empty()) return false;
+    data_ = far;
     return true;
 }
 
 bool PackedBytes::is(size_t at, std::string_view sig) const {
-    return at <= size_ && sig.size() <= size_ - at &&
-           std::memcmp(data_ + at, sig.data(), sig.size()) == 0;
+    return at <= data_.size() && sig.size() <= data_.size() - at &&
+           std::memcmp(data_.data() + at, sig.data(), sig.size()) == 0;
 }
 
 PackedSample sample_8(const PackedBytes& b, size_t at) {

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "formats/format.h"
 #include "formats/module_info.h"
@@ -17,26 +17,22 @@
 namespace sondrix {
 
 // The first bytes of a file for a ripper test: the probe's head, or more
-// read once from the file when a test looks further. Reads past what was
-// made available give 0; a test asks with need() first.
+// of the file (read once for all the tests) when a test looks further.
+// Reads past what was made available give 0; a test asks with need()
+// first.
 class PackedBytes {
   public:
-    // What any test may look at; the packers keep their tables well below.
-    static constexpr size_t max_view = 0x40000;
-
-    explicit PackedBytes(const Probe& probe) : probe_(probe) {}
-    // The first n bytes are there (n at most max_view).
+    explicit PackedBytes(const Probe& probe) : probe_(probe), data_(probe.head(), probe.got()) {}
+    // The first n bytes are there.
     bool need(size_t n);
-    uint8_t u8(size_t at) const { return at < size_ ? data_[at] : 0; }
+    uint8_t u8(size_t at) const { return at < data_.size() ? data_[at] : 0; }
     uint16_t u16(size_t at) const { return static_cast<uint16_t>(u8(at) << 8 | u8(at + 1)); }
     uint32_t u32(size_t at) const { return uint32_t{u16(at)} << 16 | u16(at + 2); }
     bool is(size_t at, std::string_view sig) const;
 
   private:
     const Probe& probe_;
-    std::vector<uint8_t> more_;
-    const uint8_t* data_ = probe_.head();
-    size_t size_ = probe_.got();
+    std::span<const uint8_t> data_;
 };
 
 // A sample record as the packers keep it, lengths in bytes.
