@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/handler_fixtures.h"
@@ -15,11 +16,61 @@ namespace {
 // (The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
 // which libxmp unpacks and Sondrix does not open.)
 const std::multimap<std::string, Kind> libxmp_formats = {
-    {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
-    {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},
-    {"mgt", Kind::megatracker},         {"emod", Kind::quadra_composer},
+    {"liq", Kind::liquid_tracker},
+    {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},
+    {"rtm", Kind::real_tracker},
+    {"mgt", Kind::megatracker},
+    {"emod", Kind::quadra_composer},
     {"arch", Kind::archimedes_tracker},
+    // The ripped and packed Protracker forms.
+    {"p4x", Kind::the_player_4},
+    {"p50a", Kind::the_player_50},
+    {"p60a", Kind::the_player_60},
+    {"p61a", Kind::the_player_61},
+    {"pha", Kind::pha_packer},
+    {"di", Kind::digital_illusions},
+    {"pm10c", Kind::promizer_10c},
+    {"pm18a", Kind::promizer_18a},
+    {"starpack", Kind::startrekker_packer},
+    {"pp10", Kind::propacker_10},
+    {"pp21", Kind::propacker_21},
+    {"pp30", Kind::propacker_30},
+    {"tp1", Kind::tracker_packer_1},
+    {"tp2", Kind::tracker_packer_2},
+    {"tp3", Kind::tracker_packer_3},
+    {"hrt", Kind::hornet_packer},
+    {"wn", Kind::wanton_packer},
+    {"pru1", Kind::prorunner_1},
+    {"pru2", Kind::prorunner_2},
+    {"unic", Kind::unic_tracker},
+    {"kris", Kind::chiptracker},
+    {"eu", Kind::eureka_packer},
+    {"ac1d", Kind::ac1d_packer},
+    {"ksm", Kind::kefrens_sound_machine},
+    {"fcm", Kind::fc_m_packer},
+    {"ntp", Kind::novotrade_packer},
+    {"fuzzac", Kind::fuzzac_packer},
+    {"skyt", Kind::skyt_packer},
+    {"stim", Kind::slamtilt},
+    {"mp", Kind::module_protector},
+    {"mp", Kind::module_protector_unmarked},
+    {"crb", Kind::heatseeker},
+    {"tdd", Kind::the_dark_demon},
+    {"xann", Kind::xann_packer},
+    {"zen", Kind::zen_packer},
+    {"titanics", Kind::titanics_player},
+    {"gmc", Kind::game_music_creator},
+    {"np1", Kind::noisepacker_1},
+    {"np2", Kind::noisepacker_2},
+    {"np3", Kind::noisepacker_3},
 };
+
+// Files crunched whole with XPK, which libxmp unpacks before it reads
+// them and Sondrix does not.
+bool xpk_crunched(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "XPKF");
+}
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.
 std::string as_libxmp_shows(const std::string& utf8) {
@@ -91,9 +142,14 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         xmp_get_module_info(xmp, &mi);
         const xmp_module& mod = *mi.mod;
         SCOPED_TRACE(path);
+        std::vector<uint8_t> bytes = read_file(file);
+        if (xpk_crunched(bytes)) {
+            xmp_release_module(xmp);
+            continue;
+        }
         Tally& t = tallies[format];
         ++t.files;
-        auto e = examine_bytes(read_file(file));
+        auto e = examine_bytes(bytes);
         bool kind = false;
         for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
         if (kind) {
@@ -130,6 +186,41 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         EXPECT_EQ(t.names, t.identified) << format;
     }
     EXPECT_FALSE(tallies.empty());
+}
+
+} // namespace
+} // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// The tests without a mark come after every other, so they may take only
+// files that no other test takes: every corpus file, the fuzzer's too,
+// identified as a kind of the table is a file of that kind's format.
+TEST(LibxmpCorpus, TheirKindsTakeOnlyFilesOfTheirFormats) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    const std::string corpus2 = dir + "/../corpus2";
+    std::ifstream manifest(corpus2 + "/MANIFEST.tsv");
+    if (!manifest) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    std::set<Kind> table_kinds;
+    for (const auto& [format, kind] : libxmp_formats) table_kinds.insert(kind);
+    std::string line;
+    std::getline(manifest, line);
+    int taken = 0;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string path, column, format;
+        std::getline(fields, path, '\t');
+        for (int i = 0; i < 5; ++i) std::getline(fields, format, '\t');
+        auto e = examine_bytes(read_file(corpus2 + "/" + path));
+        if (!e->kind || table_kinds.count(*e->kind) == 0) continue;
+        bool own = false;
+        auto [first, last] = libxmp_formats.equal_range(format);
+        for (auto k = first; k != last; ++k) own = own || k->second == *e->kind;
+        EXPECT_TRUE(own) << path << " (" << format << ") taken as " << kind_id(*e->kind);
+        ++taken;
+    }
+    EXPECT_GT(taken, 0);
 }
 
 } // namespace
