@@ -19,16 +19,22 @@ bool Probe::bytes(uint64_t at, void* out, size_t n) const {
 
 std::span<const uint8_t> Probe::far(size_t n) const {
     if (n <= got_) return {head_, got_};
-    if (n > far_size || n > size_) return {};
-    if (!far_read_) {
-        far_read_ = true;
-        // The head is there already; only the rest comes from the file.
-        size_t want = static_cast<size_t>(std::min<uint64_t>(far_size, size_));
+    if (n > far_size || n > size_ || far_failed_) return {};
+    if (n > far_.size()) {
+        // The head is there already, and what an earlier test read; the
+        // rest comes from the file, at least doubling what is held, so that
+        // a test looking further step by step reads seldom.
+        size_t held = far_.empty() ? got_ : far_.size();
+        size_t want = std::max(n, 2 * held);
+        want = static_cast<size_t>(std::min<uint64_t>({want, far_size, size_}));
+        if (far_.empty()) far_.assign(head_, head_ + got_);
         far_.resize(want);
-        std::memcpy(far_.data(), head_, got_);
-        if (file_->read_at(got_, far_.data() + got_, want - got_) != want - got_) far_.clear();
+        if (file_->read_at(held, far_.data() + held, want - held) != want - held) {
+            far_.clear();
+            far_failed_ = true;
+            return {};
+        }
     }
-    if (n > far_.size()) return {};
     return far_;
 }
 

@@ -53,7 +53,7 @@ class Probe {
     size_t got_;
     uint8_t head_[head_size];
     mutable std::vector<uint8_t> far_;
-    mutable bool far_read_ = false;
+    mutable bool far_failed_ = false;
 };
 
 using DetectTest = bool (*)(const Probe& probe);
