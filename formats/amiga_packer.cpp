@@ -28,9 +28,28 @@ PackedSample sample_8(const PackedBytes& b, size_t at) {
                         .volume = b.u8(at + 3)};
 }
 
+bool loop_inside(const PackedSample& s) {
+    return uint64_t{s.loop_start} + s.loop_length <= uint64_t{s.length} + 2;
+}
+
 bool sample_holds(const PackedSample& s) {
-    return s.finetune <= max_finetune && s.volume <= max_volume &&
-           uint64_t{s.loop_start} + s.loop_length <= uint64_t{s.length} + 2;
+    return s.finetune <= max_finetune && s.volume <= max_volume && loop_inside(s);
+}
+
+std::optional<size_t> highest_pattern(const PackedBytes& b, size_t list_at, size_t zeros_from) {
+    size_t highest = 0;
+    for (size_t i = 0; i < max_positions; ++i) {
+        uint8_t p = b.u8(list_at + i);
+        if (p > 0x7F || (i >= zeros_from && p != 0)) return std::nullopt;
+        highest = std::max<size_t>(highest, p);
+    }
+    return highest;
+}
+
+constexpr size_t propacker_positions_at = 248;
+
+NamePlan read_propacker_header(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    return report_packed(info, {.song_length = stream_u8(stream, propacker_positions_at)});
 }
 
 NamePlan report_packed(ModuleInfo& info, const PackedModule& module) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -77,6 +78,19 @@ constexpr FormatDescriptor tagged_protracker_descriptor(std::string_view type_na
     d.names = {.first = 20, .stride = 30, .count = 31, .width = 22};
     return d;
 }
+
+// The loop inside the sample, with a word of slack.
+bool loop_inside(const PackedSample& s);
+
+// The highest pattern a 128-entry position list names, or none where an
+// entry is above 0x7F or one from zeros_from on is not 0.
+std::optional<size_t> highest_pattern(const PackedBytes& b, size_t list_at,
+                                      size_t zeros_from = max_positions);
+
+// The position count at offset 248, where ProPacker's header keeps it
+// behind its 31 records of 8 bytes (ProPacker, Heatseeker, Module
+// Protector).
+NamePlan read_propacker_header(Reader& stream, ModuleInfo& info, MessageLocator& locator);
 
 // What the report shows of a packed module.
 struct PackedModule {

@@ -202,13 +202,9 @@ bool detect_module_protector(const Probe& probe) {
         if (b.u8(trk1_header_at + i * 8 + 2) > max_finetune) return false;
     uint8_t positions = b.u8(trk1_header_at + mp_positions_in_header);
     if (positions == 0 || positions > 0x7F) return false;
-    size_t highest = 0;
-    for (size_t i = 0; i < max_positions; ++i) {
-        uint8_t p = b.u8(trk1_header_at + mp_list_in_header + i);
-        if (p > 0x7F) return false;
-        highest = std::max<size_t>(highest, p);
-    }
-    size_t notes = (highest + 1) * 256, at = trk1_header_at + mp_patterns_in_header;
+    std::optional<size_t> highest = highest_pattern(b, trk1_header_at + mp_list_in_header);
+    if (!highest) return false;
+    size_t notes = (*highest + 1) * 256, at = trk1_header_at + mp_patterns_in_header;
     if (!b.need(at + notes * 4)) return false;
     for (size_t i = 0; i < notes; ++i)
         if (b.u8(at + i * 4) > 19) return false;

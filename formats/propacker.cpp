@@ -90,10 +90,6 @@ template <Version version> bool detect_propacker_2(const Probe& probe) {
            reference_notes(b, notes_at, table_size / 4);
 }
 
-NamePlan read_propacker(Reader& stream, ModuleInfo& info, MessageLocator&) {
-    return report_packed(info, {.song_length = stream_u8(stream, pp10_positions_at)});
-}
-
 constexpr std::string_view propacker_10_extensions[] = {"pp10"};
 constexpr std::string_view propacker_21_extensions[] = {"pp21"};
 constexpr std::string_view propacker_30_extensions[] = {"pp30"};
@@ -106,7 +102,7 @@ extern const Format propacker_10_format = {
     .descriptor = packed_descriptor("ProPacker 1.0"),
     .extensions = propacker_10_extensions,
     .detect = detect_propacker_10,
-    .read = read_propacker,
+    .read = read_propacker_header,
     .decode_song = no_song_decoder,
 };
 
@@ -116,7 +112,7 @@ extern const Format propacker_21_format = {
     .descriptor = packed_descriptor("ProPacker 2.1"),
     .extensions = propacker_21_extensions,
     .detect = detect_propacker_2<Version::pp21>,
-    .read = read_propacker,
+    .read = read_propacker_header,
     .decode_song = no_song_decoder,
 };
 
@@ -126,7 +122,7 @@ extern const Format propacker_30_format = {
     .descriptor = packed_descriptor("ProPacker 3.0"),
     .extensions = propacker_30_extensions,
     .detect = detect_propacker_2<Version::pp30>,
-    .read = read_propacker,
+    .read = read_propacker_header,
     .decode_song = no_song_decoder,
 };
 

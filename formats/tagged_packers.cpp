@@ -79,13 +79,9 @@ int unic_samples(const PackedBytes& b) {
 size_t unic_notes(const PackedBytes& b) {
     uint8_t positions = b.u8(layout_31.song_length);
     if (positions == 0 || positions > 0x7F) return 0;
-    size_t highest = 0;
-    for (size_t i = 0; i < max_positions; ++i) {
-        uint8_t p = b.u8(unic_list_at + i);
-        if (p > 0x7F || (i >= positions && p != 0)) return 0;
-        highest = std::max<size_t>(highest, p);
-    }
-    return (highest + 1) * 256;
+    std::optional<size_t> highest = highest_pattern(b, unic_list_at, positions);
+    if (!highest) return 0;
+    return (*highest + 1) * 256;
 }
 
 bool unic_pattern(const PackedBytes& b, size_t at, size_t notes, int samples) {

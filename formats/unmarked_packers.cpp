@@ -61,17 +61,9 @@ bool detect_heatseeker(const Probe& probe) {
         total += s.length;
     }
     if (total <= 4) return false;
-    size_t highest = 0;
-    for (size_t i = 0; i < max_positions; ++i) {
-        uint8_t p = b.u8(crb_list_at + i);
-        if (p > 0x7F) return false;
-        highest = std::max<size_t>(highest, p);
-    }
-    return heatseeker_notes(b, highest + 1);
-}
-
-NamePlan read_heatseeker(Reader& stream, ModuleInfo& info, MessageLocator&) {
-    return report_packed(info, {.song_length = stream_u8(stream, crb_positions_at)});
+    std::optional<size_t> highest = highest_pattern(b, crb_list_at);
+    if (!highest) return false;
+    return heatseeker_notes(b, *highest + 1);
 }
 
 // The Dark Demon: the position count, a byte, 128 positions, 31 records
@@ -99,13 +91,9 @@ bool detect_the_dark_demon(const Probe& probe) {
     uint8_t positions = b.u8(0);
     if (total <= 2 || total > amiga_samples * 0xFFFF || positions == 0 || positions > 0x7F)
         return false;
-    size_t highest = 0;
-    for (size_t i = 0; i < max_positions; ++i) {
-        uint8_t p = b.u8(tdd_list_at + i);
-        if (p > 0x7F || (i >= positions && p != 0)) return false;
-        highest = std::max<size_t>(highest, p);
-    }
-    size_t notes_at = tdd_samples_at + total, notes_size = (highest + 1) * pattern_size;
+    std::optional<size_t> highest = highest_pattern(b, tdd_list_at, positions);
+    if (!highest) return false;
+    size_t notes_at = tdd_samples_at + total, notes_size = (*highest + 1) * pattern_size;
     if (!b.need(notes_at + notes_size)) return false;
     for (size_t i = 0; i < notes_size; i += 4) {
         size_t at = notes_at + i;
@@ -314,13 +302,9 @@ bool detect_eureka_packer(const Probe& probe) {
     }
     uint32_t sample_data = b.u32(eu_sample_data_at);
     if (sample_data < eu_tracks_at) return false;
-    size_t highest = 0;
-    for (size_t i = 0; i < max_positions; ++i) {
-        uint8_t p = b.u8(eu_list_at + i);
-        if (p > 0x7F || (i >= positions && p != 0)) return false;
-        highest = std::max<size_t>(highest, p);
-    }
-    size_t tracks = (highest + 1) * 4;
+    std::optional<size_t> highest = highest_pattern(b, eu_list_at, positions);
+    if (!highest) return false;
+    size_t tracks = (*highest + 1) * 4;
     if (!b.need(eu_tracks_at + tracks * 2 + 1)) return false;
     size_t lowest = SIZE_MAX, last = 0;
     for (size_t i = 0; i < tracks; ++i) {
@@ -346,20 +330,14 @@ bool detect_module_protector_unmarked(const Probe& probe) {
         if (s.finetune > max_finetune ||
             (s.loop_length != 2 && s.loop_start + s.loop_length > s.length) ||
             s.loop_length > s.length + 2 || (s.loop_start != 0 && s.loop_length <= 2) ||
-            (s.length != 0 && s.loop_length == 0) ||
-            !sample_holds(
-                {.length = s.length, .loop_start = s.loop_start, .loop_length = s.loop_length}))
+            (s.length != 0 && s.loop_length == 0) || !loop_inside(s))
             return false;
     }
     uint8_t positions = b.u8(crb_positions_at);
     if (total <= 2 || positions == 0 || positions > 0x7F) return false;
-    size_t highest = 0;
-    for (size_t i = 0; i < max_positions; ++i) {
-        uint8_t p = b.u8(crb_list_at + i);
-        if (p > 0x7F || (i > positions + 3u && p != 0)) return false;
-        highest = std::max<size_t>(highest, p);
-    }
-    size_t notes = (highest + 1) * 256;
+    std::optional<size_t> highest = highest_pattern(b, crb_list_at, positions + 4u);
+    if (!highest) return false;
+    size_t notes = (*highest + 1) * 256;
     if (!b.need(crb_notes_at + notes * 4)) return false;
     for (size_t i = 0; i < notes; ++i) {
         size_t at = crb_notes_at + i * 4;
@@ -388,7 +366,7 @@ extern const Format heatseeker_format = {
     .descriptor = packed_descriptor("Heatseeker 1.0"),
     .extensions = heatseeker_extensions,
     .detect = detect_heatseeker,
-    .read = read_heatseeker,
+    .read = read_propacker_header,
     .decode_song = no_song_decoder,
 };
 
@@ -458,7 +436,7 @@ extern const Format module_protector_unmarked_format = {
     .descriptor = packed_descriptor("Module Protector noID"),
     .extensions = module_protector_unmarked_extensions,
     .detect = detect_module_protector_unmarked,
-    .read = read_heatseeker,
+    .read = read_propacker_header,
     .decode_song = no_song_decoder,
 };
 
