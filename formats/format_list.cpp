@@ -69,6 +69,7 @@ extern const Format slamtilt_format;
 extern const Format prorunner_2_format;
 extern const Format module_protector_format;
 extern const Format module_protector_unmarked_format;
+extern const Format unic_tracker_2_format;
 
 namespace {
 
@@ -166,6 +167,7 @@ constexpr std::array detection_order = {
     &noisepacker_3_format,
     &zen_packer_format,
     &unic_tracker_format,
+    &unic_tracker_2_format,
     &heatseeker_format,
     &the_dark_demon_format,
     &startrekker_packer_format,

@@ -90,6 +90,7 @@ enum class Kind : uint8_t {
     prorunner_2 = 157,
     module_protector = 158,
     module_protector_unmarked = 159,
+    unic_tracker_2 = 160,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

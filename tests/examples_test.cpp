@@ -56,7 +56,7 @@ const std::set<Kind> without_song_name = {
     Kind::skyt_packer, Kind::slamtilt, Kind::prorunner_2, Kind::module_protector,
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
-    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3};
+    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,    Kind::multitracker,  Kind::digitrakker,     Kind::med,

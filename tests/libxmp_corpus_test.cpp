@@ -44,6 +44,7 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"pru1", Kind::prorunner_1},
     {"pru2", Kind::prorunner_2},
     {"unic", Kind::unic_tracker},
+    {"unic", Kind::unic_tracker_2},
     {"kris", Kind::chiptracker},
     {"eu", Kind::eureka_packer},
     {"ac1d", Kind::ac1d_packer},

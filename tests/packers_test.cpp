@@ -10,45 +10,26 @@ namespace {
 namespace pi = packer_images;
 
 const std::vector<Kind> form_kinds = {
-    Kind::the_player_4,
-    Kind::the_player_50,
-    Kind::the_player_60,
-    Kind::the_player_61,
-    Kind::pha_packer,
-    Kind::digital_illusions,
-    Kind::promizer_10c,
-    Kind::promizer_18a,
-    Kind::startrekker_packer,
-    Kind::propacker_10,
-    Kind::propacker_21,
-    Kind::propacker_30,
-    Kind::tracker_packer_1,
-    Kind::tracker_packer_2,
-    Kind::tracker_packer_3,
-    Kind::hornet_packer,
-    Kind::wanton_packer,
-    Kind::prorunner_1,
-    Kind::unic_tracker,
-    Kind::chiptracker,
-    Kind::eureka_packer,
-    Kind::ac1d_packer,
-    Kind::kefrens_sound_machine,
-    Kind::fc_m_packer,
-    Kind::novotrade_packer,
-    Kind::fuzzac_packer,
-    Kind::skyt_packer,
-    Kind::slamtilt,
-    Kind::prorunner_2,
-    Kind::module_protector,
-    Kind::module_protector_unmarked,
-    Kind::heatseeker,
-    Kind::the_dark_demon,
-    Kind::xann_packer,
-    Kind::zen_packer,
-    Kind::titanics_player,
-    Kind::game_music_creator,
-    Kind::noisepacker_1,
-    Kind::noisepacker_2,
+    Kind::the_player_4,       Kind::the_player_50,
+    Kind::the_player_60,      Kind::the_player_61,
+    Kind::pha_packer,         Kind::digital_illusions,
+    Kind::promizer_10c,       Kind::promizer_18a,
+    Kind::startrekker_packer, Kind::propacker_10,
+    Kind::propacker_21,       Kind::propacker_30,
+    Kind::tracker_packer_1,   Kind::tracker_packer_2,
+    Kind::tracker_packer_3,   Kind::hornet_packer,
+    Kind::wanton_packer,      Kind::prorunner_1,
+    Kind::unic_tracker,       Kind::unic_tracker_2,
+    Kind::chiptracker,        Kind::eureka_packer,
+    Kind::ac1d_packer,        Kind::kefrens_sound_machine,
+    Kind::fc_m_packer,        Kind::novotrade_packer,
+    Kind::fuzzac_packer,      Kind::skyt_packer,
+    Kind::slamtilt,           Kind::prorunner_2,
+    Kind::module_protector,   Kind::module_protector_unmarked,
+    Kind::heatseeker,         Kind::the_dark_demon,
+    Kind::xann_packer,        Kind::zen_packer,
+    Kind::titanics_player,    Kind::game_music_creator,
+    Kind::noisepacker_1,      Kind::noisepacker_2,
     Kind::noisepacker_3,
 };
 
@@ -77,6 +58,8 @@ TEST(Packers, NamesWhereThePackerKeepsThem) {
     EXPECT_EQ(left_cell(*hornet, 0), number_prefix(1) + "bass");
     auto chip = examine_bytes(pi::chiptracker("chip tune", "chip").data);
     EXPECT_EQ(left_cell(*chip, 0), number_prefix(1) + "chip");
+    auto unic2 = examine_bytes(pi::unic_tracker_2("strings").data);
+    EXPECT_EQ(left_cell(*unic2, 0), number_prefix(1) + "strings");
     auto fuzzac = examine_bytes(pi::fuzzac_packer("steel drum").data);
     EXPECT_EQ(left_cell(*fuzzac, 0), number_prefix(1) + "steel drum");
     auto p61 = examine_bytes(pi::the_player(pi::Player::p61).data);
@@ -139,6 +122,8 @@ TEST(Packers, TablesThatDoNotHoldAreNotTaken) {
          Kind::eureka_packer},
         {"the tag of Protracker", Bytes(pi::unic_tracker("u", "s")).text(1080, "M.K."),
          Kind::unic_tracker},
+        {"sample number past the samples", with(pi::unic_tracker_2("s"), 1062, 0x20),
+         Kind::unic_tracker_2},
         {"no period", Bytes(pi::module_protector(false)).u16be(378, 0x0010),
          Kind::module_protector_unmarked},
         {"sample of another offset", Bytes(pi::the_dark_demon()).u32be(130, 500),

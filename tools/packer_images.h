@@ -135,6 +135,17 @@ inline ByteImage unic_tracker(std::string_view title, std::string_view sample) {
     return m.u32be(1080, 0).reserve(1084 + 768 + 16);
 }
 
+// Unic Tracker 2: the records from the start with 20-byte names, the
+// position count at 930, the patterns at 1060, among which lies a tag
+// that is not zero.
+inline ByteImage unic_tracker_2(std::string_view sample) {
+    ByteImage m;
+    for (size_t i = 0; i < samples; ++i) m.u16be(i * 30 + 28, 1);
+    m.text(0, sample).u16be(22, sample_words).u8(25, 64);
+    m.u8(930, 1).u32be(1080, 1);
+    return m.reserve(1060 + 768 + 16);
+}
+
 inline ByteImage chiptracker(std::string_view title, std::string_view sample) {
     ByteImage m;
     protracker_header(m, title, sample, 22);
@@ -301,6 +312,7 @@ inline std::vector<std::pair<std::string, ByteImage>> all_forms() {
         {"demo.wn", tagged_protracker("WN", "wanton tune", "lead")},
         {"demo.pru1", tagged_protracker("SNT.", "runner tune", "snare")},
         {"demo.unic", unic_tracker("unic tune", "pad")},
+        {"demo.unic2", unic_tracker_2("strings")},
         {"game.kris", chiptracker("chip tune", "chip")},
         {"club.eu", eureka_packer("eureka tune", "kick")},
         {"intro.ac1d", ac1d_packer()},

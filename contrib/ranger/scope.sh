@@ -9,7 +9,7 @@ FILE_PATH=$1 PV_WIDTH=$2 PV_HEIGHT=$3
 FILE_EXTENSION_LOWER=$(printf '%s' "${FILE_PATH##*.}" | tr '[:upper:]' '[:lower:]')
 
 case $FILE_EXTENSION_LOWER in
-669|ac1d|ahx|amd|ams|arch|coco|crb|dfm|di|dmf|emod|eu|far|fcm|fnk|fuz|gmc|hrt|hvl|it|kris|ksm|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp|mp1|mp2|mp3|mpa|mtm|musx|np|np1|np2|np3|nst|ntp|okt|okta|p40|p41|p4x|p50|p60|p61|pac|pha|plm|pm|pmz|pp10|pp21|pp30|pru1|pru2|ptm|qc|rad|rtm|s3m|sa2|sb2|skyt|stim|stk|stm|stp|stx|tdd|thx|tit|tp1|tp2|tp3|ult|uni|unic|wav|wn|wow|xann|xm|xt|zen)
+669|ac1d|ahx|amd|ams|arch|coco|crb|dfm|di|dmf|emod|eu|far|fcm|fnk|fuz|gmc|hrt|hvl|it|kris|ksm|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp|mp1|mp2|mp3|mpa|mtm|musx|np|np1|np2|np3|nst|ntp|okt|okta|p40|p41|p4x|p50|p60|p61|pac|pha|plm|pm|pmz|pp10|pp21|pp30|pru1|pru2|ptm|qc|rad|rtm|s3m|sa2|sb2|skyt|stim|stk|stm|stp|stx|tdd|thx|tit|tp1|tp2|tp3|ult|uni|unic|unic2|wav|wn|wow|xann|xm|xt|zen)
     # The report follows the pane's size, so it is made again on a resize.
     sondrix-preview "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
     ;;
