@@ -52,10 +52,9 @@ bool detect_prorunner_1(const Probe& probe) {
 
 // Unic Tracker: the samples' finetunes are words, the patterns three
 // bytes a note, right behind the tag (or the position list, where the
-// tag is left out).
-
-// Unic Tracker 2 keeps the records from the start, without the song name
-// and with 20-byte sample names, and checks them less.
+// tag is left out). Unic Tracker 2 keeps the records from the start,
+// without the song name and with 20-byte sample names, and checks them
+// less.
 enum class Unic { one, two };
 
 int unic_samples(const PackedBytes& b, size_t first, Unic version) {
