@@ -1,11 +1,19 @@
 #include "driver/examine.h"
 
+#include "driver/decoded.h"
 #include "formats/detect.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/playing_time.h"
 
 namespace sondrix {
+
+void decode_coded_part(OpenFile& file, const Format& format) {
+    if (format.coded == nothing_coded) return;
+    Probe probe(file.handle);
+    if (std::optional<CodedPart> part = format.coded(probe))
+        file.read_decoded(decode_coded_part(file.handle, *part));
+}
 
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
     locator = MessageLocator{};

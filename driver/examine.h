@@ -12,6 +12,7 @@
 #include "driver/file_ports.h"
 #include "formats/byte_source.h"
 #include "formats/detect.h"
+#include "formats/format.h"
 #include "formats/message.h"
 #include "formats/reader.h"
 #include "viewer/viewer_answer.h"
@@ -31,7 +32,21 @@ struct OpenFile {
     Reader stream;
     // A member of an archive is hashed as it streams out of the archive.
     std::function<ContentHash()> streamed_hash;
+    // Bytes decoded from the file (a coded header, a packed module), which
+    // both readers read in the file's place; the file's size stays its own.
+    std::unique_ptr<ByteSource> decoded;
+    PackedKind unpacked_from = PackedKind::none;
+
+    void read_decoded(std::unique_ptr<ByteSource> bytes) {
+        decoded = std::move(bytes);
+        handle = Reader(*decoded);
+        stream = Reader(*decoded);
+    }
 };
+
+// For a format that keeps part of its file coded: the readers read it
+// decoded from here on.
+void decode_coded_part(OpenFile& file, const Format& format);
 
 // The MD5 of the whole file being examined.
 ContentHash content_hash_of(OpenFile& file);

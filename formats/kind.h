@@ -62,6 +62,9 @@ enum class Kind : uint8_t {
     asylum_amf = 46,
     epic_psm16 = 47,
     dsik_dsm = 48,
+    // Formats whose headers are coded.
+    j2b = 75,
+    mo3 = 76,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -1,0 +1,133 @@
+// The decoded and packed formats over the second corpus, against
+// libopenmpt's reading (ORACLE.jsonl): of the files it reads, how many are
+// identified, with the song name and the names equal, the channels equal
+// and the playing time within max(1 s, 1 %). Fuzzed files must only
+// examine without fault.
+#include <cmath>
+#include <cstdio>
+
+#include "formats/charset.h"
+#include "tests/format_fixtures.h"
+
+namespace sondrix {
+extern const Format j2b_format;
+}
+
+namespace sondrix::test {
+namespace {
+
+// What Sondrix read of one file, decoded to UTF-8 as the oracle is.
+struct Reading {
+    bool identified = false;
+    std::string title;
+    int channels = 0;
+    std::vector<std::string> instruments;
+    std::vector<std::string> samples;
+    std::optional<double> seconds;
+};
+
+// Control bytes stay as they are, as the reference keeps them; names are
+// cut to the 31 characters the reference keeps of a name.
+std::string utf8(const std::string& text, TextCharset charset, size_t most = 31) {
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < most; ++i) {
+        if (static_cast<uint8_t>(text[i]) < 0x20)
+            out += text[i];
+        else
+            append_decoded(out, text.substr(i, 1), charset);
+    }
+    return trimmed(out);
+}
+
+Reading reading_of(const FormatExamined& e) {
+    Reading r;
+    const TextCharset cs = e.info.current_descriptor.charset;
+    r.identified = e.detected;
+    r.title = utf8(e.info.song_name, cs, sizeof e.info.song_name);
+    r.channels = e.info.current_descriptor.channel_count;
+    for (const ListedInstrument& i : e.info.names.instruments) {
+        r.instruments.push_back(utf8(i.name.text, cs));
+        for (const ListedName& s : i.samples) r.samples.push_back(utf8(s.text, cs));
+    }
+    for (const ListedName& s : e.info.names.samples) r.samples.push_back(utf8(s.text, cs));
+    if (e.time && e.time->available()) r.seconds = e.time->seconds;
+    return r;
+}
+
+std::string oracle_text(const nlohmann::json& o, const char* key) {
+    return o.contains(key) && o[key].is_string() ? trimmed(o[key].get<std::string>()) : "";
+}
+
+std::vector<std::string> oracle_names(const nlohmann::json& o, const char* key) {
+    std::vector<std::string> names;
+    if (o.contains(key))
+        for (const auto& n : o[key])
+            names.push_back(n.is_string() ? trimmed(n.get<std::string>()) : "");
+    return names;
+}
+
+struct Tally {
+    int files = 0;
+    int identified = 0;
+    int names = 0;
+    int channels = 0;
+    int timed = 0;
+};
+
+// Compares the files of one format id; prints its row.
+Tally cross_check(const Corpus2& c, const char* format_id,
+                  const std::function<Reading(const std::vector<uint8_t>&)>& read) {
+    Tally t;
+    for (const std::string& path : c.files_of(format_id)) {
+        std::vector<uint8_t> bytes = read_file(c.dir + "/" + path);
+        Reading r = read(bytes); // every file, read or not, examines without fault
+        const nlohmann::json& o = c.oracle.at(path);
+        if (!o["ok"].is_boolean() || !o["ok"].get<bool>()) continue;
+        ++t.files;
+        if (!r.identified) {
+            std::printf("  %s: not identified\n", path.c_str());
+            continue;
+        }
+        ++t.identified;
+        bool names = r.title == oracle_text(o, "title") &&
+                     r.samples == oracle_names(o, "sample_names") &&
+                     r.instruments == oracle_names(o, "instrument_names");
+        t.names += names;
+        t.channels += r.channels == o.value("num_channels", -1);
+        double reference = o.value("duration_s", 0.0);
+        bool timed =
+            r.seconds && std::fabs(*r.seconds - reference) <= std::max(1.0, reference / 100);
+        t.timed += timed;
+        if (!names && std::getenv("SONDRIX_SHOW_NAMES") != nullptr) {
+            for (const std::string& n : r.instruments) std::printf("    i [%s]\n", n.c_str());
+            for (const std::string& n : r.samples) std::printf("    s [%s]\n", n.c_str());
+            std::printf("    %s\n", o.dump().substr(0, 1500).c_str());
+        }
+        if (!names || !timed || r.channels != o.value("num_channels", -1))
+            std::printf("  %s:%s%s%s\n", path.c_str(), names ? "" : " names differ",
+                        r.channels != o.value("num_channels", -1) ? " channels differ" : "",
+                        timed ? "" : " time differs");
+        if (!timed)
+            std::printf("    %.2f s, reference %.2f s\n", r.seconds.value_or(-1), reference);
+    }
+    std::printf("%-8s files %3d  identified %3d  names %3d  channels %3d  time %3d\n", format_id,
+                t.files, t.identified, t.names, t.channels, t.timed);
+    return t;
+}
+
+void expect_thresholds(const Tally& t) {
+    EXPECT_GE(t.identified * 100, t.files * 95);
+    EXPECT_GE(t.names * 100, t.files * 95);
+    EXPECT_GE(t.channels * 100, t.files * 90);
+    EXPECT_GE(t.timed * 100, t.files * 90);
+}
+
+TEST(PackedCorpus, J2bAgreesWithTheReference) {
+    SONDRIX_REQUIRE_CORPUS2(c);
+    expect_thresholds(cross_check(c, "j2b", [](const std::vector<uint8_t>& bytes) {
+        return reading_of(*examine_with(j2b_format, bytes));
+    }));
+}
+
+} // namespace
+} // namespace sondrix::test
