@@ -1,6 +1,7 @@
 #include "driver/examine.h"
 
 #include "driver/decoded.h"
+#include "driver/unpack.h"
 #include "formats/detect.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
@@ -15,12 +16,24 @@ void decode_coded_part(OpenFile& file, const Format& format) {
         file.read_decoded(decode_coded_part(file.handle, *part));
 }
 
-Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator,
+                             bool unpack) {
     locator = MessageLocator{};
     info.reset();
     info.file_size = file.handle.size();
 
     Identification found = identify(file.handle);
+    if (!found.kind && unpack) {
+        PackedKind packer = packer_of(found, file.handle);
+        if (packer != PackedKind::none) {
+            if (std::unique_ptr<ByteSource> module = unpack_module(file.handle, packer)) {
+                file.read_decoded(std::move(module));
+                file.unpacked_from = packer;
+                found = identify(file.handle);
+            }
+            if (!found.kind) found.packed = packer;
+        }
+    }
     if (!found.kind) return found;
     read_module(*found.kind, file.stream, file.handle, info, locator);
     if (info.facts_wanted) read_module_facts(*found.kind, file.stream, info, info.facts);
@@ -41,7 +54,7 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         OpenFile open(std::move(file.source));
         open.streamed_hash = std::move(file.streamed_hash);
         MessageLocator locator;
-        outcome.found = identify_file(open, info, locator);
+        outcome.found = identify_file(open, info, locator, options.unpack);
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;

@@ -52,8 +52,10 @@ void decode_coded_part(OpenFile& file, const Format& format);
 ContentHash content_hash_of(OpenFile& file);
 
 // Steps up to the name reader, and the module facts when the record wants
-// them. For a file of a kind the record is filled.
-Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
+// them. For a file of a kind the record is filled. With unpack, a packed module is examined as the module it holds, read
+// from file.decoded; one that does not unpack stays a packed module.
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator,
+                             bool unpack = false);
 
 // A file on its way in: its bytes, the name the user sees, and how to
 // remove it (none for what cannot be removed on its own, such as a member
@@ -118,6 +120,8 @@ struct ExamineOptions {
     // With -r in the report: the folder of the file on disk, which its
     // report and notices name it with.
     std::string folder;
+    // A module packed as a whole is unpacked and examined as what it holds.
+    bool unpack = false;
     // Where a file of neither a kind nor a packer goes: its members are
     // examined, when it is an archive.
     ContentsWalk* contents = nullptr;

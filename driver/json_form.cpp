@@ -23,7 +23,14 @@ std::string_view id_of(const std::string_view (&ids)[N], Enum e) {
 }
 
 std::string_view packer_id(PackedKind packer) {
-    return packer == PackedKind::powerpacker ? "powerpacker" : "music_module_compressor";
+    switch (packer) {
+    case PackedKind::powerpacker:
+        return "powerpacker";
+    case PackedKind::xpk_sqsh:
+        return "xpk_sqsh";
+    default:
+        return "music_module_compressor";
+    }
 }
 
 // A count whose 0 means "not given".
@@ -146,6 +153,7 @@ void id3(JsonWriter& w, const Id3Tag& tag) {
 void identified(JsonWriter& w, const CatalogueEntry& e) {
     w.member("kind", kind_number(*e.kind));
     w.member("kind_id", kind_id(*e.kind));
+    if (e.packer != PackedKind::none) w.member("packer", packer_id(e.packer));
     w.member("type", e.type_name);
     w.member("charset", charset_id(e.charset));
     w.member("song_name", e.song_name);

@@ -143,6 +143,7 @@ std::string error_text(const CatalogueEntry& e) {
         return "not supported";
     case CatalogueError::packed:
         return e.packer == PackedKind::powerpacker ? "packed (PowerPacker)"
+               : e.packer == PackedKind::xpk_sqsh  ? "packed (XPK SQSH)"
                                                    : "packed (Music Module Compressor)";
     case CatalogueError::io:
         return "error: " + e.error_text;

@@ -68,7 +68,9 @@ enum class Kind : uint8_t {
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.
-enum class PackedKind : uint8_t { none, powerpacker, music_module_compressor };
+// The classic report names the first two; XPK's SQSH is found only where
+// packed modules are unpacked.
+enum class PackedKind : uint8_t { none, powerpacker, music_module_compressor, xpk_sqsh };
 
 // The kind's number in listings; numbers are stable and never reused.
 constexpr int kind_number(Kind kind) {

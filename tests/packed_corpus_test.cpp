@@ -8,6 +8,7 @@
 
 #include "formats/charset.h"
 #include "tests/format_fixtures.h"
+#include "tests/song_fixtures.h"
 
 namespace sondrix {
 extern const Format j2b_format;
@@ -39,19 +40,30 @@ std::string utf8(const std::string& text, TextCharset charset, size_t most = 31)
     return trimmed(out);
 }
 
-Reading reading_of(const FormatExamined& e) {
+Reading reading_of(bool identified, const ModuleInfo& info, std::optional<PlayingTime> time) {
     Reading r;
-    const TextCharset cs = e.info.current_descriptor.charset;
-    r.identified = e.detected;
-    r.title = utf8(e.info.song_name, cs, sizeof e.info.song_name);
-    r.channels = e.info.current_descriptor.channel_count;
-    for (const ListedInstrument& i : e.info.names.instruments) {
+    const TextCharset cs = info.current_descriptor.charset;
+    r.identified = identified;
+    r.title = utf8(info.song_name, cs, sizeof info.song_name);
+    r.channels = info.current_descriptor.channel_count;
+    for (const ListedInstrument& i : info.names.instruments) {
         r.instruments.push_back(utf8(i.name.text, cs));
         for (const ListedName& s : i.samples) r.samples.push_back(utf8(s.text, cs));
     }
-    for (const ListedName& s : e.info.names.samples) r.samples.push_back(utf8(s.text, cs));
-    if (e.time && e.time->available()) r.seconds = e.time->seconds;
+    for (const ListedName& s : info.names.samples) r.samples.push_back(utf8(s.text, cs));
+    if (time && time->available()) r.seconds = time->seconds;
     return r;
+}
+
+Reading reading_of(const FormatExamined& e) {
+    return reading_of(e.detected, e.info, e.time);
+}
+
+// A packed module, as the catalogue forms examine it.
+Reading unpacked_reading(const std::vector<uint8_t>& bytes) {
+    auto e = examine_bytes(bytes, "packed", true);
+    return reading_of(e->kind && e->unpacked_from != PackedKind::none, e->info,
+                      time_of(bytes, true));
 }
 
 std::string oracle_text(const nlohmann::json& o, const char* key) {
@@ -127,6 +139,20 @@ TEST(PackedCorpus, J2bAgreesWithTheReference) {
     expect_thresholds(cross_check(c, "j2b", [](const std::vector<uint8_t>& bytes) {
         return reading_of(*examine_with(j2b_format, bytes));
     }));
+}
+
+TEST(PackedCorpus, PackedModulesAgreeWithTheReference) {
+    SONDRIX_REQUIRE_CORPUS2(c);
+    Tally all;
+    for (const char* id : {"pp20", "mmcmp"}) {
+        Tally t = cross_check(c, id, unpacked_reading);
+        all.files += t.files;
+        all.identified += t.identified;
+        all.names += t.names;
+        all.channels += t.channels;
+        all.timed += t.timed;
+    }
+    expect_thresholds(all);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ using Bytes = ByteImage;
 struct Examined {
     std::optional<Kind> kind;             // none: not recognised
     PackedKind packed = PackedKind::none; // for a file of no kind
+    PackedKind unpacked_from = PackedKind::none;
     ModuleInfo info;
     MessageLocator locator;
     std::string report;               // main part, and the message part when there is one
@@ -57,8 +58,9 @@ struct Examined {
 
 // Identifies the bytes, runs handler and name reader and builds the console
 // report, as a console run does for one file named file_name.
+// With unpack, a packed module is examined as what it holds.
 std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes,
-                                        const char* file_name = "test.mod");
+                                        const char* file_name = "test.mod", bool unpack = false);
 
 // Cells of a name row, for short assertions.
 inline std::string left_cell(const Examined& e, int row) {
