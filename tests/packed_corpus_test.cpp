@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "formats/charset.h"
+#include "formats/unreal_package.h"
 #include "tests/format_fixtures.h"
 #include "tests/song_fixtures.h"
 
@@ -153,6 +154,27 @@ TEST(PackedCorpus, PackedModulesAgreeWithTheReference) {
         all.timed += t.timed;
     }
     expect_thresholds(all);
+}
+
+// No reference reads the corpus's packages: the five of the Unreal
+// Tournament server are stubs whose music objects hold no module, and the
+// two fuzzed ones must only be read within bounds.
+TEST(PackedCorpus, UnrealPackagesOfTheServerAreStubs) {
+    SONDRIX_REQUIRE_CORPUS2(c);
+    int stubs = 0;
+    for (const std::string& path : c.files_of("umx")) {
+        std::vector<uint8_t> bytes = read_file(c.dir + "/" + path);
+        MemorySource source(bytes);
+        Reader file(source);
+        std::optional<std::vector<PackageMusic>> music = read_package_music(file);
+        if (path.rfind("ut-server/", 0) != 0) continue;
+        ASSERT_TRUE(music) << path;
+        EXPECT_EQ(music->size(), 1u) << path;
+        stubs += std::all_of(music->begin(), music->end(),
+                             [](const PackageMusic& m) { return !m.offset; });
+    }
+    std::printf("umx      stubs %d\n", stubs);
+    EXPECT_EQ(stubs, 5);
 }
 
 } // namespace
