@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driver/archive.h"
+#include "driver/unpack.h"
 
 namespace sondrix {
 
@@ -12,6 +13,14 @@ namespace {
 
 // Coded bytes handed to zlib at a time.
 constexpr size_t inflate_chunk = 16 << 10;
+
+void append(Decoded& to, Decoded part) {
+    if (to.bytes.empty())
+        to.bytes = std::move(part.bytes);
+    else
+        to.bytes.insert(to.bytes.end(), part.bytes.begin(), part.bytes.end());
+    to.cut = part.cut;
+}
 
 } // namespace
 
@@ -58,9 +67,16 @@ std::unique_ptr<ByteSource> decode_coded_part(Reader& file, const CodedPart& par
     uint64_t length = std::min(part.length, in_file);
     uint64_t limit = std::min(part.decoded_size, decoded_bound(length));
     Decoded decoded;
+    if (part.after_head) {
+        decoded.bytes.resize(static_cast<size_t>(std::min(part.offset, file.size())));
+        file.read_at(0, decoded.bytes.data(), decoded.bytes.size());
+    }
     switch (part.coding) {
     case Coding::deflate:
-        decoded = inflate_part(file, part.offset, length, limit);
+        append(decoded, inflate_part(file, part.offset, length, limit));
+        break;
+    case Coding::mo3_lz:
+        append(decoded, {unpack_mo3_music(file, part.offset, length, limit), false});
         break;
     }
     return std::make_unique<MemorySource>(std::move(decoded.bytes));

@@ -63,6 +63,7 @@ using FactsReader = void (*)(Reader& stream, const ModuleInfo& info, ModuleFacts
 // decoder read only once they are decoded.
 enum class Coding : uint8_t {
     deflate, // a zlib stream
+    mo3_lz,  // MO3's own LZ scheme for its music header
 };
 
 // The coded part of a file: where it lies and what the file says it decodes
@@ -72,6 +73,9 @@ struct CodedPart {
     uint64_t offset;
     uint64_t length;
     uint64_t decoded_size;
+    // The decoded bytes follow the file's first offset bytes, for a handler
+    // that reads the file's own header as well.
+    bool after_head = false;
 };
 
 // Where a file's coded part lies; none for a file read as it is stored.

@@ -13,7 +13,8 @@
 
 namespace sondrix {
 extern const Format j2b_format;
-}
+extern const Format mo3_format;
+} // namespace sondrix
 
 namespace sondrix::test {
 namespace {
@@ -140,6 +141,14 @@ TEST(PackedCorpus, J2bAgreesWithTheReference) {
     expect_thresholds(cross_check(c, "j2b", [](const std::vector<uint8_t>& bytes) {
         return reading_of(*examine_with(j2b_format, bytes));
     }));
+}
+
+TEST(PackedCorpus, Mo3AgreesWithTheReference) {
+    SONDRIX_REQUIRE_CORPUS2(c);
+    Tally t = cross_check(c, "mo3", [](const std::vector<uint8_t>& bytes) {
+        return reading_of(*examine_with(mo3_format, bytes));
+    });
+    expect_thresholds(t);
 }
 
 TEST(PackedCorpus, PackedModulesAgreeWithTheReference) {
