@@ -35,6 +35,7 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
         }
     }
     if (!found.kind) return found;
+    decode_coded_part(file, *found.format);
     read_module(*found.kind, file.stream, file.handle, info, locator);
     if (info.facts_wanted) read_module_facts(*found.kind, file.stream, info, info.facts);
     return found;

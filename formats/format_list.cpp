@@ -36,6 +36,8 @@ extern const Format epic_psm_format;
 extern const Format asylum_amf_format;
 extern const Format epic_psm16_format;
 extern const Format dsik_dsm_format;
+extern const Format j2b_format;
+extern const Format mo3_format;
 
 namespace {
 
@@ -82,6 +84,8 @@ constexpr std::array detection_order = {
     &megatracker_format,
     &quadra_composer_format,
     &archimedes_tracker_format,
+    // "MUSE" and its 4-byte mark, or "RIFF" with "AMFF" or "AM  " at 8.
+    &j2b_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
@@ -100,6 +104,9 @@ constexpr std::array detection_order = {
     &stmik_format,
     &soundtracker_format,
     &poly_tracker_format,
+    // "MO3", a version byte and a size: three letters that a Soundtracker's
+    // song name could spell, so after every classic test.
+    &mo3_format,
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,

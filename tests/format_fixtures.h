@@ -1,5 +1,4 @@
-// A format's record run over bytes as the examination runs it: detection,
-// the coded part decoded, handler and name reader, the song walked; and
+// A file examined as a run examines it, with its song walked; and
 // libopenmpt's reading of the second corpus (ORACLE.jsonl) to compare with.
 #pragma once
 
@@ -8,32 +7,27 @@
 #include <map>
 
 #include "formats/format.h"
-#include "formats/names.h"
+#include "tests/song_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
 
 struct FormatExamined {
-    bool detected = false;
-    ModuleInfo info;
-    MessageLocator locator;
+    bool detected = false; // identified as the format expected
+    std::unique_ptr<Examined> examined;
+    ModuleInfo& info;
+    MessageLocator& locator;
     std::optional<PlayingTime> time; // when the record decodes songs
+
+    explicit FormatExamined(std::unique_ptr<Examined> e)
+        : examined(std::move(e)), info(examined->info), locator(examined->locator) {}
 };
 
 inline std::unique_ptr<FormatExamined> examine_with(const Format& format,
                                                     const std::vector<uint8_t>& bytes) {
-    auto e = std::make_unique<FormatExamined>();
-    OpenFile file(std::make_unique<MemorySource>(bytes));
-    e->detected = format.detect(Probe(file.handle));
-    e->info.reset();
-    e->info.file_size = file.handle.size();
-    decode_coded_part(file, format);
-    e->info.current_descriptor = format.descriptor;
-    lay_out_names(file.handle, format.read(file.stream, e->info, e->locator), e->info);
-    if (format.decode_song != no_song_decoder) {
-        std::optional<Song> song = format.decode_song(file.stream, e->info);
-        e->time = song ? walk_song(*song) : PlayingTime{};
-    }
+    auto e = std::make_unique<FormatExamined>(examine_bytes(bytes));
+    e->detected = e->examined->kind == format.kind;
+    if (format.decode_song != no_song_decoder) e->time = time_of(bytes);
     return e;
 }
 

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <cstring>
+
+#include "driver/unpack.h"
 #include "formats/charset.h"
 #include "formats/unreal_package.h"
 #include "tests/format_fixtures.h"
@@ -163,6 +166,32 @@ TEST(PackedCorpus, PackedModulesAgreeWithTheReference) {
         all.timed += t.timed;
     }
     expect_thresholds(all);
+}
+
+// The corpus's XPK files hold ProWizard formats that no reference reads
+// whole; an XPK header keeps the first 16 unpacked bytes, and its length.
+TEST(PackedCorpus, XpkSqshUnpacksToWhatItsHeaderSays) {
+    SONDRIX_REQUIRE_CORPUS2(c);
+    int whole = 0;
+    int files = 0;
+    for (const auto& [path, id] : c.format_of) {
+        std::vector<uint8_t> bytes = read_file(c.dir + "/" + path);
+        if (bytes.size() < 36 || std::memcmp(bytes.data(), "XPKF", 4) != 0 ||
+            std::memcmp(bytes.data() + 8, "SQSH", 4) != 0)
+            continue;
+        ++files;
+        MemorySource source(bytes);
+        Reader file(source);
+        Unpacked out = unpack_xpk_sqsh(file, 16 << 20);
+        const uint32_t length = get_u32be(bytes.data() + 12);
+        if (out && out->size() == length && out->size() >= 16 &&
+            std::equal(out->begin(), out->begin() + 16, bytes.begin() + 16))
+            ++whole;
+        else
+            std::printf("  %s: not unpacked whole\n", path.c_str());
+    }
+    std::printf("xpk      files %d  unpacked %d\n", files, whole);
+    EXPECT_EQ(whole, files);
 }
 
 // No reference reads the corpus's packages: the five of the Unreal

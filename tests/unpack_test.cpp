@@ -75,6 +75,7 @@ Bytes xpk_sqsh(const std::vector<uint8_t>& module, size_t packed_count) {
             // length 2 ("0" and "0"), an 8-bit offset ("00"), 5 back = 4.
             b.put(0, 2).put(0, 1).put(0, 1).put(0, 2).put(4, 8);
             i += 1;
+            value = module[i]; // the deltas go on from the last byte copied
             continue;
         }
         b.put(runs < 8 ? 0 : 1, 1).put(static_cast<uint8_t>(value - module[i]), 8);
