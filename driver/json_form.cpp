@@ -3,6 +3,7 @@
 #include "driver/catalogue_entry.h"
 #include "driver/json_facts.h"
 #include "driver/json_writer.h"
+#include "driver/unpack.h"
 #include "formats/mpeg_audio.h"
 
 namespace sondrix {
@@ -20,17 +21,6 @@ template <size_t N, typename Enum>
 std::string_view id_of(const std::string_view (&ids)[N], Enum e) {
     auto i = static_cast<size_t>(e);
     return i < N ? ids[i] : std::string_view();
-}
-
-std::string_view packer_id(PackedKind packer) {
-    switch (packer) {
-    case PackedKind::powerpacker:
-        return "powerpacker";
-    case PackedKind::xpk_sqsh:
-        return "xpk_sqsh";
-    default:
-        return "music_module_compressor";
-    }
 }
 
 // A count whose 0 means "not given".

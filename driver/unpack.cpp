@@ -17,11 +17,41 @@ bool is_xpk_sqsh(Reader& file) {
            file.size() >= xpk_header_size;
 }
 
+struct PackerNames {
+    PackedKind packer;
+    std::string_view id;
+    std::string_view name;
+};
+constexpr PackerNames packer_names[] = {
+    {PackedKind::powerpacker, "powerpacker", "PowerPacker"},
+    {PackedKind::music_module_compressor, "music_module_compressor", "Music Module Compressor"},
+    {PackedKind::xpk_sqsh, "xpk_sqsh", "XPK SQSH"},
+    {PackedKind::stonecracker, "stonecracker", "StoneCracker 4.04"},
+};
+
+const PackerNames& names_of(PackedKind packer) {
+    for (const PackerNames& n : packer_names)
+        if (n.packer == packer) return n;
+    return packer_names[0];
+}
+
 } // namespace
+
+std::string_view packer_id(PackedKind packer) {
+    return names_of(packer).id;
+}
+
+std::string_view packer_name(PackedKind packer) {
+    return names_of(packer).name;
+}
 
 PackedKind packer_of(const Identification& found, Reader& file) {
     if (found.packed != PackedKind::none) return found.packed;
-    return is_xpk_sqsh(file) ? PackedKind::xpk_sqsh : PackedKind::none;
+    if (is_xpk_sqsh(file)) return PackedKind::xpk_sqsh;
+    char mark[4];
+    if (file.read_at(0, mark, sizeof mark) == sizeof mark && std::string_view(mark, 4) == "S404")
+        return PackedKind::stonecracker;
+    return PackedKind::none;
 }
 
 std::unique_ptr<ByteSource> unpack_module(Reader& file, PackedKind packer) {
@@ -36,6 +66,9 @@ std::unique_ptr<ByteSource> unpack_module(Reader& file, PackedKind packer) {
         break;
     case PackedKind::xpk_sqsh:
         bytes = unpack_xpk_sqsh(file, limit);
+        break;
+    case PackedKind::stonecracker:
+        bytes = unpack_stonecracker(file, limit);
         break;
     case PackedKind::none:
         break;

@@ -68,9 +68,15 @@ enum class Kind : uint8_t {
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.
-// The classic report names the first two; XPK's SQSH is found only where
-// packed modules are unpacked.
-enum class PackedKind : uint8_t { none, powerpacker, music_module_compressor, xpk_sqsh };
+// The classic report names the first two; XPK's SQSH and StoneCracker 4.04
+// are found only where packed modules are unpacked.
+enum class PackedKind : uint8_t {
+    none,
+    powerpacker,
+    music_module_compressor,
+    xpk_sqsh,
+    stonecracker,
+};
 
 // The kind's number in listings; numbers are stable and never reused.
 constexpr int kind_number(Kind kind) {

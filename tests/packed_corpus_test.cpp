@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <cstring>
+#include <sstream>
 
 #include "driver/unpack.h"
 #include "formats/charset.h"
@@ -192,6 +193,46 @@ TEST(PackedCorpus, XpkSqshUnpacksToWhatItsHeaderSays) {
     }
     std::printf("xpk      files %d  unpacked %d\n", files, whole);
     EXPECT_EQ(whole, files);
+}
+
+// libopenmpt does not read StoneCracker 4.04; libxmp (XMP.txt) does: its
+// channels, module length and duration.
+TEST(PackedCorpus, StoneCrackerAgreesWithLibxmp) {
+    SONDRIX_REQUIRE_CORPUS2(c);
+    std::istringstream xmp(read_text(c.dir + "/XMP.txt"));
+    std::map<std::string, std::map<std::string, std::string>> said; // file -> field -> value
+    std::string file;
+    for (std::string line; std::getline(xmp, line);) {
+        if (line.rfind("=== ", 0) == 0) file = line.substr(4);
+        size_t colon = line.find(": ");
+        if (!file.empty() && colon != std::string::npos && line[0] != ' ')
+            said[file][trimmed(line.substr(0, colon))] = line.substr(colon + 2);
+    }
+    int files = 0;
+    int agreed = 0;
+    for (const std::string& path : c.files_of("s404")) {
+        const auto& x = said[path];
+        if (!x.count("Duration") || !x.count("Channels") || !x.count("Module length")) continue;
+        ++files;
+        std::vector<uint8_t> bytes = read_file(c.dir + "/" + path);
+        auto e = examine_bytes(bytes, "packed", true);
+        PlayingTime t = time_of(bytes, true);
+        unsigned minutes = 0;
+        unsigned seconds = 0;
+        std::sscanf(x.at("Duration").c_str(), "%umin%us", &minutes, &seconds);
+        const double reference = minutes * 60.0 + seconds;
+        const bool same =
+            e->kind && e->unpacked_from == PackedKind::stonecracker &&
+            std::to_string(e->info.current_descriptor.channel_count) ==
+                x.at("Channels").substr(0, x.at("Channels").find(' ')) &&
+            x.at("Module length")
+                    .rfind(std::to_string(e->info.current_descriptor.song_length) + " ", 0) == 0 &&
+            std::fabs(t.seconds - reference) <= std::max(1.0, reference / 100);
+        agreed += same;
+        if (!same) std::printf("  %s: %.2f s, libxmp %.0f s\n", path.c_str(), t.seconds, reference);
+    }
+    std::printf("s404     files %d  agreed %d\n", files, agreed);
+    EXPECT_GE(agreed * 100, files * 90);
 }
 
 // No reference reads the corpus's packages: the five of the Unreal

@@ -15,6 +15,7 @@
 
 #include "driver/examine.h"
 #include "driver/report.h"
+#include "driver/unpack.h"
 #include "formats/format.h"
 #include "formats/kind.h"
 #include "formats/module_facts.h"
@@ -27,9 +28,7 @@ inline void PrintTo(Kind kind, std::ostream* os) {
     *os << kind_id(kind);
 }
 inline void PrintTo(PackedKind packed, std::ostream* os) {
-    *os << (packed == PackedKind::none          ? "none"
-            : packed == PackedKind::powerpacker ? "powerpacker"
-                                                : "music_module_compressor");
+    *os << (packed == PackedKind::none ? "none" : packer_id(packed));
 }
 } // namespace sondrix
 

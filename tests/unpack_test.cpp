@@ -103,6 +103,36 @@ Bytes xpk_sqsh(const std::vector<uint8_t>& module, size_t packed_count) {
     return f.add(chunks);
 }
 
+// StoneCracker 4.04, written backwards from the module's end: literals
+// (a 0 bit and the byte) and, where the two bytes before are the two after
+// again, a copy of 2 from 2 on (code 0x190, then the distance's low bit).
+// The codes fill 16-bit words read from the end towards the start; the
+// first word is empty (no bits left in it).
+Bytes stonecracked(const std::vector<uint8_t>& module) {
+    BitList b;
+    for (size_t at = module.size(); at > 0;) {
+        if (at >= 2 && at + 1 < module.size() && module[at - 1] == module[at + 1] &&
+            module[at - 2] == module[at]) {
+            b.put(0x190, 9).put(1, 1);
+            at -= 2;
+            continue;
+        }
+        b.put(module[at - 1], 9);
+        --at;
+    }
+    const size_t words = (b.bits.size() + 15) / 16;
+    std::vector<uint8_t> data(2 * words + 4 + 2);
+    for (size_t k = 0; k < b.bits.size(); ++k) {
+        size_t word = words - 1 - k / 16; // the first read lies last
+        if (b.bits[k]) data[2 * word + (k % 16) / 8] |= static_cast<uint8_t>(0x80u >> (k % 8));
+    }
+    data[2 * words + 1] = 9; // the efficiency; then the first word, empty, and no bits left
+    Bytes f;
+    f.add("S404").add_u32be(0).add_u32be(static_cast<uint32_t>(module.size()));
+    f.add_u32be(static_cast<uint32_t>(2 * words + 4));
+    return f.add(data);
+}
+
 // A module whose copy in the XPK stream has bytes to copy: bytes 10 and 11
 // are bytes 5 and 6 again.
 std::vector<uint8_t> module_with_repeat() {
@@ -123,6 +153,7 @@ TEST(Unpack, EachPackerGivesTheModuleBack) {
         {"powerpacker", powerpacked(module), PackedKind::powerpacker},
         {"mmcmp", mmcmp(module), PackedKind::music_module_compressor},
         {"xpk", xpk_sqsh(module, 40), PackedKind::xpk_sqsh},
+        {"stonecracker", stonecracked(module), PackedKind::stonecracker},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -143,7 +174,9 @@ TEST(Unpack, EachPackerGivesTheModuleBack) {
         EXPECT_EQ(e->info.file_size, c.file.size());
         auto classic = examine_bytes(c.file.data, "packed.mod");
         EXPECT_FALSE(classic->kind);
-        EXPECT_EQ(classic->packed, c.packer == PackedKind::xpk_sqsh ? PackedKind::none : c.packer);
+        const bool classic_notice =
+            c.packer == PackedKind::powerpacker || c.packer == PackedKind::music_module_compressor;
+        EXPECT_EQ(classic->packed, classic_notice ? c.packer : PackedKind::none);
     }
 }
 
@@ -161,12 +194,15 @@ TEST(Unpack, BoundsHoldAgainstBombsAndLies) {
     mm_lie.u32le(14, 0xFFFFFFFF);
     Bytes xpk_lie = xpk_sqsh(module, 40);
     xpk_lie.u32be(12, 0xFFFFFFFF);
+    Bytes s404_lie = stonecracked(module);
+    s404_lie.u32be(8, 0xFFFFFFFF).u32be(12, 0xFFFFFFFF);
     Bytes xpk_chunk = xpk_sqsh(module, 40);
     xpk_chunk.u16be(36 + 4, 0xFFFF).u16be(36 + 6, 0xFFFF);
     for (auto [packed, packer] : {std::pair{&pp, PackedKind::powerpacker},
                                   {&bomb, PackedKind::music_module_compressor},
                                   {&mm_lie, PackedKind::music_module_compressor},
-                                  {&xpk_lie, PackedKind::xpk_sqsh}}) {
+                                  {&xpk_lie, PackedKind::xpk_sqsh},
+                                  {&s404_lie, PackedKind::stonecracker}}) {
         MemorySource source(packed->data);
         Reader file(source);
         EXPECT_EQ(unpack_module(file, packer), nullptr);
@@ -178,7 +214,8 @@ TEST(Unpack, BoundsHoldAgainstBombsAndLies) {
 
 TEST(Unpack, EveryPrefixAndCorruptionExaminesWithinBounds) {
     const std::vector<uint8_t> module = module_with_repeat();
-    for (const Bytes& file : {powerpacked(module), mmcmp(module), xpk_sqsh(module, 40)}) {
+    for (const Bytes& file :
+         {powerpacked(module), mmcmp(module), xpk_sqsh(module, 40), stonecracked(module)}) {
         for (size_t n : prefix_lengths(file.size())) {
             std::vector<uint8_t> prefix(file.data.begin(),
                                         file.data.begin() + static_cast<std::ptrdiff_t>(n));
