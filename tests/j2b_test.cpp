@@ -197,12 +197,7 @@ TEST(J2b, HostileLengthsAndEveryPrefixExamineWithinBounds) {
         EXPECT_TRUE(e->detected);
     }
     for (const Bytes& file : {amff_module(), am_module(), muse(am_module())})
-        for (size_t n : prefix_lengths(file.size())) {
-            std::vector<uint8_t> prefix(file.data.begin(),
-                                        file.data.begin() + static_cast<std::ptrdiff_t>(n));
-            auto e = examine_with(j2b_format, prefix);
-            EXPECT_LE(e->info.name_row_count, name_list_rows);
-        }
+        examine_prefixes(file.data, "j2b");
 }
 
 } // namespace

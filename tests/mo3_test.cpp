@@ -170,12 +170,7 @@ TEST(Mo3, DetectionAndBoundsHoldForHostileFiles) {
         EXPECT_LE(out->size(), 12 + 64 * (b->size() - 12));
         examine_with(mo3_format, b->data);
     }
-    for (size_t n : prefix_lengths(good.size())) {
-        std::vector<uint8_t> prefix(good.data.begin(),
-                                    good.data.begin() + static_cast<std::ptrdiff_t>(n));
-        auto e = examine_with(mo3_format, prefix);
-        EXPECT_LE(e->info.name_row_count, name_list_rows);
-    }
+    examine_prefixes(good.data, "mo3");
 }
 
 } // namespace

@@ -131,11 +131,11 @@ void expect_record_within_bounds(const Examined& e) {
     }
 }
 
-void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label) {
+void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label, bool unpack) {
     for (size_t n : prefix_lengths(bytes.size())) {
         std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         SCOPED_TRACE(label + " cut to " + std::to_string(n) + " bytes");
-        expect_record_within_bounds(*examine_bytes(prefix));
+        expect_record_within_bounds(*examine_bytes(prefix, "test.mod", unpack));
         if (::testing::Test::HasFailure()) return;
     }
 }

@@ -107,7 +107,8 @@ void expect_record_within_bounds(const Examined& e);
 
 // Examines each prefix of bytes (prefix_lengths): every one gives a record
 // within its bounds and, once recognised, a report.
-void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "");
+void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "",
+                      bool unpack = false);
 
 #define SONDRIX_REQUIRE_CORPUS(dir)                                                                \
     auto dir##_found = ::sondrix::test::corpus_dir();                                              \

@@ -216,11 +216,7 @@ TEST(Unpack, EveryPrefixAndCorruptionExaminesWithinBounds) {
     const std::vector<uint8_t> module = module_with_repeat();
     for (const Bytes& file :
          {powerpacked(module), mmcmp(module), xpk_sqsh(module, 40), stonecracked(module)}) {
-        for (size_t n : prefix_lengths(file.size())) {
-            std::vector<uint8_t> prefix(file.data.begin(),
-                                        file.data.begin() + static_cast<std::ptrdiff_t>(n));
-            expect_record_within_bounds(*examine_bytes(prefix, "cut", true));
-        }
+        examine_prefixes(file.data, "packed", true);
         // Every byte of the headers and the first data flipped in turn.
         for (size_t at = 0; at < 80; ++at) {
             Bytes bad = file;
