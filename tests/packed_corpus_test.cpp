@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "driver/unpack.h"
-#include "formats/charset.h"
+#include "text/charset.h"
 #include "formats/unreal_package.h"
 #include "tests/format_fixtures.h"
 #include "tests/song_fixtures.h"
