@@ -81,7 +81,8 @@ std::optional<Instrument> read_amff_instrument(Reader& riff, const Chunk& chunk)
             at += amff_sample_header_size;
             continue;
         }
-        if (!riff.seek(at + amff_sample_flags_offset) || !riff.u16le(flags) || !riff.u32le(length))
+        if (!riff.seek(at + amff_sample_flags_offset) || !riff.u16le(flags) ||
+            !riff.seek(at + amff_sample_length_offset) || !riff.u32le(length))
             break;
         ins.samples.push_back(NamePlace{at + amff_sample_name_offset, amff_name_size});
         uint64_t data = (flags & amff_sample_16_bit) != 0 ? uint64_t{length} * 2 : length;

@@ -109,8 +109,8 @@ std::optional<Music> mo3_layout::read_music(Reader& bytes) {
         !bytes.seek(header + tracks_at) || !bytes.u16le(m.tracks) ||
         !bytes.seek(header + instruments_at) || !bytes.u16le(m.instruments) ||
         !bytes.seek(header + samples_at) || !bytes.u16le(m.samples) ||
-        !bytes.seek(header + speed_at) || !bytes.u8(m.speed) || !bytes.u8(m.tempo) ||
-        !bytes.seek(header + flags_at) || !bytes.u32le(m.flags))
+        !bytes.seek(header + speed_at) || !bytes.u8(m.speed) || !bytes.seek(header + tempo_at) ||
+        !bytes.u8(m.tempo) || !bytes.seek(header + flags_at) || !bytes.u32le(m.flags))
         return std::nullopt;
     m.order_list = header + header_size;
     m.track_map = m.order_list + m.orders;
