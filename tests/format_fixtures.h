@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <sstream>
 
 #include "formats/format.h"
 #include "tests/song_fixtures.h"
@@ -23,25 +24,16 @@ struct FormatExamined {
         : examined(std::move(e)), info(examined->info), locator(examined->locator) {}
 };
 
-inline std::unique_ptr<FormatExamined> examine_with(const Format& format,
-                                                    const std::vector<uint8_t>& bytes) {
+inline std::unique_ptr<FormatExamined> examine_as(const Format& format,
+                                                  const std::vector<uint8_t>& bytes) {
     auto e = std::make_unique<FormatExamined>(examine_bytes(bytes));
     e->detected = e->examined->kind == format.kind;
     if (format.decode_song != no_song_decoder) e->time = time_of(bytes);
     return e;
 }
 
-// The second corpus beside the project, or none.
-inline std::optional<std::string> corpus2_dir() {
-    std::optional<std::string> first = corpus_dir();
-    if (!first) return std::nullopt;
-    std::string dir = first->substr(0, first->rfind('/')) + "/corpus2";
-    if (read_text(dir + "/MANIFEST.tsv").empty()) return std::nullopt;
-    return dir;
-}
-
-// libopenmpt's reading of every corpus2 file, by path, and the MANIFEST's
-// format ids.
+// libopenmpt's reading of every corpus2 file, by its path in the corpus,
+// and the MANIFEST's format ids.
 struct Corpus2 {
     std::string dir;
     std::map<std::string, nlohmann::json> oracle;
@@ -55,22 +47,19 @@ struct Corpus2 {
     }
 };
 
-inline Corpus2 load_corpus2(const std::string& dir) {
-    Corpus2 c{dir, {}, {}};
-    std::istringstream oracle(read_text(dir + "/ORACLE.jsonl"));
+// None when the second corpus is absent.
+inline std::optional<Corpus2> load_corpus2() {
+    std::optional<std::string> corpus = corpus_dir();
+    if (!corpus) return std::nullopt;
+    Corpus2 c{*corpus + "/../corpus2", {}, {}};
+    for (const Corpus2File& f : corpus2_files(*corpus))
+        c.format_of[f.path.substr(c.dir.size() + 1)] = f.format;
+    if (c.format_of.empty()) return std::nullopt;
+    std::istringstream oracle(read_text(c.dir + "/ORACLE.jsonl"));
     for (std::string line; std::getline(oracle, line);) {
         nlohmann::json j = nlohmann::json::parse(line);
         std::string path = j["path"].get<std::string>();
         c.oracle[path] = std::move(j);
-    }
-    std::istringstream manifest(read_text(dir + "/MANIFEST.tsv"));
-    std::string line;
-    std::getline(manifest, line); // the heading
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-        if (fields.size() > 5) c.format_of[fields[0]] = fields[5];
     }
     return c;
 }
@@ -82,8 +71,8 @@ inline std::string trimmed(std::string s) {
 }
 
 #define SONDRIX_REQUIRE_CORPUS2(c)                                                                 \
-    auto c##_dir = ::sondrix::test::corpus2_dir();                                                 \
-    if (!c##_dir) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";              \
-    const ::sondrix::test::Corpus2 c = ::sondrix::test::load_corpus2(*c##_dir)
+    auto c##_found = ::sondrix::test::load_corpus2();                                              \
+    if (!c##_found) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";            \
+    const ::sondrix::test::Corpus2& c = *c##_found
 
 } // namespace sondrix::test

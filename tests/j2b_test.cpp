@@ -137,7 +137,7 @@ TEST(J2b, BothVersionsGiveSongChannelsOrdersAndGroupedNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto e = examine_with(j2b_format, c.file.data);
+        auto e = examine_as(j2b_format, c.file.data);
         EXPECT_TRUE(e->detected);
         EXPECT_STREQ(e->info.song_name, c.song);
         EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
@@ -152,10 +152,10 @@ TEST(J2b, BothVersionsGiveSongChannelsOrdersAndGroupedNames) {
 TEST(J2b, TimingFollowsOrdersAndSpeedEffect) {
     // 64 rows at speed 3, 125 BPM: 3.84 s a pattern. AMFF plays 0, skips
     // the marker, plays 0 again and ends at 0xFF.
-    auto amff = examine_with(j2b_format, amff_module().data);
+    auto amff = examine_as(j2b_format, amff_module().data);
     ASSERT_TRUE(amff->time && amff->time->available());
     EXPECT_NEAR(amff->time->seconds, 2 * 3.84, 0.01);
-    auto am = examine_with(j2b_format, muse(am_module()).data);
+    auto am = examine_as(j2b_format, muse(am_module()).data);
     ASSERT_TRUE(am->time && am->time->available());
     EXPECT_NEAR(am->time->seconds, 3.84, 0.01);
 }
@@ -168,7 +168,7 @@ TEST(J2b, DetectionWantsTheMarksAndTheForm) {
     Bytes too_short = amff_module();
     too_short.u32le(4, 20);
     for (const Bytes* b : {&other_riff, &other_mark, &too_short})
-        EXPECT_FALSE(examine_with(j2b_format, b->data)->detected);
+        EXPECT_FALSE(examine_as(j2b_format, b->data)->detected);
 }
 
 TEST(J2b, InflatingIsBoundedWhateverTheHeaderClaims) {
@@ -182,7 +182,7 @@ TEST(J2b, InflatingIsBoundedWhateverTheHeaderClaims) {
         decode_coded_part(file, CodedPart{Coding::deflate, 24, bomb.size() - 24, 0xFFFFFFFF});
     EXPECT_LE(out->size(), 64 * (bomb.size() - 24));
     EXPECT_GT(out->size(), 0u);
-    examine_with(j2b_format, bomb.data);
+    examine_as(j2b_format, bomb.data);
 }
 
 TEST(J2b, HostileLengthsAndEveryPrefixExamineWithinBounds) {
@@ -193,7 +193,7 @@ TEST(J2b, HostileLengthsAndEveryPrefixExamineWithinBounds) {
     Bytes garbage = muse(am_module());
     garbage.fill(30, 40, 0xA5);
     for (const Bytes* b : {&huge_chunk, &huge_muse, &garbage}) {
-        auto e = examine_with(j2b_format, b->data);
+        auto e = examine_as(j2b_format, b->data);
         EXPECT_TRUE(e->detected);
     }
     for (const Bytes& file : {amff_module(), am_module(), muse(am_module())})

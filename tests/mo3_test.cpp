@@ -126,7 +126,7 @@ TEST(Mo3, HeaderNamesAndTimeComeFromTheUnpackedMusic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto e = examine_with(mo3_format, c.file.data);
+        auto e = examine_as(mo3_format, c.file.data);
         EXPECT_TRUE(e->detected);
         EXPECT_STREQ(e->info.current_descriptor.type_name, c.type);
         EXPECT_STREQ(e->info.song_name, "Packed song");
@@ -153,8 +153,7 @@ TEST(Mo3, DetectionAndBoundsHoldForHostileFiles) {
     newer.u8(3, 6);
     Bytes tiny = good;
     tiny.u32le(4, 100); // smaller than the header
-    for (const Bytes* b : {&newer, &tiny})
-        EXPECT_FALSE(examine_with(mo3_format, b->data)->detected);
+    for (const Bytes* b : {&newer, &tiny}) EXPECT_FALSE(examine_as(mo3_format, b->data)->detected);
 
     // A copy reaching back before the start, a claimed 4 GiB, a packed size
     // past the file: each stops the unpacking where it is.
@@ -168,7 +167,7 @@ TEST(Mo3, DetectionAndBoundsHoldForHostileFiles) {
         std::unique_ptr<ByteSource> out = decode_coded_part(
             file, CodedPart{Coding::mo3_lz, 12, b->size() - 12, 0x1FFFFFFF, true});
         EXPECT_LE(out->size(), 12 + 64 * (b->size() - 12));
-        examine_with(mo3_format, b->data);
+        examine_as(mo3_format, b->data);
     }
     examine_prefixes(good.data, "mo3");
 }

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "driver/unpack.h"
-#include "text/charset.h"
 #include "formats/unreal_package.h"
 #include "tests/format_fixtures.h"
 #include "tests/song_fixtures.h"
+#include "text/charset.h"
 
 namespace sondrix {
 extern const Format j2b_format;
@@ -143,14 +143,14 @@ void expect_thresholds(const Tally& t) {
 TEST(PackedCorpus, J2bAgreesWithTheReference) {
     SONDRIX_REQUIRE_CORPUS2(c);
     expect_thresholds(cross_check(c, "j2b", [](const std::vector<uint8_t>& bytes) {
-        return reading_of(*examine_with(j2b_format, bytes));
+        return reading_of(*examine_as(j2b_format, bytes));
     }));
 }
 
 TEST(PackedCorpus, Mo3AgreesWithTheReference) {
     SONDRIX_REQUIRE_CORPUS2(c);
     Tally t = cross_check(c, "mo3", [](const std::vector<uint8_t>& bytes) {
-        return reading_of(*examine_with(mo3_format, bytes));
+        return reading_of(*examine_as(mo3_format, bytes));
     });
     expect_thresholds(t);
 }
