@@ -1,6 +1,7 @@
 #include "driver/archive_walk.h"
 
 #include "driver/archive_signature.h"
+#include "driver/package_walk.h"
 #include "text/text.h"
 
 namespace sondrix {
@@ -15,6 +16,10 @@ std::string unreadable_notice(const std::string& name, const std::string& reason
 }
 
 std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const IncomingFile& file) {
+    // An Unreal package holds modules as an archive holds members.
+    if (std::optional<ViewerResult> left =
+            walk_package(source, file, show_, info_, listener_, options_))
+        return left;
     // Most files of no kind are plainly no archive: libarchive is not set up.
     if (!might_be_archive(source)) return std::nullopt;
     const std::string& name = file.notice_name();

@@ -25,6 +25,7 @@ class CatalogueShow final : public FileShow {
                       Deletable) override {
         CatalogueEntry& e = shown_.emplace();
         fill_identified_entry(e, info, kind, file.stream, locator);
+        e.packer = file.unpacked_from;
         if (hash_) {
             ContentHash hash = content_hash_of(file);
             e.md5 = std::move(hash.md5);

@@ -1,5 +1,7 @@
 #include "driver/examine.h"
 
+#include "driver/decoded.h"
+#include "driver/unpack.h"
 #include "formats/detect.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
@@ -7,13 +9,33 @@
 
 namespace sondrix {
 
-Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator) {
+void decode_coded_part(OpenFile& file, const Format& format) {
+    if (format.coded == nothing_coded) return;
+    Probe probe(file.handle);
+    if (std::optional<CodedPart> part = format.coded(probe))
+        file.read_decoded(decode_coded_part(file.handle, *part));
+}
+
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator,
+                             bool unpack) {
     locator = MessageLocator{};
     info.reset();
     info.file_size = file.handle.size();
 
     Identification found = identify(file.handle);
+    if (!found.kind && unpack) {
+        PackedKind packer = packer_of(found, file.handle);
+        if (packer != PackedKind::none) {
+            if (std::unique_ptr<ByteSource> module = unpack_module(file.handle, packer)) {
+                file.read_decoded(std::move(module));
+                file.unpacked_from = packer;
+                found = identify(file.handle);
+            }
+            if (!found.kind) found.packed = packer;
+        }
+    }
     if (!found.kind) return found;
+    decode_coded_part(file, *found.format);
     read_module(*found.kind, file.stream, file.handle, info, locator);
     if (info.facts_wanted) read_module_facts(*found.kind, file.stream, info, info.facts);
     return found;
@@ -33,7 +55,7 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         OpenFile open(std::move(file.source));
         open.streamed_hash = std::move(file.streamed_hash);
         MessageLocator locator;
-        outcome.found = identify_file(open, info, locator);
+        outcome.found = identify_file(open, info, locator, options.unpack);
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;

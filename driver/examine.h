@@ -12,6 +12,7 @@
 #include "driver/file_ports.h"
 #include "formats/byte_source.h"
 #include "formats/detect.h"
+#include "formats/format.h"
 #include "formats/message.h"
 #include "formats/reader.h"
 #include "viewer/viewer_answer.h"
@@ -31,14 +32,30 @@ struct OpenFile {
     Reader stream;
     // A member of an archive is hashed as it streams out of the archive.
     std::function<ContentHash()> streamed_hash;
+    // Bytes decoded from the file (a coded header, a packed module), which
+    // both readers read in the file's place; the file's size stays its own.
+    std::unique_ptr<ByteSource> decoded;
+    PackedKind unpacked_from = PackedKind::none;
+
+    void read_decoded(std::unique_ptr<ByteSource> bytes) {
+        decoded = std::move(bytes);
+        handle = Reader(*decoded);
+        stream = Reader(*decoded);
+    }
 };
+
+// For a format that keeps part of its file coded: the readers read it
+// decoded from here on.
+void decode_coded_part(OpenFile& file, const Format& format);
 
 // The MD5 of the whole file being examined.
 ContentHash content_hash_of(OpenFile& file);
 
 // Steps up to the name reader, and the module facts when the record wants
-// them. For a file of a kind the record is filled.
-Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
+// them. For a file of a kind the record is filled. With unpack, a packed module is examined as the module it holds, read
+// from file.decoded; one that does not unpack stays a packed module.
+Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator,
+                             bool unpack = false);
 
 // A file on its way in: its bytes, the name the user sees, and how to
 // remove it (none for what cannot be removed on its own, such as a member
@@ -103,6 +120,8 @@ struct ExamineOptions {
     // With -r in the report: the folder of the file on disk, which its
     // report and notices name it with.
     std::string folder;
+    // A module packed as a whole is unpacked and examined as what it holds.
+    bool unpack = false;
     // Where a file of neither a kind nor a packer goes: its members are
     // examined, when it is an archive.
     ContentsWalk* contents = nullptr;

@@ -3,6 +3,7 @@
 #include "driver/catalogue_entry.h"
 #include "driver/json_facts.h"
 #include "driver/json_writer.h"
+#include "driver/unpack.h"
 #include "formats/mpeg_audio.h"
 
 namespace sondrix {
@@ -20,10 +21,6 @@ template <size_t N, typename Enum>
 std::string_view id_of(const std::string_view (&ids)[N], Enum e) {
     auto i = static_cast<size_t>(e);
     return i < N ? ids[i] : std::string_view();
-}
-
-std::string_view packer_id(PackedKind packer) {
-    return packer == PackedKind::powerpacker ? "powerpacker" : "music_module_compressor";
 }
 
 // A count whose 0 means "not given".
@@ -146,6 +143,7 @@ void id3(JsonWriter& w, const Id3Tag& tag) {
 void identified(JsonWriter& w, const CatalogueEntry& e) {
     w.member("kind", kind_number(*e.kind));
     w.member("kind_id", kind_id(*e.kind));
+    if (e.packer != PackedKind::none) w.member("packer", packer_id(e.packer));
     w.member("type", e.type_name);
     w.member("charset", charset_id(e.charset));
     w.member("song_name", e.song_name);

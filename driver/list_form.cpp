@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/catalogue_entry.h"
+#include "driver/unpack.h"
 #include "text/charset.h"
 #include "text/text.h"
 
@@ -142,8 +143,7 @@ std::string error_text(const CatalogueEntry& e) {
     case CatalogueError::not_supported:
         return "not supported";
     case CatalogueError::packed:
-        return e.packer == PackedKind::powerpacker ? "packed (PowerPacker)"
-                                                   : "packed (Music Module Compressor)";
+        return "packed (" + std::string(packer_name(e.packer)) + ")";
     case CatalogueError::io:
         return "error: " + e.error_text;
     }

@@ -118,6 +118,8 @@ constexpr OptionRow sondrix_options[] = {
     {'\0', "preview", "N", "the report for a preview pane N columns wide", set_preview},
     {'\0', "literal", "", "take file names as they are: no wildcards",
      set_flag<&CommandLine::literal>},
+    {'\0', "unpack", "", "unpack packed modules in the report and the viewer as well",
+     set_flag<&CommandLine::unpack>},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},
 };

@@ -218,6 +218,9 @@ struct Run final : MemberListener {
     void take_options(const CommandLine& line) {
         examine_options.playing_time = line.playing_time;
         examine_options.pane_width = line.preview_width;
+        // The catalogue forms show what a packed module holds; the report
+        // and the viewer keep their notice unless asked.
+        examine_options.unpack = line.unpack || form != OutputForm::report;
         for (size_t i = 0; i < line.unsupported.size(); ++i) {
             if (line.console && i == line.unsupported_before_console && !console)
                 set_console_mode();

@@ -18,6 +18,8 @@ struct ChunkLayout {
     bool big_endian_length; // else little-endian
     // Where the chunks end: a chunk that holds chunks ends its own walk.
     uint64_t end = UINT64_MAX;
+    // Chunks padded to an even length, as RIFF keeps them, have 2.
+    uint8_t alignment = 1;
 };
 
 struct Chunk {
@@ -51,8 +53,9 @@ void walk_chunks(Reader& file, const ChunkLayout& layout, OnChunk on_chunk) {
         chunk.data_start = file.tell();
         ChunkStep step = on_chunk(static_cast<const Chunk&>(chunk));
         file.seek(chunk.data_start);
-        if (step == ChunkStep::stop || chunk.data_start >= file.size()) return;
+        if (step == ChunkStep::stop || chunk.data_start >= end) return;
         head = chunk.end();
+        if (layout.alignment == 2) head += head & 1;
         if (!file.seek(head) || step == ChunkStep::stop_after_seek) return;
     }
 }

@@ -69,6 +69,29 @@ constexpr SongDecoder no_song_decoder = nullptr;
 // Reads who made the file and how it is built, for the catalogue forms.
 using FactsReader = void (*)(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
+// How a format codes the bytes that its handler, name reader and song
+// decoder read only once they are decoded.
+enum class Coding : uint8_t {
+    deflate, // a zlib stream
+    mo3_lz,  // MO3's own LZ scheme for its music header
+};
+
+// The coded part of a file: where it lies and what the file says it decodes
+// to (a claim, to be bounded by whoever decodes it).
+struct CodedPart {
+    Coding coding;
+    uint64_t offset;
+    uint64_t length;
+    uint64_t decoded_size;
+    // The decoded bytes follow the file's first offset bytes, for a handler
+    // that reads the file's own header as well.
+    bool after_head = false;
+};
+
+// Where a file's coded part lies; none for a file read as it is stored.
+using LocateCoded = std::optional<CodedPart> (*)(const Probe& probe);
+constexpr LocateCoded nothing_coded = nullptr;
+
 struct Format {
     Kind kind;
     // Stable lower-case name for machine-readable output: "protracker".
@@ -82,6 +105,9 @@ struct Format {
     FormatHandler read;
     SongDecoder decode_song;
     FactsReader read_facts = nullptr; // none: the file tells nothing more
+    // Formats that keep their header coded: the examination reads the
+    // decoded bytes, while the file's size stays the file's.
+    LocateCoded coded = nothing_coded;
 };
 
 // Every format, in the order detection tries them.

@@ -77,6 +77,8 @@ extern const Format prorunner_2_format;
 extern const Format module_protector_format;
 extern const Format module_protector_unmarked_format;
 extern const Format unic_tracker_2_format;
+extern const Format j2b_format;
+extern const Format mo3_format;
 
 namespace {
 
@@ -123,6 +125,8 @@ constexpr std::array detection_order = {
     &megatracker_format,
     &quadra_composer_format,
     &archimedes_tracker_format,
+    // "MUSE" and its 4-byte mark, or "RIFF" with "AMFF" or "AM  " at 8.
+    &j2b_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
@@ -141,6 +145,9 @@ constexpr std::array detection_order = {
     &stmik_format,
     &soundtracker_format,
     &poly_tracker_format,
+    // "MO3", a version byte and a size: three letters that a Soundtracker's
+    // song name could spell, so after every classic test.
+    &mo3_format,
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,

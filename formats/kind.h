@@ -104,10 +104,21 @@ enum class Kind : uint8_t {
     asylum_amf = 46,
     epic_psm16 = 47,
     dsik_dsm = 48,
+    // Formats whose headers are coded.
+    j2b = 90,
+    mo3 = 91,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.
-enum class PackedKind : uint8_t { none, powerpacker, music_module_compressor };
+// The classic report names the first two; XPK's SQSH and StoneCracker 4.04
+// are found only where packed modules are unpacked.
+enum class PackedKind : uint8_t {
+    none,
+    powerpacker,
+    music_module_compressor,
+    xpk_sqsh,
+    stonecracker,
+};
 
 // The kind's number in listings; numbers are stable and never reused.
 constexpr int kind_number(Kind kind) {

@@ -1,6 +1,6 @@
 // The whole examination of one file held in memory, with its playing time
-// and its console report, the way a console run with -t treats each file
-// it is given.
+// and its console report, the way a console run with -t --unpack treats
+// each file it is given.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFile file(std::make_unique<MemorySource>(data, size));
     set_cell(info->file_name, sizeof info->file_name, "fuzz.mod");
     MessageLocator locator;
-    Identification found = identify_file(file, *info, locator);
+    Identification found = identify_file(file, *info, locator, /*unpack=*/true);
     if (!found.kind) return 0;
     show_playing_time(find_playing_time(*found.kind, file.stream, *info, &info->facts), *info);
     std::string report = console_report_main(*info);

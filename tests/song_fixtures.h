@@ -365,11 +365,11 @@ inline std::vector<uint8_t> oktalyzer_module(const std::vector<uint8_t>& orders,
 
 // The playing time of a file, examined as a run does before it walks the
 // song.
-inline PlayingTime time_of(const std::vector<uint8_t>& bytes) {
+inline PlayingTime time_of(const std::vector<uint8_t>& bytes, bool unpack = false) {
     OpenFile file(std::make_unique<MemorySource>(bytes));
     auto info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
-    Identification found = identify_file(file, *info, locator);
+    Identification found = identify_file(file, *info, locator, unpack);
     return found.kind ? find_playing_time(*found.kind, file.stream, *info) : PlayingTime{};
 }
 

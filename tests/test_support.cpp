@@ -9,13 +9,15 @@
 
 namespace sondrix::test {
 
-std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes, const char* file_name) {
+std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes, const char* file_name,
+                                        bool unpack) {
     auto e = std::make_unique<Examined>();
     OpenFile file(std::make_unique<MemorySource>(bytes));
     set_cell(e->info.file_name, sizeof e->info.file_name, file_name);
-    Identification found = identify_file(file, e->info, e->locator);
+    Identification found = identify_file(file, e->info, e->locator, unpack);
     e->kind = found.kind;
     e->packed = found.packed;
+    e->unpacked_from = file.unpacked_from;
     if (!e->kind) return e;
     e->report = console_report_main(e->info);
     if (e->locator.offset != 0) {
@@ -129,11 +131,11 @@ void expect_record_within_bounds(const Examined& e) {
     }
 }
 
-void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label) {
+void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label, bool unpack) {
     for (size_t n : prefix_lengths(bytes.size())) {
         std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         SCOPED_TRACE(label + " cut to " + std::to_string(n) + " bytes");
-        expect_record_within_bounds(*examine_bytes(prefix));
+        expect_record_within_bounds(*examine_bytes(prefix, "test.mod", unpack));
         if (::testing::Test::HasFailure()) return;
     }
 }

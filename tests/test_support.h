@@ -15,6 +15,7 @@
 
 #include "driver/examine.h"
 #include "driver/report.h"
+#include "driver/unpack.h"
 #include "formats/format.h"
 #include "formats/kind.h"
 #include "formats/module_facts.h"
@@ -27,9 +28,7 @@ inline void PrintTo(Kind kind, std::ostream* os) {
     *os << kind_id(kind);
 }
 inline void PrintTo(PackedKind packed, std::ostream* os) {
-    *os << (packed == PackedKind::none          ? "none"
-            : packed == PackedKind::powerpacker ? "powerpacker"
-                                                : "music_module_compressor");
+    *os << (packed == PackedKind::none ? "none" : packer_id(packed));
 }
 } // namespace sondrix
 
@@ -49,6 +48,7 @@ using Bytes = ByteImage;
 struct Examined {
     std::optional<Kind> kind;             // none: not recognised
     PackedKind packed = PackedKind::none; // for a file of no kind
+    PackedKind unpacked_from = PackedKind::none;
     ModuleInfo info;
     MessageLocator locator;
     std::string report;               // main part, and the message part when there is one
@@ -57,8 +57,9 @@ struct Examined {
 
 // Identifies the bytes, runs handler and name reader and builds the console
 // report, as a console run does for one file named file_name.
+// With unpack, a packed module is examined as what it holds.
 std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes,
-                                        const char* file_name = "test.mod");
+                                        const char* file_name = "test.mod", bool unpack = false);
 
 // Cells of a name row, for short assertions.
 inline std::string left_cell(const Examined& e, int row) {
@@ -106,7 +107,8 @@ void expect_record_within_bounds(const Examined& e);
 
 // Examines each prefix of bytes (prefix_lengths): every one gives a record
 // within its bounds and, once recognised, a report.
-void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "");
+void examine_prefixes(const std::vector<uint8_t>& bytes, const std::string& label = "",
+                      bool unpack = false);
 
 #define SONDRIX_REQUIRE_CORPUS(dir)                                                                \
     auto dir##_found = ::sondrix::test::corpus_dir();                                              \

@@ -3,6 +3,7 @@
 // not know, so that `make run` has something to show on a machine without a
 // music collection. The files hold the headers, names and song messages of
 // their formats and little else: samples are empty, patterns few and short.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -1043,6 +1044,96 @@ ByteImage powerpacker() {
     return p.add_u32be(2108u << 8);
 }
 
+// ---------------------------------------------------------------- coded
+
+// A zlib stream of stored blocks (no compression needed to make one): the
+// header, blocks of at most 65535 bytes, the Adler-32 of the data.
+ByteImage zlib_stored(const ByteImage& data) {
+    ByteImage z;
+    z.add_u8(0x78).add_u8(0x01);
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(data.size() - at, 65535);
+        const bool last = at + n == data.size();
+        z.add_u8(last ? 1 : 0).add_u16le(uint16_t(n)).add_u16le(uint16_t(~n));
+        z.add(std::vector<uint8_t>(data.data.begin() + long(at), data.data.begin() + long(at + n)));
+        at += n;
+    } while (at < data.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : data.data) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    return z.add_u32be(b << 16 | a);
+}
+
+// Jazz Jackrabbit 2: the Galaxy Sound System's RIFF "AMFF" file, deflated
+// behind the "MUSE" header. One pattern of 64 rows sets the speed to 4.
+ByteImage j2b() {
+    const Names instruments = {"jungle drum", "marimba", "flute"};
+    ByteImage main_chunk(73 + 4);
+    main_chunk.text(0, "Jungle Rhythm").u8(65, 4).u8(66, 6).u8(67, 125);
+    ByteImage orders;
+    orders.add_u8(2).add_u8(0).add_u8(0).add_u8(0);
+    ByteImage rows;
+    rows.add_u8(63).add_u8(0x80).add_u8(4).add_u8(15);
+    for (int r = 0; r < 64; ++r) rows.add_u8(0);
+    ByteImage pattern;
+    pattern.add_u8(0).add_u32le(uint32_t(rows.size())).add(rows);
+    ByteImage chunks;
+    chunks.add_chunk("MAIN", main_chunk).add_chunk("ORDR", orders).add_chunk("PATT", pattern);
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        ByteImage ins(225);
+        ins.u8(1, uint8_t(i)).text(2, instruments[i]).u8(30, 1);
+        ByteImage sample(64);
+        sample.text(0, "SAMP").text(8, instruments[i] + " sample");
+        chunks.add_chunk("INST", ins.add(sample));
+    }
+    ByteImage riff;
+    riff.add("RIFF").add_u32le(uint32_t(chunks.size() + 4)).add("AMFF").add(chunks);
+    ByteImage packed = zlib_stored(riff);
+    ByteImage j;
+    j.add("MUSE").add_u32be(0xDEADBABE).add_u32le(uint32_t(24 + packed.size()));
+    j.add_u32le(0).add_u32le(uint32_t(packed.size())).add_u32le(uint32_t(riff.size()));
+    return j.add(packed);
+}
+
+// MO3's LZ scheme with literals only: a control byte of eight 0 bits, then
+// the eight bytes they stand for.
+ByteImage mo3_literals(const ByteImage& music) {
+    ByteImage p;
+    p.add_u8(music.data[0]);
+    for (size_t i = 1; i < music.size(); ++i) {
+        if ((i - 1) % 8 == 0) p.add_u8(0);
+        p.add_u8(music.data[i]);
+    }
+    return p;
+}
+
+// An MO3 of an XM: song name and message, the header, one pattern of 64
+// rows on one shared track that sets the speed to 3, two instruments with a
+// sample each (version 5: each name followed by a file name).
+ByteImage mo3() {
+    const Names instruments = {"Chiptune Lead", "Square Bass"};
+    ByteImage m;
+    m.add("Pocket Chip").add_u8(0);
+    m.add(joined({"Pocket Chip", "made small with MO3"}, '\r')).add_u8(0);
+    ByteImage header(422);
+    header.u8(0, 4).u16le(1, 2).u16le(5, 1).u16le(7, 1).u16le(9, 2).u16le(11, 2);
+    header.u8(13, 6).u8(14, 125).u32le(15, 0x20001);
+    m.add(header).add_u8(0).add_u8(0);
+    for (int c = 0; c < 4; ++c) m.add_u16le(0);
+    m.add_u16le(64).add_u32le(4).add_u8(0x11).add_u8(0x12).add_u8(3).add_u8(0);
+    for (const std::string& name : instruments)
+        m.add(name).add_u8(0).add(name + ".xi").add_u8(0).add_zeros(826);
+    for (const std::string& name : instruments)
+        m.add(name + " wave").add_u8(0).add(name + ".wav").add_u8(0).add_zeros(41);
+    ByteImage packed = mo3_literals(m);
+    ByteImage f;
+    f.add("MO3").add_u8(5).add_u32le(uint32_t(m.size())).add_u32le(uint32_t(packed.size()));
+    return f.add(packed);
+}
+
 ByteImage unknown_file() {
     return ByteImage().add("Track list for the party tape\n"
                            "1. Harbour Lights\n2. Late Night Lounge\n3. Neon Boulevard\n");
@@ -1363,6 +1454,8 @@ int main(int argc, char** argv) {
         {"drizzle.sa2", surprise_adlib_tracker()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
+        {"jungle.j2b", j2b()},
+        {"pocket.mo3", mo3()},
         {"packed.mod", powerpacker()},
         {"playlist.txt", unknown_file()},
     };
