@@ -110,7 +110,7 @@ std::optional<Song> decode_megatracker_song(Reader& stream, const ModuleInfo&) {
         }
         song.orders.push_back({pattern < patterns ? OrderType::play : OrderType::skip, pattern});
     }
-    if (restart < song.orders.size()) song.restart = restart;
+    if (restart != 0 && restart < song.orders.size()) song.restart = restart;
 
     std::vector<bool> played = played_patterns(song, patterns);
     song.patterns.resize(patterns);
