@@ -287,6 +287,47 @@ TEST(QuadraComposerTime, Rules) {
     });
 }
 
+// "MUSX" of four channels: patterns of the given rows, stored in order,
+// the sequence naming them.
+std::vector<uint8_t> archimedes_module(const std::vector<uint8_t>& orders,
+                                       const std::vector<uint8_t>& rows,
+                                       const std::vector<Cell>& cells) {
+    auto value = [](uint32_t v) { return Bytes().add_u32le(v); };
+    Bytes lengths(64);
+    Bytes sequence(128);
+    lengths.bytes(0, rows);
+    sequence.bytes(0, orders);
+    Bytes b;
+    b.add("MUSX").add_u32le(0).add_chunk("MNAM", Bytes(32).text(0, "timing test"));
+    b.add_chunk("MVOX", value(channels)).add_chunk("MLEN", value(uint32_t(orders.size())));
+    b.add_chunk("PNUM", value(uint32_t(rows.size()))).add_chunk("PLEN", lengths);
+    b.add_chunk("SEQU", sequence);
+    for (size_t p = 0; p < rows.size(); ++p) {
+        Bytes patt(size_t(rows[p]) * channels * 4);
+        for (const Cell& c : cells)
+            if (c.pattern == p)
+                patt.u8((c.row * channels + c.channel) * 4, c.param)
+                    .u8((c.row * channels + c.channel) * 4 + 1, c.command);
+        b.add_chunk("PATT", patt);
+    }
+    return b.u32le(4, uint32_t(b.size() - 8)).data;
+}
+
+// Archimedes Tracker: each pattern's rows, 0B break in decimal, 13 jump,
+// 1C speed (tempo from 0x20).
+TEST(ArchimedesTrackerTime, Rules) {
+    expect_times({
+        {"patterns of 64 and 32 rows", archimedes_module({0, 1}, {64, 32}, {}), 96 * row},
+        {"speed 1C03 from row 32", archimedes_module({0}, {64}, {{0, 32, 1, 0x1C, 3}}),
+         32 * row + 32 * row / 2},
+        {"tempo 1C96", archimedes_module({0}, {64}, {{0, 0, 1, 0x1C, 0x96}}), 6.4},
+        {"break 0B32 to row 32", archimedes_module({0, 1}, {64, 64}, {{0, 0, 0, 0x0B, 0x32}}),
+         33 * row},
+        {"jump 1300 back loops", archimedes_module({0, 1}, {64, 64}, {{1, 63, 0, 0x13, 0}}),
+         128 * row, true},
+    });
+}
+
 // Every prefix of each crafted file examines and times without fault.
 TEST(LibxmpTrackersTime, EveryPrefix) {
     for (const std::vector<uint8_t>& file :
@@ -294,7 +335,8 @@ TEST(LibxmpTrackersTime, EveryPrefix) {
           real_tracker_module({0, 1}, {{0, 0, 0, 0xD, 0x32}}),
           funktracker_module({0}, {{0, 0, 1, 0xE, 0xF8}}),
           megatracker_module({0, 1}, {{0, 0, 3, 0xD, 0x32}}),
-          quadra_composer_module({0}, {0}, {64}, {{0, 5, 0, 0xE, 0xE1}})}) {
+          quadra_composer_module({0}, {0}, {64}, {{0, 5, 0, 0xE, 0xE1}}),
+          archimedes_module({0, 1}, {64, 32}, {{0, 0, 0, 0x0B, 0x32}})}) {
         for (size_t n : prefix_lengths(file.size())) {
             std::vector<uint8_t> prefix(file.begin(), file.begin() + long(n));
             examine_bytes(prefix);
