@@ -29,6 +29,8 @@ extern const Format megatracker_format;
 extern const Format quadra_composer_format;
 extern const Format archimedes_tracker_format;
 extern const Format coconizer_format;
+extern const Format amos_music_bank_format;
+extern const Format images_music_system_format;
 
 namespace {
 
@@ -75,6 +77,7 @@ constexpr std::array detection_order = {
     &megatracker_format,
     &quadra_composer_format,
     &archimedes_tracker_format,
+    &amos_music_bank_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
@@ -87,6 +90,7 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    &images_music_system_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

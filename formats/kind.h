@@ -49,6 +49,8 @@ enum class Kind : uint8_t {
     quadra_composer = 39,
     archimedes_tracker = 40,
     coconizer = 41,
+    amos_music_bank = 200,
+    images_music_system = 201,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -20,7 +20,8 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
     {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},
     {"mgt", Kind::megatracker},         {"emod", Kind::quadra_composer},
-    {"arch", Kind::archimedes_tracker},
+    {"arch", Kind::archimedes_tracker}, {"abk", Kind::amos_music_bank},
+    {"ims", Kind::images_music_system},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.

@@ -1107,6 +1107,39 @@ ByteImage archimedes_tracker() {
 }
 
 // Coconizer: the channel byte, the song name ending in a carriage return,
+// AMOS Music Bank: "AmBk" of type 3, "Music   ", three section offsets,
+// the instrument records with their names, one song with its name and a
+// first playlist of two entries, and an empty pattern section.
+ByteImage amos_music_bank() {
+    const Names names = {"st-00:piano", "st-00:bass", "st-00:snare"};
+    ByteImage sections;
+    sections.add_u16be(static_cast<uint16_t>(names.size()));
+    for (const std::string& name : names) sections.add_zeros(16).add_field(name, 16);
+    const auto songs = static_cast<uint32_t>(sections.size());
+    sections.add_u16be(1).add_u32be(6);
+    for (int c = 0; c < 4; ++c) sections.add_u16be(28);
+    sections.add_u16be(17).add_u16be(0).add_field("Amos Parade", 16);
+    sections.add_u16be(0).add_u16be(0).add_u16be(0xFFFE);
+    const auto patterns = static_cast<uint32_t>(sections.size());
+    sections.add_u16be(0);
+    ByteImage m;
+    m.add("AmBk").add_u16be(3).add_u16be(0).add_u32be(0).add("Music   ");
+    m.add_u32be(12).add_u32be(12 + songs).add_u32be(12 + patterns).add(sections);
+    return m;
+}
+
+// Images Music System: Protracker's header without a tag, 0x3C at 1083,
+// and one pattern of 3-byte cells.
+ByteImage images_music_system() {
+    ByteImage m;
+    m.text(0, "Images Theme");
+    const Names names = {"Synth Brass", "Tom Roll", "Hand Clap"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.text(20 + 30 * i, names[i]).u16be(20 + 30 * i + 22, 8).u8(20 + 30 * i + 25, 64);
+    m.u8(950, 1).u8(1083, 0x3C);
+    return m.reserve(1084 + 768);
+}
+
 // the counts and offsets, then 32-byte instrument records.
 ByteImage coconizer() {
     ByteImage m;
@@ -1170,6 +1203,8 @@ int main(int argc, char** argv) {
         {"mood.emod", quadra_composer()},
         {"acorn.arch", archimedes_tracker()},
         {"grove.coco", coconizer()},
+        {"parade.abk", amos_music_bank()},
+        {"theme.ims", images_music_system()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
