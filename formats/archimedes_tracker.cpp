@@ -93,21 +93,18 @@ std::optional<Song> decode_archimedes_song(Reader& stream, const ModuleInfo&) {
         p.rows = rows[n];
         if (!played[n]) continue;
         PackedData data(stream, patterns[n], size_t{p.rows} * channels * cell_size);
-        const std::vector<uint8_t>& cells = data.bytes();
-        auto whole = static_cast<uint16_t>(cells.size() / (channels * cell_size));
-        for (size_t c = 0; c < size_t{whole} * channels; ++c) {
-            uint8_t param = cells[c * cell_size];
-            uint8_t effect = cells[c * cell_size + 1];
-            auto row = static_cast<uint16_t>(c / channels);
-            if (effect == effect_break)
-                p.add(row, c % channels, Timing::pattern_break, decimal_row(param));
-            else if (effect == effect_jump)
-                p.add(row, c % channels, Timing::position_jump, param);
-            else if (effect == effect_speed && param != 0)
-                add_protracker_effect(p, row, c % channels, protracker_speed, param,
-                                      SpeedEffect::speed_or_tempo);
-        }
-        finish_pattern(p, whole, data, song);
+        read_cell_rows(data, p, channels, cell_size, song,
+                       [&](uint16_t row, size_t channel, const uint8_t* cell) {
+                           uint8_t param = cell[0];
+                           uint8_t effect = cell[1];
+                           if (effect == effect_break)
+                               p.add(row, channel, Timing::pattern_break, decimal_row(param));
+                           else if (effect == effect_jump)
+                               p.add(row, channel, Timing::position_jump, param);
+                           else if (effect == effect_speed && param != 0)
+                               add_protracker_effect(p, row, channel, protracker_speed, param,
+                                                     SpeedEffect::speed_or_tempo);
+                       });
     }
     return song;
 }

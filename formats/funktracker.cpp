@@ -101,18 +101,14 @@ std::optional<Song> decode_funktracker_song(Reader& stream, const ModuleInfo&) {
         Pattern& p = song.patterns[n];
         if (!played[n]) continue;
         PackedData data(stream, patterns_at + n * pattern_size, pattern_size);
-        const std::vector<uint8_t>& cells = data.bytes();
-        uint16_t whole = static_cast<uint16_t>(cells.size() / (channels * cell_size));
-        for (size_t c = 0; c < size_t{whole} * channels; ++c) {
-            const uint8_t* cell = &cells[c * cell_size];
-            auto row = static_cast<uint16_t>(c / channels);
-            if ((cell[1] & 0x0F) == effect_extended && cell[2] >> 4 == extended_speed &&
-                (cell[2] & 0x0F) != 0)
-                p.add(row, c % channels, Timing::set_speed, cell[2] & 0x0F);
-            if (c % channels == break_channel && row == breaks[n])
-                p.add(row, break_channel, Timing::pattern_break, 0);
-        }
-        finish_pattern(p, whole, data, song);
+        read_cell_rows(data, p, channels, cell_size, song,
+                       [&](uint16_t row, size_t channel, const uint8_t* cell) {
+                           if ((cell[1] & 0x0F) == effect_extended &&
+                               cell[2] >> 4 == extended_speed && (cell[2] & 0x0F) != 0)
+                               p.add(row, channel, Timing::set_speed, cell[2] & 0x0F);
+                           if (channel == break_channel && row == breaks[n])
+                               p.add(row, break_channel, Timing::pattern_break, 0);
+                       });
     }
     return song;
 }

@@ -93,19 +93,15 @@ std::optional<Song> decode_images_music_system_song(Reader& stream, const Module
         if (!played[n]) continue;
         Pattern& p = song.patterns[n];
         PackedData data(stream, patterns_at + n * pattern_size, pattern_size);
-        const std::vector<uint8_t>& cells = data.bytes();
-        auto whole = static_cast<uint16_t>(cells.size() / (channels * cell_size));
-        for (size_t c = 0; c < size_t{whole} * channels; ++c) {
-            auto row = static_cast<uint16_t>(c / channels);
-            uint8_t effect = cells[c * cell_size + 1] & 0x0F;
-            uint8_t param = cells[c * cell_size + 2];
-            if (effect == effect_break)
-                p.add(row, c % channels, Timing::pattern_break, param);
-            else
-                add_protracker_effect(p, row, c % channels, effect, param,
-                                      SpeedEffect::speed_or_tempo);
-        }
-        finish_pattern(p, whole, data, song);
+        read_cell_rows(data, p, channels, cell_size, song,
+                       [&](uint16_t row, size_t channel, const uint8_t* cell) {
+                           uint8_t effect = cell[1] & 0x0F;
+                           if (effect == effect_break)
+                               p.add(row, channel, Timing::pattern_break, cell[2]);
+                           else
+                               add_protracker_effect(p, row, channel, effect, cell[2],
+                                                     SpeedEffect::speed_or_tempo);
+                       });
     }
     return song;
 }

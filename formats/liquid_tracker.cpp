@@ -285,8 +285,7 @@ void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
             }
         } while (unpacked_note);
     }
-    std::stable_sort(p.events.begin(), p.events.end(),
-                     [](const TimingEvent& a, const TimingEvent& b) { return a.row < b.row; });
+    sort_events_by_row(p);
     if (!ended) finish_pattern(p, data.cut_short() ? 0 : p.rows, data, song);
 }
 

@@ -141,8 +141,7 @@ std::optional<Song> decode_megatracker_song(Reader& stream, const ModuleInfo&) {
             else
                 song.cut = true;
         }
-        std::stable_sort(p.events.begin(), p.events.end(),
-                         [](const TimingEvent& a, const TimingEvent& b) { return a.row < b.row; });
+        sort_events_by_row(p);
     }
     return song;
 }

@@ -113,13 +113,11 @@ std::optional<Song> decode_quadra_composer_song(Reader& stream, const ModuleInfo
         size_t size = size_t{p.rows} * channels * cell_size;
         if (played[n]) {
             PackedData data(stream, at, size);
-            const std::vector<uint8_t>& cells = data.bytes();
-            uint16_t whole = static_cast<uint16_t>(cells.size() / (channels * cell_size));
-            for (size_t c = 0; c < size_t{whole} * channels; ++c)
-                add_protracker_effect(p, static_cast<uint16_t>(c / channels), c % channels,
-                                      cells[c * cell_size + 2] & 0x0F, cells[c * cell_size + 3],
-                                      SpeedEffect::speed_or_tempo);
-            finish_pattern(p, whole, data, song);
+            read_cell_rows(data, p, channels, cell_size, song,
+                           [&](uint16_t row, size_t channel, const uint8_t* cell) {
+                               add_protracker_effect(p, row, channel, cell[2] & 0x0F, cell[3],
+                                                     SpeedEffect::speed_or_tempo);
+                           });
         }
         at += size;
     }
