@@ -31,6 +31,8 @@ extern const Format archimedes_tracker_format;
 extern const Format coconizer_format;
 extern const Format amos_music_bank_format;
 extern const Format images_music_system_format;
+extern const Format fuchs_tracker_format;
+extern const Format magnetic_fields_packer_format;
 
 namespace {
 
@@ -90,7 +92,9 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    &fuchs_tracker_format,
     &images_music_system_format,
+    &magnetic_fields_packer_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -51,6 +51,8 @@ enum class Kind : uint8_t {
     coconizer = 41,
     amos_music_bank = 200,
     images_music_system = 201,
+    fuchs_tracker = 202,
+    magnetic_fields_packer = 203,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

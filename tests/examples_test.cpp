@@ -46,9 +46,14 @@ std::map<Found, Example> examples_by_kind() {
 }
 
 // Formats whose files hold no song name.
-const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave,
-                                          Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-                                          Kind::funktracker};
+const std::set<Kind> without_song_name = {Kind::oktalyzer,
+                                          Kind::riff_wave,
+                                          Kind::reality_adlib_tracker,
+                                          Kind::surprise_adlib_tracker,
+                                          Kind::funktracker,
+                                          Kind::magnetic_fields_packer};
+// Formats whose files name no sample or instrument.
+const std::set<Kind> without_names = {Kind::fuchs_tracker, Kind::magnetic_fields_packer};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,    Kind::multitracker,  Kind::digitrakker,     Kind::med,
@@ -76,8 +81,10 @@ TEST(Examples, EveryModuleShowsItsNamesAndMessage) {
         if (without_song_name.count(kind) == 0) {
             EXPECT_STRNE(e.info.song_name, "");
         }
-        EXPECT_GE(e.info.name_row_count, 1);
-        EXPECT_STRNE(e.info.name_list[0].left, "");
+        if (without_names.count(kind) == 0) {
+            EXPECT_GE(e.info.name_row_count, 1);
+            EXPECT_STRNE(e.info.name_list[0].left, "");
+        }
         EXPECT_STRNE(e.info.song_length_text, "");
         EXPECT_NE(e.info.current_descriptor.channel_count, 0);
         if (with_message.count(kind) != 0) {

@@ -17,11 +17,17 @@ namespace {
 // (The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
 // which libxmp unpacks and Sondrix does not open.)
 const std::multimap<std::string, Kind> libxmp_formats = {
-    {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
-    {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},
-    {"mgt", Kind::megatracker},         {"emod", Kind::quadra_composer},
-    {"arch", Kind::archimedes_tracker}, {"abk", Kind::amos_music_bank},
+    {"liq", Kind::liquid_tracker},
+    {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},
+    {"rtm", Kind::real_tracker},
+    {"mgt", Kind::megatracker},
+    {"emod", Kind::quadra_composer},
+    {"arch", Kind::archimedes_tracker},
+    {"abk", Kind::amos_music_bank},
     {"ims", Kind::images_music_system},
+    {"fuchs", Kind::fuchs_tracker},
+    {"mfp", Kind::magnetic_fields_packer},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.

@@ -1128,6 +1128,23 @@ ByteImage amos_music_bank() {
     return m;
 }
 
+// Fuchs Tracker: the 10-byte song name, the sample tables, the order
+// list, "SONG" with one pattern, then "INST" with one sample.
+ByteImage fuchs_tracker() {
+    ByteImage m;
+    m.text(0, "FUCHSMARCH").u32be(10, 16).u16be(14, 16).u16be(46, 64).u16be(110, 2);
+    m.text(192, "SONG").u32be(196, 1024).reserve(200 + 1024);
+    return m.add("INST").add_zeros(16);
+}
+
+// Magnetic Fields Packer: the sample records, the pattern count twice,
+// and one pattern whose four tracks share one block of indexes.
+ByteImage magnetic_fields_packer() {
+    ByteImage m;
+    m.u16be(0, 8).u8(3, 64).u16be(6, 1).u8(248, 1).u8(249, 0x7F).u16be(378, 1).u16be(380, 1);
+    return m.reserve(382 + 8 + 1024);
+}
+
 // Images Music System: Protracker's header without a tag, 0x3C at 1083,
 // and one pattern of 3-byte cells.
 ByteImage images_music_system() {
@@ -1205,6 +1222,8 @@ int main(int argc, char** argv) {
         {"grove.coco", coconizer()},
         {"parade.abk", amos_music_bank()},
         {"theme.ims", images_music_system()},
+        {"march.fuchs", fuchs_tracker()},
+        {"field.mfp", magnetic_fields_packer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
