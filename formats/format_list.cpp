@@ -33,6 +33,8 @@ extern const Format amos_music_bank_format;
 extern const Format images_music_system_format;
 extern const Format fuchs_tracker_format;
 extern const Format magnetic_fields_packer_format;
+extern const Format med2_format;
+extern const Format med3_format;
 
 namespace {
 
@@ -80,6 +82,8 @@ constexpr std::array detection_order = {
     &quadra_composer_format,
     &archimedes_tracker_format,
     &amos_music_bank_format,
+    &med2_format,
+    &med3_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes

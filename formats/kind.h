@@ -53,6 +53,8 @@ enum class Kind : uint8_t {
     images_music_system = 201,
     fuchs_tracker = 202,
     magnetic_fields_packer = 203,
+    med2 = 204,
+    med3 = 205,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -51,7 +51,9 @@ const std::set<Kind> without_song_name = {Kind::oktalyzer,
                                           Kind::reality_adlib_tracker,
                                           Kind::surprise_adlib_tracker,
                                           Kind::funktracker,
-                                          Kind::magnetic_fields_packer};
+                                          Kind::magnetic_fields_packer,
+                                          Kind::med2,
+                                          Kind::med3};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker, Kind::magnetic_fields_packer};
 // Formats that carry a song message; every example of them has one.

@@ -28,6 +28,8 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"ims", Kind::images_music_system},
     {"fuchs", Kind::fuchs_tracker},
     {"mfp", Kind::magnetic_fields_packer},
+    {"med2", Kind::med2},
+    {"med3", Kind::med3},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.

@@ -1128,6 +1128,27 @@ ByteImage amos_music_bank() {
     return m;
 }
 
+// MED 1.12: "MED\x02", 40-byte instrument records behind an unused one,
+// the pattern count, the orders and the song length.
+ByteImage med2() {
+    ByteImage m;
+    m.text(0, "MED\x02");
+    const Names names = {"PanFlute", "Deep Bass", "Snare"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(44 + 40 * i, names[i]);
+    return m.u16be(1444, 1).u16be(1546, 1).u16be(1548, 33).reserve(1600);
+}
+
+// MED 2.00: "MED\x03", zero-ended names, three masked tables, the
+// pattern count, the song length and the orders.
+ByteImage med3() {
+    ByteImage m;
+    m.add("MED\x03");
+    const Names names = {"Strings", "Kick", "Hi-Hat"};
+    for (size_t i = 0; i < 32; ++i) m.add(i < names.size() ? names[i] : "").add_u8(0);
+    m.add_u32be(0).add_u32be(0).add_u32be(0).add_u16be(1).add_u16be(1).add_u8(0);
+    return m.add_u16be(6).add_zeros(64);
+}
+
 // Fuchs Tracker: the 10-byte song name, the sample tables, the order
 // list, "SONG" with one pattern, then "INST" with one sample.
 ByteImage fuchs_tracker() {
@@ -1223,6 +1244,8 @@ int main(int argc, char** argv) {
         {"parade.abk", amos_music_bank()},
         {"theme.ims", images_music_system()},
         {"march.fuchs", fuchs_tracker()},
+        {"early.med", med2()},
+        {"second.med", med3()},
         {"field.mfp", magnetic_fields_packer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
