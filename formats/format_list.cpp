@@ -35,6 +35,7 @@ extern const Format fuchs_tracker_format;
 extern const Format magnetic_fields_packer_format;
 extern const Format med2_format;
 extern const Format med3_format;
+extern const Format med4_format;
 
 namespace {
 
@@ -84,6 +85,7 @@ constexpr std::array detection_order = {
     &amos_music_bank_format,
     &med2_format,
     &med3_format,
+    &med4_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes

@@ -55,6 +55,7 @@ enum class Kind : uint8_t {
     magnetic_fields_packer = 203,
     med2 = 204,
     med3 = 205,
+    med4 = 206,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

@@ -53,7 +53,8 @@ const std::set<Kind> without_song_name = {Kind::oktalyzer,
                                           Kind::funktracker,
                                           Kind::magnetic_fields_packer,
                                           Kind::med2,
-                                          Kind::med3};
+                                          Kind::med3,
+                                          Kind::med4};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker, Kind::magnetic_fields_packer};
 // Formats that carry a song message; every example of them has one.

@@ -30,6 +30,7 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"mfp", Kind::magnetic_fields_packer},
     {"med2", Kind::med2},
     {"med3", Kind::med3},
+    {"med4", Kind::med4},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.

@@ -28,6 +28,23 @@ Bytes med3(const std::vector<std::string>& names, uint16_t length) {
     return b.add_u16be(6).add_zeros(64);
 }
 
+// "MED\x04": a mask of two bytes naming instruments 1, 3 and 9, their
+// records (the first with every field, the others with none), the
+// pattern count and song length, the orders, the timing block, and two
+// patterns of 4 and 6 channels.
+Bytes med4() {
+    Bytes b;
+    b.add("MED\x04").add_u8(0xC0).add_u8(0xA0).add_u8(0x80);
+    b.add_u8(0x00).add_pascal("Analog").add_u16be(0).add_u16be(0).add_u8(0).add_u8(0);
+    b.add_u8(64).add_u8(0);
+    b.add_u8(0x7F).add_pascal("Tom").add_u8(0x7F).add_pascal("Ninth");
+    b.add_u16be(2).add_u16be(3).add_u8(0).add_u8(1).add_u8(0).add_zeros(43);
+    // A pattern's control block of `size` bytes counts its first four.
+    b.add_u8(4).add_u8(4).add_u8(63).add_u16be(2).add_zeros(2);
+    b.add_u8(4).add_u8(6).add_u8(63).add_u16be(0);
+    return b;
+}
+
 TEST(MedEarly, BothLayoutsNamesAndSongLength) {
     Bytes two = med2({"PanFlute", "Bass"}, 3);
     auto e = examine_bytes(two.data);
@@ -46,6 +63,16 @@ TEST(MedEarly, BothLayoutsNamesAndSongLength) {
     EXPECT_EQ(left_cell(*e, 2),
               "  3  " + std::string("forty bytes of a name and no zero behind", 32));
     examine_prefixes(three.data);
+
+    Bytes four = med4();
+    e = examine_bytes(four.data);
+    expect_sane_record(*e, Kind::med4, &four.data);
+    EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
+    EXPECT_STREQ(e->info.song_length_text, "3 Patterns");
+    EXPECT_EQ(left_cell(*e, 0), "  1  Analog");
+    EXPECT_EQ(left_cell(*e, 2), "  3  Tom");
+    EXPECT_EQ(right_cell(*e, 3).substr(0, 10), "  9  Ninth");
+    examine_prefixes(four.data);
 }
 
 } // namespace

@@ -1149,6 +1149,18 @@ ByteImage med3() {
     return m.add_u16be(6).add_zeros(64);
 }
 
+// MED 2.10-3.xx: "MED\x04", the mask of the instruments present, their
+// records with counted names, the pattern count, the song length, the
+// timing block and one pattern of four channels.
+ByteImage med4() {
+    ByteImage m;
+    m.add("MED\x04").add_u8(0x80).add_u8(0xE0);
+    for (const char* name : {"Analog Strings", "Fuzz Guitar", "Load Tom"})
+        m.add_u8(0x7F).add_pascal(name);
+    m.add_u16be(1).add_u16be(1).add_u8(0).add_u16be(6).add_zeros(41);
+    return m.add_u8(4).add_u8(4).add_u8(63).add_u16be(0).add_zeros(1);
+}
+
 // Fuchs Tracker: the 10-byte song name, the sample tables, the order
 // list, "SONG" with one pattern, then "INST" with one sample.
 ByteImage fuchs_tracker() {
@@ -1246,6 +1258,7 @@ int main(int argc, char** argv) {
         {"march.fuchs", fuchs_tracker()},
         {"early.med", med2()},
         {"second.med", med3()},
+        {"third.med", med4()},
         {"field.mfp", magnetic_fields_packer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
