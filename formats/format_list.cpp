@@ -79,6 +79,13 @@ extern const Format module_protector_unmarked_format;
 extern const Format unic_tracker_2_format;
 extern const Format j2b_format;
 extern const Format mo3_format;
+extern const Format amos_music_bank_format;
+extern const Format images_music_system_format;
+extern const Format fuchs_tracker_format;
+extern const Format magnetic_fields_packer_format;
+extern const Format med2_format;
+extern const Format med3_format;
+extern const Format med4_format;
 
 namespace {
 
@@ -127,6 +134,10 @@ constexpr std::array detection_order = {
     &archimedes_tracker_format,
     // "MUSE" and its 4-byte mark, or "RIFF" with "AMFF" or "AM  " at 8.
     &j2b_format,
+    &amos_music_bank_format,
+    &med2_format,
+    &med3_format,
+    &med4_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
@@ -196,6 +207,9 @@ constexpr std::array detection_order = {
     &startrekker_packer_format,
     &game_music_creator_format,
     &titanics_player_format,
+    &fuchs_tracker_format,
+    &images_music_system_format,
+    &magnetic_fields_packer_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -91,6 +91,13 @@ enum class Kind : uint8_t {
     module_protector = 87,
     module_protector_unmarked = 88,
     unic_tracker_2 = 89,
+    amos_music_bank = 92,
+    images_music_system = 93,
+    fuchs_tracker = 94,
+    magnetic_fields_packer = 95,
+    med2 = 96,
+    med3 = 97,
+    med4 = 98,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,

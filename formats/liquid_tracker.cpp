@@ -9,6 +9,7 @@
 // (or "????" for an empty slot) with its name, its header's length and the
 // sample bytes behind it.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "formats/format.h"
@@ -17,6 +18,7 @@
 #include "formats/order_list.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
+#include "formats/song_decoders.h"
 #include "text/text.h"
 
 namespace sondrix {
@@ -33,8 +35,12 @@ constexpr uint64_t version_0_orders_at = 109 + 3 + 64 + 64;
 constexpr uint8_t version_0_end_of_orders = 0xFF;
 constexpr uint16_t max_count = 256;
 
+constexpr uint64_t timing_at = 87;         // speed, tempo
+constexpr uint64_t orders_at = 109 + 0;    // behind the header's fields, after the channel tables
 constexpr uint64_t pattern_head_size = 44; // "LP\0\0", name, rows, packed size, reserved
-constexpr uint64_t pattern_size_in_head = 36;
+constexpr uint64_t pattern_rows_in_head = 34;
+constexpr uint64_t empty_pattern_size = 4; // "!!!!"
+constexpr uint16_t max_rows = 256;
 constexpr uint64_t instrument_name_in_record = 6;
 constexpr uint32_t instrument_name_size = 30;
 constexpr uint64_t sample_length_in_record = 77;
@@ -43,6 +49,8 @@ constexpr uint64_t record_fields_size = 0x90; // what the header size counts fro
 
 struct LiquidHeader {
     bool version_0 = false;
+    uint16_t speed = 0;
+    uint16_t tempo = 0;
     uint16_t channels = 0;
     uint16_t patterns = 0;
     uint16_t instruments = 0;
@@ -58,6 +66,8 @@ std::optional<LiquidHeader> read_header(Reader& stream) {
         !stream.u16le(h.instruments) || !stream.u16le(h.length) || !stream.u16le(h.header_size))
         return std::nullopt;
     h.version_0 = version[1] == 0;
+    if (!stream.seek(timing_at) || !stream.u16le(h.speed) || !stream.u16le(h.tempo))
+        return std::nullopt;
     if (h.version_0) {
         // No song length: the header's length stands in its place.
         h.header_size = h.length;
@@ -65,6 +75,30 @@ std::optional<LiquidHeader> read_header(Reader& stream) {
             stream, version_0_orders_at, version_0_orders, version_0_end_of_orders));
     }
     return h;
+}
+
+// One pattern record: "LP\0\0" with its rows and packed data, or "!!!!",
+// a pattern of no rows.
+struct PatternRecord {
+    uint16_t rows = 0;
+    uint32_t packed = 0;
+    uint64_t data_at = 0;
+    uint64_t next = 0;
+};
+
+std::optional<PatternRecord> read_pattern_record(Reader& stream, uint64_t at) {
+    char magic[4];
+    if (stream.read_at(at, magic, sizeof magic) != sizeof magic) return std::nullopt;
+    PatternRecord r;
+    if (std::memcmp(magic, "!!!!", sizeof magic) == 0) {
+        r.next = at + empty_pattern_size;
+        return r;
+    }
+    if (!stream.seek(at + pattern_rows_in_head) || !stream.u16le(r.rows) || !stream.u32le(r.packed))
+        return std::nullopt;
+    r.data_at = at + pattern_head_size;
+    r.next = r.data_at + r.packed;
+    return r;
 }
 
 NamePlan read_liquid(Reader& stream, ModuleInfo& info, MessageLocator&) {
@@ -76,9 +110,9 @@ NamePlan read_liquid(Reader& stream, ModuleInfo& info, MessageLocator&) {
 
     uint64_t at = h->header_size;
     for (uint16_t p = 0; p < std::min(h->patterns, max_count); ++p) {
-        uint32_t packed = 0;
-        if (!stream.seek(at + pattern_size_in_head) || !stream.u32le(packed)) return NameList{};
-        at += pattern_head_size + packed;
+        std::optional<PatternRecord> record = read_pattern_record(stream, at);
+        if (!record) return NameList{};
+        at = record->next;
     }
     NameList names;
     for (uint16_t i = 0; i < std::min(h->instruments, max_count) && at < stream.size(); ++i) {
@@ -100,6 +134,199 @@ NamePlan read_liquid(Reader& stream, ModuleInfo& info, MessageLocator&) {
               record_fields_size + length;
     }
     return names;
+}
+
+// The effects of Liquid Tracker that time the song, by letter: B tempo,
+// C break (decimal), J jump, M extended (M6x loop, MEx row delay), S speed.
+constexpr uint8_t effect_tempo = 'B';
+constexpr uint8_t effect_break = 'C';
+constexpr uint8_t effect_jump = 'J';
+constexpr uint8_t effect_extended = 'M';
+constexpr uint8_t effect_speed = 'S';
+constexpr uint8_t extended_loop = 0x6;
+constexpr uint8_t extended_row_delay = 0xE;
+constexpr uint8_t slowest_tempo = 0x20;
+
+void add_liquid_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
+    switch (effect) {
+    case effect_tempo:
+        if (param >= slowest_tempo) p.add(row, channel, Timing::set_tempo, param);
+        break;
+    case effect_break:
+        p.add(row, channel, Timing::pattern_break, decimal_row(param));
+        break;
+    case effect_jump:
+        p.add(row, channel, Timing::position_jump, param);
+        break;
+    case effect_speed:
+        if (param != 0) p.add(row, channel, Timing::set_speed, param);
+        break;
+    case effect_extended:
+        if (param >> 4 == extended_loop)
+            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
+                  param & 0x0F);
+        else if (param >> 4 == extended_row_delay)
+            p.add(row, channel, Timing::row_delay, param & 0x0F);
+        break;
+    default:
+        break;
+    }
+}
+
+// The packed tracks: one channel's rows after the other's. A byte from
+// 0xC1 to 0xDF holds one cell whose fields its bits name (note,
+// instrument, volume, effect, parameter); 0xA1 to 0xBF the same with a
+// count of rows that follow with cells of the same fields; 0x81 to 0x9F
+// one cell the count of rows that follow repeat. 0x80 skips a row, 0xE0
+// n+1 rows, 0xA0 ends the channel, 0xE1 skips n channels more, 0xC0 ends
+// the pattern; any other byte is a note with four fields behind it, or
+// when the instrument byte is past 100, a note alone.
+constexpr uint8_t end_of_pattern = 0xC0;
+constexpr uint8_t skip_channels = 0xE1;
+constexpr uint8_t next_channel = 0xA0;
+constexpr uint8_t skip_rows = 0xE0;
+constexpr uint8_t next_row = 0x80;
+constexpr uint8_t has_note = 0x01;
+constexpr uint8_t has_instrument = 0x02;
+constexpr uint8_t has_volume = 0x04;
+constexpr uint8_t has_effect = 0x08;
+constexpr uint8_t has_param = 0x10;
+constexpr uint8_t last_instrument = 100;
+constexpr uint8_t no_effect = 0xFF;
+
+struct Cell {
+    uint8_t effect = 0;
+    uint8_t param = 0;
+};
+
+bool read_fields(PackedData& data, uint8_t fields, Cell& cell) {
+    int skipped = std::popcount(unsigned(fields & (has_note | has_instrument | has_volume)));
+    cell = Cell{};
+    return data.skip(size_t(skipped)) && ((fields & has_effect) == 0 || data.next(cell.effect)) &&
+           ((fields & has_param) == 0 || data.next(cell.param));
+}
+
+void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
+    uint32_t row = 0;
+    uint16_t channel = 0;
+    uint8_t fields = 0;
+    uint8_t repeats = 0; // rows left that read cells of the same fields
+    bool ended = false;
+    auto add = [&](const Cell& cell) {
+        if (row < p.rows) add_liquid_effect(p, uint16_t(row), channel, cell.effect, cell.param);
+    };
+    auto advance = [&]() {
+        if (++row >= p.rows) {
+            row = 0;
+            repeats = 0;
+            ++channel;
+        }
+        if (channel >= channels) channel = 0;
+    };
+    for (uint32_t steps = 0; !ended && steps < uint32_t{max_rows} * max_channels * 4; ++steps) {
+        Cell cell;
+        if (repeats != 0) {
+            if (!read_fields(data, fields, cell)) break;
+            add(cell);
+            --repeats;
+            advance();
+            continue;
+        }
+        uint8_t b;
+        if (!data.next(b)) break;
+        bool unpacked_note = false;
+        do {
+            unpacked_note = false;
+            uint8_t n = 0;
+            if (b == end_of_pattern) {
+                ended = true;
+            } else if (b == skip_channels || b == next_channel) {
+                if (b == skip_channels && !data.next(n)) return finish_pattern(p, 0, data, song);
+                channel =
+                    static_cast<uint16_t>(std::min<uint32_t>(channel + n + 1u, channels - 1u));
+                row = 0;
+            } else if (b == skip_rows || b == next_row) {
+                if (b == skip_rows && !data.next(n)) return finish_pattern(p, 0, data, song);
+                row += n;
+                advance();
+            } else if (b > end_of_pattern && b < skip_rows) {
+                if (!read_fields(data, b, cell)) return finish_pattern(p, 0, data, song);
+                add(cell);
+                advance();
+            } else if (b > next_channel && b < end_of_pattern) {
+                fields = b;
+                if (!data.next(repeats) || !read_fields(data, b, cell))
+                    return finish_pattern(p, 0, data, song);
+                add(cell);
+                advance();
+            } else if (b > next_row && b < next_channel) {
+                uint8_t count;
+                if (!data.next(count) || !read_fields(data, b, cell))
+                    return finish_pattern(p, 0, data, song);
+                add(cell);
+                for (; count != 0 && row + 1 < p.rows; --count) {
+                    ++row;
+                    add(cell);
+                }
+                advance();
+            } else {
+                uint8_t instrument;
+                if (!data.next(instrument)) return finish_pattern(p, 0, data, song);
+                if (instrument > last_instrument) {
+                    ++row;
+                    b = instrument;
+                    unpacked_note = true;
+                    continue;
+                }
+                uint8_t volume;
+                if (!data.next(volume) || !data.next(cell.effect) || !data.next(cell.param))
+                    return finish_pattern(p, 0, data, song);
+                if (cell.effect == no_effect) cell.effect = 0;
+                add(cell);
+                advance();
+            }
+        } while (unpacked_note);
+    }
+    sort_events_by_row(p);
+    if (!ended) finish_pattern(p, data.cut_short() ? 0 : p.rows, data, song);
+}
+
+std::optional<Song> decode_liquid_song(Reader& stream, const ModuleInfo&) {
+    Song song;
+    song.loop_start_follows_end = true;
+    std::optional<LiquidHeader> h = read_header(stream);
+    if (!h) {
+        song.cut = true;
+        return song;
+    }
+    if (h->speed != 0) song.speed = static_cast<uint8_t>(std::min<uint16_t>(h->speed, 255));
+    if (h->tempo != 0) song.tempo = std::min<uint16_t>(h->tempo, 255);
+    if (h->version_0) {
+        stream.seek(version_0_orders_at);
+        read_marked_orders(stream, static_cast<uint16_t>(h->length), song);
+    } else {
+        stream.seek(orders_at + 2 * uint64_t{h->channels});
+        read_marked_orders(stream, std::min(h->length, max_count), song);
+    }
+    uint16_t patterns = std::min(h->patterns, max_count);
+    std::vector<bool> played = played_patterns(song, patterns);
+    song.patterns.resize(patterns);
+    uint64_t at = h->header_size;
+    for (uint16_t n = 0; n < patterns; ++n) {
+        std::optional<PatternRecord> record = read_pattern_record(stream, at);
+        if (!record) {
+            if (std::find(played.begin() + n, played.end(), true) != played.end()) song.cut = true;
+            break;
+        }
+        Pattern& p = song.patterns[n];
+        p.rows = std::min(record->rows, max_rows);
+        if (played[n] && p.rows != 0) {
+            PackedData data(stream, record->data_at, record->packed);
+            read_tracks(data, p, std::max<uint16_t>(h->channels, 1), song);
+        }
+        at = record->next;
+    }
+    return song;
 }
 
 bool detect_liquid(const Probe& probe) {
@@ -191,7 +418,7 @@ extern const Format liquid_tracker_format = {
     .extensions = liquid_extensions,
     .detect = detect_liquid,
     .read = read_liquid,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_liquid_song,
     .read_facts = read_liquid_facts,
 };
 

@@ -11,6 +11,7 @@
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "formats/song_decoders.h"
 #include "text/text.h"
 
 namespace sondrix {
@@ -28,6 +29,14 @@ constexpr uint64_t pattern_data_size_in_header = 5;
 constexpr uint64_t sample_length_in_header = 4;
 constexpr uint8_t max_tracks = 32;
 constexpr uint8_t max_samples_per_instrument = 16;
+constexpr uint64_t version_in_object = 38;
+constexpr uint64_t timing_at = object_head_size + 60; // speed, tempo
+constexpr uint64_t orders_at = object_head_size + 98;
+constexpr uint16_t original_name_version = 0x0112; // keeps a 32-byte name before the orders
+constexpr uint64_t positions_at = module_counts_at + 2;
+constexpr uint64_t rows_in_pattern_header = 3; // behind the flags and the track count
+constexpr uint16_t max_rows = 256;
+constexpr uint16_t max_positions = 255;
 
 // An object's header length, or none when its id is not the one expected.
 std::optional<uint16_t> object_header(Reader& stream, uint64_t at, const char* id) {
@@ -91,16 +100,102 @@ NamePlan read_real_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     return lists;
 }
 
+// Rows of Real Tracker: entries that each begin with a byte naming which
+// fields follow (track, note, instrument, two effects and parameters);
+// a zero byte ends the row.
+constexpr uint8_t has_track = 0x01;
+constexpr uint8_t has_note = 0x02;
+constexpr uint8_t has_instrument = 0x04;
+constexpr uint8_t has_effect = 0x08;
+constexpr uint8_t has_param = 0x10;
+constexpr uint8_t has_effect_2 = 0x20;
+constexpr uint8_t has_param_2 = 0x40;
+
+void read_rows(PackedData& data, Pattern& p, Song& song) {
+    uint8_t what;
+    uint16_t row = 0;
+    uint8_t track = 0;
+    auto field = [&](uint8_t bit, uint8_t& value) {
+        value = 0;
+        return (what & bit) == 0 || data.next(value);
+    };
+    while (row < p.rows && data.next(what)) {
+        if (what == 0) {
+            ++row;
+            track = 0;
+            continue;
+        }
+        uint8_t note, instrument, effect, param, effect_2, param_2;
+        if ((what & has_track) != 0 && !data.next(track)) break;
+        if (!field(has_note, note) || !field(has_instrument, instrument) ||
+            !field(has_effect, effect) || !field(has_param, param) ||
+            !field(has_effect_2, effect_2) || !field(has_param_2, param_2))
+            break;
+        add_protracker_effect(p, row, track, effect, param, SpeedEffect::speed_or_tempo);
+        add_protracker_effect(p, row, track, effect_2, param_2, SpeedEffect::speed_or_tempo);
+        ++track;
+    }
+    finish_pattern(p, row, data, song);
+}
+
+std::optional<Song> decode_real_tracker_song(Reader& stream, const ModuleInfo&) {
+    Song song;
+    std::optional<uint16_t> module_header = object_header(stream, 0, "RTMM");
+    uint16_t version = 0;
+    uint16_t positions = 0;
+    uint16_t patterns = 0;
+    uint8_t timing[2];
+    uint32_t extra = 0;
+    if (!module_header || !stream.seek(version_in_object) || !stream.u16le(version) ||
+        !stream.seek(positions_at) || !stream.u16le(positions) || !stream.u16le(patterns) ||
+        stream.read_at(timing_at, timing, 2) != 2 || !stream.seek(extra_size_at) ||
+        !stream.u32le(extra)) {
+        song.cut = true;
+        return song;
+    }
+    if (timing[0] != 0) song.speed = timing[0];
+    if (timing[1] != 0) song.tempo = timing[1];
+    stream.seek(orders_at + (version >= original_name_version ? name_size : 0));
+    for (uint16_t i = 0; i < std::min(positions, max_positions); ++i) {
+        uint16_t pattern;
+        if (!stream.u16le(pattern)) {
+            song.cut = true;
+            break;
+        }
+        song.orders.push_back({pattern < patterns ? OrderType::play : OrderType::skip, pattern});
+    }
+    std::vector<bool> played = played_patterns(song, patterns);
+    song.patterns.resize(patterns);
+    uint64_t at = object_head_size + *module_header + extra;
+    for (uint16_t n = 0; n < patterns; ++n) {
+        std::optional<uint16_t> header = object_header(stream, at, "RTND");
+        uint16_t rows = 0;
+        uint32_t size = 0;
+        if (!header || !stream.seek(at + object_head_size + rows_in_pattern_header) ||
+            !stream.u16le(rows) || !stream.u32le(size)) {
+            song.cut = true;
+            break;
+        }
+        Pattern& p = song.patterns[n];
+        p.rows = std::clamp<uint16_t>(rows, 1, max_rows);
+        uint64_t data_at = at + object_head_size + *header;
+        if (played[n]) {
+            PackedData data(stream, data_at, size);
+            read_rows(data, p, song);
+        }
+        at = data_at + size;
+    }
+    return song;
+}
+
 bool detect_real_tracker(const Probe& probe) {
     return probe.is(0, "RTMM ");
 }
 
 constexpr std::string_view real_tracker_extensions[] = {"rtm"};
 
-constexpr uint64_t version_in_object = 38;
 constexpr uint64_t software_at = object_head_size;
 constexpr size_t software_size = 20;
-constexpr uint64_t speed_at = object_head_size + 60; // then the tempo
 
 // The saving program's name and the module object's version.
 void read_real_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
@@ -113,7 +208,7 @@ void read_real_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts
     if (stream.read_at(software_at, software, sizeof software) != sizeof software ||
         !stream.seek(version_in_object) || !stream.u16le(version) ||
         stream.read_at(module_counts_at, counts, 2) != 2 || !stream.u16le(positions) ||
-        !stream.u16le(patterns) || stream.read_at(speed_at, timing, 2) != 2)
+        !stream.u16le(patterns) || stream.read_at(timing_at, timing, 2) != 2)
         return;
     facts.tracker = field_text(software, sizeof software);
     facts.format_version = format_text("%X.%02X", version >> 8, version & 0xFF);
@@ -136,7 +231,7 @@ extern const Format real_tracker_format = {
     .extensions = real_tracker_extensions,
     .detect = detect_real_tracker,
     .read = read_real_tracker,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_real_tracker_song,
     .read_facts = read_real_tracker_facts,
 };
 

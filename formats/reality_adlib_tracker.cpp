@@ -177,8 +177,7 @@ Pattern read_pattern(Reader& stream, RadVersion version, uint64_t end, Song& son
             if (line < pattern_lines) add_effect(p, line, channel_id & 0x0F, effect, param);
         } while ((channel_id & last_channel_flag) == 0);
     } while ((line_id & last_line_flag) == 0);
-    std::stable_sort(p.events.begin(), p.events.end(),
-                     [](const TimingEvent& a, const TimingEvent& b) { return a.row < b.row; });
+    sort_events_by_row(p);
     return p;
 }
 

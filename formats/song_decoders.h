@@ -3,6 +3,7 @@
 // timing effects into a Song for the walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,6 +76,22 @@ void read_packed_rows(PackedData& data, Pattern& p, Song& song, ReadEntry read_e
 // For decoders that read a pattern channel by channel: the walk wants its
 // events by row, each row's in the order of its channels.
 void sort_events_by_row(Pattern& p);
+
+// Patterns stored as rows of one fixed-size cell per channel: calls
+// on_cell(row, channel, cell bytes) for every cell of the rows the data
+// holds whole, then finishes the pattern.
+template <typename OnCell>
+void read_cell_rows(PackedData& data, Pattern& p, size_t channels, size_t cell_size, Song& song,
+                    OnCell on_cell) {
+    const std::vector<uint8_t>& cells = data.bytes();
+    const size_t row_size = channels * cell_size;
+    auto whole = static_cast<uint16_t>(
+        std::min<size_t>(row_size == 0 ? 0 : cells.size() / row_size, p.rows));
+    for (uint16_t row = 0; row < whole; ++row)
+        for (size_t c = 0; c < channels; ++c)
+            on_cell(row, c, &cells[row * row_size + c * cell_size]);
+    finish_pattern(p, whole, data, song);
+}
 
 // Which of the first `count` patterns the order list plays: only those
 // are decoded.

@@ -48,7 +48,8 @@ std::map<Found, Example> examples_by_kind() {
 // Formats whose files hold no song name.
 const std::set<Kind> without_song_name = {
     Kind::oktalyzer, Kind::riff_wave, Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-    Kind::funktracker, Kind::asylum_amf,
+    Kind::funktracker, Kind::asylum_amf, Kind::magnetic_fields_packer, Kind::med2,
+    Kind::med3, Kind::med4,
     // The packers that drop the song name.
     Kind::the_player_4, Kind::the_player_50, Kind::the_player_60, Kind::the_player_61,
     Kind::pha_packer, Kind::digital_illusions, Kind::promizer_10c, Kind::promizer_18a,
@@ -57,6 +58,8 @@ const std::set<Kind> without_song_name = {
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
     Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2};
+// Formats whose files name no sample or instrument.
+const std::set<Kind> without_names = {Kind::fuchs_tracker, Kind::magnetic_fields_packer};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -95,8 +98,10 @@ TEST(Examples, EveryModuleShowsItsNamesAndMessage) {
         if (without_song_name.count(kind) == 0) {
             EXPECT_STRNE(e.info.song_name, "");
         }
-        EXPECT_GE(e.info.name_row_count, 1);
-        EXPECT_STRNE(e.info.name_list[0].left, "");
+        if (without_names.count(kind) == 0) {
+            EXPECT_GE(e.info.name_row_count, 1);
+            EXPECT_STRNE(e.info.name_list[0].left, "");
+        }
         EXPECT_STRNE(e.info.song_length_text, "");
         EXPECT_NE(e.info.current_descriptor.channel_count, 0);
         if (with_message.count(kind) != 0) {

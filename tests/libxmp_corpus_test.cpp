@@ -1,12 +1,16 @@
 // The trackers only libxmp reads, against libxmp's reading of the same
-// files: song name, channels, song length and the instrument names.
+// files: song name, channels, song length, the instrument names and the
+// playing time.
 #include <xmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
+#include "formats/format.h"
 #include "tests/handler_fixtures.h"
+#include "tests/song_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -22,6 +26,13 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"mgt", Kind::megatracker},
     {"emod", Kind::quadra_composer},
     {"arch", Kind::archimedes_tracker},
+    {"abk", Kind::amos_music_bank},
+    {"ims", Kind::images_music_system},
+    {"fuchs", Kind::fuchs_tracker},
+    {"mfp", Kind::magnetic_fields_packer},
+    {"med2", Kind::med2},
+    {"med3", Kind::med3},
+    {"med4", Kind::med4},
     // The ripped and packed Protracker forms.
     {"p4x", Kind::the_player_4},
     {"p50a", Kind::the_player_50},
@@ -110,9 +121,26 @@ bool xpk_crunched(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "XPKF");
 }
 
+// Files whose time libxmp 4.5 cannot confirm, and why.
+const std::map<std::string, std::string> time_unconfirmed = {
+    // A row delay in one channel and a speed in a later one: libxmp's scan
+    // times the delay at the old speed, the tracker at the new one.
+    {"WasteOfTime.liq", "row delay timed at the speed before the row's"},
+    // libxmp's own tests of Liquid Tracker's loop rules, which its 4.5
+    // does not follow (its later flow mode does).
+    {"pattern_loop_liq.liq", "Liquid's own loop rules"},
+    {"pattern_loop_liq_breakjump.liq", "Liquid's own loop rules"},
+    {"pattern_loop_liq_s3m.liq", "Liquid's own loop rules"},
+};
+
 struct Tally {
     int files = 0, identified = 0, song_names = 0, channels = 0, lengths = 0, names = 0;
+    int timed = 0, time_within = 0, unconfirmed = 0;
 };
+
+std::string file_name(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 TEST(LibxmpCorpus, AgreesWithLibxmp) {
     SONDRIX_REQUIRE_CORPUS(dir);
@@ -161,18 +189,29 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
                     same = same && same_name(theirs, mine);
                 }
             t.names += same;
+            bool decoded = format_of(*e->kind).decode_song != no_song_decoder;
+            if (decoded && time_unconfirmed.count(file_name(file.path)) != 0) {
+                ++t.unconfirmed;
+            } else if (decoded) {
+                ++t.timed;
+                double expected = mi.seq_data[0].duration / 1000.0;
+                PlayingTime time = time_of(bytes);
+                t.time_within += time.available() &&
+                                 std::abs(time.seconds - expected) <= std::max(1.0, expected / 100);
+            }
         }
         xmp_release_module(xmp);
     }
     xmp_free_context(xmp);
     for (const auto& [format, t] : tallies) {
         std::printf("%-8s files %3d identified %3d song names %3d channels %3d lengths %3d "
-                    "names %3d\n",
+                    "names %3d time %3d of %3d (unconfirmed %d)\n",
                     format.c_str(), t.files, t.identified, t.song_names, t.channels, t.lengths,
-                    t.names);
+                    t.names, t.time_within, t.timed, t.unconfirmed);
         EXPECT_GE(t.identified * 100, t.files * 90) << format;
         EXPECT_EQ(t.song_names, t.identified) << format;
         EXPECT_EQ(t.names, t.identified) << format;
+        EXPECT_GE(t.time_within * 100, t.timed * 90) << format;
     }
     EXPECT_FALSE(tallies.empty());
 }

@@ -14,25 +14,6 @@
 namespace sondrix::test {
 namespace {
 
-struct TimedCase {
-    const char* rule;
-    std::vector<uint8_t> file;
-    double seconds;
-    bool loops = false;
-    bool incomplete = false;
-};
-
-void expect_times(const std::vector<TimedCase>& cases) {
-    for (const TimedCase& c : cases) {
-        SCOPED_TRACE(c.rule);
-        PlayingTime t = time_of(c.file);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, c.seconds, 1e-9);
-        EXPECT_EQ(t.loops, c.loops);
-        EXPECT_EQ(t.incomplete, c.incomplete);
-    }
-}
-
 // Protracker effects: B jump, D break, E6 loop, EE delay, F speed/tempo.
 TEST(PlayingTime, ProtrackerRules) {
     expect_times({

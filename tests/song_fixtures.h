@@ -2,6 +2,8 @@
 // of a few cells, in each format's own layout (all other cells empty).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -371,6 +373,26 @@ inline PlayingTime time_of(const std::vector<uint8_t>& bytes, bool unpack = fals
     MessageLocator locator;
     Identification found = identify_file(file, *info, locator, unpack);
     return found.kind ? find_playing_time(*found.kind, file.stream, *info) : PlayingTime{};
+}
+
+// A crafted file, the rule it shows and the time worked out by hand.
+struct TimedCase {
+    const char* rule;
+    std::vector<uint8_t> file;
+    double seconds;
+    bool loops = false;
+    bool incomplete = false;
+};
+
+inline void expect_times(const std::vector<TimedCase>& cases) {
+    for (const TimedCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        PlayingTime t = time_of(c.file);
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, c.seconds, 1e-9);
+        EXPECT_EQ(t.loops, c.loops);
+        EXPECT_EQ(t.incomplete, c.incomplete);
+    }
 }
 
 } // namespace sondrix::test

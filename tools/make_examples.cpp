@@ -1378,6 +1378,90 @@ ByteImage archimedes_tracker() {
 }
 
 // Coconizer: the channel byte, the song name ending in a carriage return,
+// AMOS Music Bank: "AmBk" of type 3, "Music   ", three section offsets,
+// the instrument records with their names, one song with its name and a
+// first playlist of two entries, and an empty pattern section.
+ByteImage amos_music_bank() {
+    const Names names = {"st-00:piano", "st-00:bass", "st-00:snare"};
+    ByteImage sections;
+    sections.add_u16be(static_cast<uint16_t>(names.size()));
+    for (const std::string& name : names) sections.add_zeros(16).add_field(name, 16);
+    const auto songs = static_cast<uint32_t>(sections.size());
+    sections.add_u16be(1).add_u32be(6);
+    for (int c = 0; c < 4; ++c) sections.add_u16be(28);
+    sections.add_u16be(17).add_u16be(0).add_field("Amos Parade", 16);
+    sections.add_u16be(0).add_u16be(0).add_u16be(0xFFFE);
+    const auto patterns = static_cast<uint32_t>(sections.size());
+    sections.add_u16be(0);
+    ByteImage m;
+    m.add("AmBk").add_u16be(3).add_u16be(0).add_u32be(0).add("Music   ");
+    m.add_u32be(12).add_u32be(12 + songs).add_u32be(12 + patterns).add(sections);
+    return m;
+}
+
+// MED 1.12: "MED\x02", 40-byte instrument records behind an unused one,
+// the pattern count, the orders and the song length.
+ByteImage med2() {
+    ByteImage m;
+    m.text(0, "MED\x02");
+    const Names names = {"PanFlute", "Deep Bass", "Snare"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(44 + 40 * i, names[i]);
+    return m.u16be(1444, 1).u16be(1546, 1).u16be(1548, 33).reserve(1600);
+}
+
+// MED 2.00: "MED\x03", zero-ended names, three masked tables, the
+// pattern count, the song length and the orders.
+ByteImage med3() {
+    ByteImage m;
+    m.add("MED\x03");
+    const Names names = {"Strings", "Kick", "Hi-Hat"};
+    for (size_t i = 0; i < 32; ++i) m.add(i < names.size() ? names[i] : "").add_u8(0);
+    m.add_u32be(0).add_u32be(0).add_u32be(0).add_u16be(1).add_u16be(1).add_u8(0);
+    return m.add_u16be(6).add_zeros(64);
+}
+
+// MED 2.10-3.xx: "MED\x04", the mask of the instruments present, their
+// records with counted names, the pattern count, the song length, the
+// timing block and one pattern of four channels.
+ByteImage med4() {
+    ByteImage m;
+    m.add("MED\x04").add_u8(0x80).add_u8(0xE0);
+    for (const char* name : {"Analog Strings", "Fuzz Guitar", "Load Tom"})
+        m.add_u8(0x7F).add_pascal(name);
+    m.add_u16be(1).add_u16be(1).add_u8(0).add_u16be(6).add_zeros(41);
+    return m.add_u8(4).add_u8(4).add_u8(63).add_u16be(0).add_zeros(1);
+}
+
+// Fuchs Tracker: the 10-byte song name, the sample tables, the order
+// list, "SONG" with one pattern, then "INST" with one sample.
+ByteImage fuchs_tracker() {
+    ByteImage m;
+    m.text(0, "FUCHSMARCH").u32be(10, 16).u16be(14, 16).u16be(46, 64).u16be(110, 2);
+    m.text(192, "SONG").u32be(196, 1024).reserve(200 + 1024);
+    return m.add("INST").add_zeros(16);
+}
+
+// Magnetic Fields Packer: the sample records, the pattern count twice,
+// and one pattern whose four tracks share one block of indexes.
+ByteImage magnetic_fields_packer() {
+    ByteImage m;
+    // A sample of two words: the Heatseeker packer, of the same table, needs more.
+    m.u16be(0, 2).u8(3, 64).u16be(6, 1).u8(248, 1).u8(249, 0x7F).u16be(378, 1).u16be(380, 1);
+    return m.reserve(382 + 8 + 1024);
+}
+
+// Images Music System: Protracker's header without a tag, 0x3C at 1083,
+// and one pattern of 3-byte cells.
+ByteImage images_music_system() {
+    ByteImage m;
+    m.text(0, "Images Theme");
+    const Names names = {"Synth Brass", "Tom Roll", "Hand Clap"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.text(20 + 30 * i, names[i]).u16be(20 + 30 * i + 22, 8).u8(20 + 30 * i + 25, 64);
+    m.u8(950, 1).u8(1083, 0x3C);
+    return m.reserve(1084 + 768);
+}
+
 // the counts and offsets, then 32-byte instrument records.
 ByteImage coconizer() {
     ByteImage m;
@@ -1448,6 +1532,13 @@ int main(int argc, char** argv) {
         {"mood.emod", quadra_composer()},
         {"acorn.arch", archimedes_tracker()},
         {"grove.coco", coconizer()},
+        {"parade.abk", amos_music_bank()},
+        {"theme.ims", images_music_system()},
+        {"march.fuchs", fuchs_tracker()},
+        {"early.med", med2()},
+        {"second.med", med3()},
+        {"third.med", med4()},
+        {"field.mfp", magnetic_fields_packer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
