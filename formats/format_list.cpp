@@ -13,7 +13,7 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     digitrakker_format, med_format, stmik_format, extreme_tracker_format, velvet_studio_format,
     impulse_tracker_format, extended_669_format, farandole_format, ultra_tracker_format,
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
-    mikmod_format, mpeg_audio_format, riff_wave_format;
+    mikmod_format, mpeg_audio_format, riff_wave_format, digital_tracker_mod_format;
 
 namespace {
 
@@ -50,6 +50,9 @@ constexpr std::array detection_order = {
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
     // many Poly Tracker files: each is tried before the looser one.
     &scream_tracker_3_format,
+    // Signatures of the later formats, before the loose tests: a 15-sample
+    // Soundtracker's may hold anything at offset 1080.
+    &digital_tracker_mod_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

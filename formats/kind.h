@@ -37,6 +37,7 @@ enum class Kind : uint8_t {
     mikmod,
     mpeg_audio,
     riff_wave,
+    digital_tracker_mod = 28,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

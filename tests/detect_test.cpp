@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -217,6 +218,17 @@ TEST(Detect, KindsHaveStableNumbersAndNames) {
     EXPECT_EQ(kind_from_id(""), std::nullopt);
 }
 
+// Files the manifest records as the loose 15-sample test took them,
+// although their tag names another tracker: Octalyser's 6-channel CD61,
+// Digital Tracker's FA04 and FA08.
+const std::map<std::string, Kind> read_as_their_tag_says = {
+    {"libxmp-test-data/m_essai_18.mod", Kind::digital_tracker_mod},
+    {"libxmp-test-data/pattern_loop_dt_breakjump.mod", Kind::digital_tracker_mod},
+    {"libxmp-test-data/pattern_jump_octalyser_break.mod", Kind::octalyser},
+    {"libxmp-test-data/pattern_loop_octalyser.mod", Kind::octalyser},
+    {"libxmp-test-data/pattern_loop_octalyser_breakjump.mod", Kind::octalyser},
+};
+
 TEST(Detect, EveryCorpusFileIsTheKindItsManifestSays) {
     SONDRIX_REQUIRE_CORPUS(dir);
     std::ifstream manifest(dir + "/MANIFEST.tsv");
@@ -236,6 +248,8 @@ TEST(Detect, EveryCorpusFileIsTheKindItsManifestSays) {
         ASSERT_EQ(bytes.size(), std::stoul(size)) << path;
         auto e = examine_bytes(bytes);
         std::optional<Kind> expected = kind_from_number(std::stoi(kind));
+        if (auto mended = read_as_their_tag_says.find(path); mended != read_as_their_tag_says.end())
+            expected = mended->second;
         EXPECT_EQ(e->kind, expected) << path;
         if (expected) {
             EXPECT_STREQ(e->info.current_descriptor.type_name, descriptor_of(*expected).type_name);

@@ -889,6 +889,8 @@ int main(int argc, char** argv) {
         {"protracker.mod", amiga_module("four on the floor", "M.K.", 16, 4, drums)},
         {"startrekker.mod", amiga_module("star trek", "FLT4", 8, 4, drums)},
         {"octalyser.mod", amiga_module("atari octet", "CD81", 4, 8, drums)},
+        // Digital Tracker's patterns begin four bytes after its tag.
+        {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
         {"soundtracker.mod", soundtracker()},
         {"island.stm", scream_tracker_2()},
