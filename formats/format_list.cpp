@@ -13,7 +13,8 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     digitrakker_format, med_format, stmik_format, extreme_tracker_format, velvet_studio_format,
     impulse_tracker_format, extended_669_format, farandole_format, ultra_tracker_format,
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
-    mikmod_format, mpeg_audio_format, riff_wave_format, digital_tracker_mod_format;
+    mikmod_format, mpeg_audio_format, riff_wave_format, digital_tracker_mod_format,
+    digibooster_pro_format, digi_booster_format;
 
 namespace {
 
@@ -53,6 +54,8 @@ constexpr std::array detection_order = {
     // Signatures of the later formats, before the loose tests: a 15-sample
     // Soundtracker's may hold anything at offset 1080.
     &digital_tracker_mod_format,
+    &digibooster_pro_format,
+    &digi_booster_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -38,6 +38,8 @@ enum class Kind : uint8_t {
     mpeg_audio,
     riff_wave,
     digital_tracker_mod = 28,
+    digibooster_pro = 29,
+    digi_booster = 30,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -207,6 +207,8 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
           Kind::digital_tracker_mod},
          Library::libopenmpt,
          true},
+        {"DigiBooster Pro", {"dbm"}, {Kind::digibooster_pro}, Library::libopenmpt, true},
+        {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt, true},
     };
     const auto rows = manifest_rows(*dir);
     std::printf("%-26s %5s %10s %6s %8s %9s\n", "format", "files", "identified", "names",
@@ -241,10 +243,12 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
             else
                 std::printf("  channels differ: %s: %d, reference %d\n", path.c_str(),
                             e->info.current_descriptor.channel_count, ref.channels);
-            if (ref.seconds) {
+            // Cut files are timed as far as they go; a player fills the
+            // rest with silence, or plays nothing.
+            PlayingTime time = time_of(bytes);
+            if (ref.seconds && !time.incomplete) {
                 ++t.timed;
                 double allowed = std::max(1.0, *ref.seconds / 100);
-                PlayingTime time = time_of(bytes);
                 if (time.available() && std::fabs(time.seconds - *ref.seconds) <= allowed)
                     ++t.time_ok;
                 else

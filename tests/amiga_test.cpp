@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tests/handler_fixtures.h"
 #include "tests/song_fixtures.h"
 
 namespace sondrix::test {
@@ -126,6 +127,170 @@ TEST(AmigaTags, EveryPrefixExamines) {
         b.reserve(1084 + 2048).u8(1090, 0x0F).u8(1091, 3);
         expect_every_prefix_examines(b.data);
     }
+}
+
+} // namespace
+} // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+std::vector<uint8_t> be16(uint16_t v) {
+    return {uint8_t(v >> 8), uint8_t(v)};
+}
+
+// A DigiBooster Pro file: NAME, INFO, SONG (one song), INST, PATT.
+struct DbmFile {
+    std::string name = "dbm song";
+    std::string song_name = "first song";
+    uint16_t channels = 6;
+    std::vector<uint16_t> orders = {0};
+    // Instrument names and the sample each names.
+    std::vector<std::pair<std::string, uint16_t>> instruments = {{"bass", 1}, {"lost", 9}};
+    uint16_t samples = 2;
+    // Packed patterns: rows and data.
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> patterns = {{4, {0, 0, 0, 0}}};
+
+    std::vector<uint8_t> bytes() const {
+        ChunkFile f(std::string("DBM0\x02\x20\0\0", 8), 8, true);
+        Bytes title(44);
+        title.text(0, name);
+        f.chunk("NAME", title.data);
+        std::vector<uint8_t> info;
+        for (uint16_t v : {uint16_t(instruments.size()), samples, uint16_t(1),
+                           uint16_t(patterns.size()), channels})
+            for (uint8_t b : be16(v)) info.push_back(b);
+        f.chunk("INFO", info);
+        Bytes song(44);
+        song.text(0, song_name).add(be16(uint16_t(orders.size())));
+        for (uint16_t o : orders) song.add(be16(o));
+        f.chunk("SONG", song.data);
+        Bytes inst;
+        for (size_t i = 0; i < instruments.size(); ++i)
+            inst.text(50 * i, instruments[i].first)
+                .u16be(50 * i + 30, instruments[i].second)
+                .reserve(50 * (i + 1));
+        f.chunk("INST", inst.data);
+        Bytes patt;
+        for (const auto& [rows, data] : patterns) {
+            patt.add(be16(rows)).add_u32be(uint32_t(data.size()));
+            patt.add(data);
+        }
+        f.chunk("PATT", patt.data);
+        return f.file();
+    }
+};
+
+TEST(DigiboosterPro, HeaderNamesAndInstruments) {
+    DbmFile dbm;
+    auto e = examine_bytes(dbm.bytes(), "song.dbm");
+    ASSERT_EQ(e->kind, Kind::digibooster_pro);
+    EXPECT_STREQ(e->info.current_descriptor.type_name, "DigiBooster Pro");
+    EXPECT_STREQ(e->info.song_name, "dbm song");
+    EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
+    EXPECT_EQ(e->info.current_descriptor.song_length, 1);
+    ASSERT_EQ(e->info.names.samples.size(), 2u);
+    EXPECT_EQ(e->info.names.samples[0].text, "bass");
+    // Its sample is past the file's two: no instrument.
+    EXPECT_EQ(e->info.names.samples[1].text, "");
+
+    dbm.name = "";
+    EXPECT_STREQ(examine_bytes(dbm.bytes())->info.song_name, "first song");
+
+    Bytes newer(dbm.bytes());
+    newer.u8(4, 4); // a version past DigiBooster 3
+    EXPECT_FALSE(examine_bytes(newer.data)->kind.has_value());
+}
+
+TEST(DigiboosterPro, TimingEffectsInEitherColumn) {
+    // Packed cells: channel, flags, then effect 2 / param 2 / effect 1 /
+    // param 1 as the flags say; a zero byte ends the row.
+    const uint8_t both = 0x04 | 0x08 | 0x10 | 0x20;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> row_0;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"speed in the second column", {1, 0x0C, 0x0F, 3, 0}, 4 * 3 * 2.5 / 125},
+        {"tempo in the first column", {2, 0x30, 0x0F, 250, 0}, 4 * 6 * 2.5 / 250},
+        {"F00 does nothing", {1, both, 0x0F, 0, 0x0F, 0, 0}, 4 * row_seconds},
+        {"break to the next order", {1, 0x30, 0x0D, 0, 0}, 1 * row_seconds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbmFile dbm;
+        std::vector<uint8_t> data = c.row_0;
+        data.insert(data.end(), {0, 0, 0});
+        dbm.patterns = {{4, data}};
+        PlayingTime t = time_of(dbm.bytes());
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, c.seconds, 1e-6);
+    }
+
+    // An order naming a pattern the file lacks plays nothing.
+    DbmFile missing;
+    missing.orders = {0, 7};
+    EXPECT_NEAR(time_of(missing.bytes()).seconds, 4 * row_seconds, 1e-6);
+}
+
+TEST(DigiboosterPro, EveryPrefixExamines) {
+    DbmFile dbm;
+    dbm.patterns = {{4, {1, 0x3C, 0x0F, 3, 0x0D, 0, 0, 0, 0}}};
+    expect_every_prefix_examines(dbm.bytes());
+}
+
+} // namespace
+} // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// A DIGI Booster module of one order and one pattern, plain or packed.
+std::vector<uint8_t> digi_module(uint8_t channels, const std::vector<uint8_t>& pattern,
+                                 bool packed) {
+    Bytes b;
+    b.add(std::string_view("DIGI Booster module\0V1.6", 24));
+    b.u8(24, 0x16).u8(25, channels).u8(26, packed ? 1 : 0);
+    b.u8(46, 0).u8(47, 0).u8(48, 0).reserve(610);
+    b.text(610, "digi song").text(642, "first sample").reserve(1572);
+    if (packed) b.add_u16be(uint16_t(pattern.size()));
+    return b.add(pattern).data;
+}
+
+TEST(DigiBooster, HeaderAndNames) {
+    auto e = examine_bytes(digi_module(6, std::vector<uint8_t>(6 * 256), false), "a.digi");
+    ASSERT_EQ(e->kind, Kind::digi_booster);
+    EXPECT_STREQ(e->info.current_descriptor.type_name, "DIGI Booster");
+    EXPECT_STREQ(e->info.song_name, "digi song");
+    EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
+    EXPECT_EQ(e->info.current_descriptor.song_length, 1);
+    ASSERT_EQ(e->info.names.samples.size(), 31u);
+    EXPECT_EQ(e->info.names.samples[0].text, "first sample");
+
+    Bytes nine(digi_module(6, {}, false));
+    nine.u8(25, 9); // more channels than the tracker has
+    EXPECT_FALSE(examine_bytes(nine.data)->kind.has_value());
+}
+
+TEST(DigiBooster, PlainPatternsByChannelPackedOnesByRow) {
+    const double speed_3 = 64 * 3 * 2.5 / 125;
+    // Plain: each channel's 64 cells together; F03 in the second channel's
+    // first row.
+    Bytes plain(2 * 256);
+    plain.u8(256 + 2, 0x0F).u8(256 + 3, 3);
+    EXPECT_NEAR(time_of(digi_module(2, plain.data, false)).seconds, speed_3, 1e-6);
+
+    // Packed: a mask byte per row, the highest bit the first channel.
+    Bytes packed(64);
+    packed.u8(0, 0x40).u8(1, 0x80).add(std::vector<uint8_t>{0, 0, 0x0F, 3, 0, 0, 0x0D, 0});
+    EXPECT_NEAR(time_of(digi_module(2, packed.data, true)).seconds, 2 * 3 * 2.5 / 125, 1e-6);
+}
+
+TEST(DigiBooster, EveryPrefixExamines) {
+    Bytes packed(64);
+    packed.u8(0, 0xC0).add(std::vector<uint8_t>{0, 0, 0x0F, 3, 0, 0, 0x0D, 0});
+    expect_every_prefix_examines(digi_module(2, packed.data, true));
 }
 
 } // namespace

@@ -722,6 +722,58 @@ ByteImage oktalyzer() {
     return m.add_chunk("PBOD", pattern, ByteOrder::big);
 }
 
+// --------------------------------------------------------- DigiBooster Pro
+
+ByteImage digibooster_pro() {
+    constexpr size_t instrument_size = 50, sample_at = 30, volume_at = 32;
+    constexpr uint16_t rows = 16, patterns = 1, channels = 8;
+    const Names instruments = {"Warm Pad", "Sub Bass", "Rim Shot", "Glass Bell", "Air Choir"};
+
+    ByteImage m;
+    m.text(0, "DBM0").u8(4, 2).u8(5, 0x21).reserve(8);
+    m.add_chunk("NAME", ByteImage().text(0, "Northern Lights").reserve(44), ByteOrder::big);
+    m.add_chunk("INFO",
+                ByteImage()
+                    .u16be(0, uint16_t(instruments.size()))
+                    .u16be(2, uint16_t(instruments.size()))
+                    .u16be(4, 1)
+                    .u16be(6, patterns)
+                    .u16be(8, channels),
+                ByteOrder::big);
+    m.add_chunk("SONG",
+                ByteImage().text(0, "Northern Lights").u16be(44, 2).u16be(46, 0).u16be(48, 0),
+                ByteOrder::big);
+    ByteImage records;
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        size_t record = instrument_size * i;
+        records.text(record, instruments[i]).u16be(record + sample_at, uint16_t(i + 1));
+        records.u16be(record + volume_at, 64).reserve(record + instrument_size);
+    }
+    m.add_chunk("INST", records, ByteOrder::big);
+    // Each row empty: only its end byte.
+    ByteImage pattern;
+    pattern.u16be(0, rows).u32be(2, rows).reserve(6 + rows);
+    return m.add_chunk("PATT", pattern, ByteOrder::big);
+}
+
+// ------------------------------------------------------------ DIGI Booster
+
+ByteImage digi_booster() {
+    constexpr size_t channels_at = 25, last_order_at = 47, orders = 48, song_name = 610;
+    constexpr size_t sample_names = 642, name_width = 30, patterns = 1572;
+    constexpr uint8_t channels = 8;
+    const Names samples = {"ocean wave", "gull cry", "deep bass", "bell tree"};
+
+    ByteImage m;
+    m.bytes(0, {'D', 'I', 'G', 'I', ' ', 'B', 'o', 'o', 's', 't',
+                'e', 'r', ' ', 'm', 'o', 'd', 'u', 'l', 'e', 0});
+    m.text(20, "V1.6").u8(24, 0x16).u8(channels_at, channels);
+    m.u8(last_order_at, 1).u8(orders, 0).u8(orders + 1, 0);
+    m.text(song_name, "Low Tide");
+    for (size_t i = 0; i < samples.size(); ++i) m.text(sample_names + name_width * i, samples[i]);
+    return m.reserve(patterns + 4 * 64 * channels);
+}
+
 // ------------------------------------------------------------ Poly Tracker
 
 ByteImage poly_tracker() {
@@ -889,6 +941,8 @@ int main(int argc, char** argv) {
         {"protracker.mod", amiga_module("four on the floor", "M.K.", 16, 4, drums)},
         {"startrekker.mod", amiga_module("star trek", "FLT4", 8, 4, drums)},
         {"octalyser.mod", amiga_module("atari octet", "CD81", 4, 8, drums)},
+        {"northern.dbm", digibooster_pro()},
+        {"lowtide.digi", digi_booster()},
         // Digital Tracker's patterns begin four bytes after its tag.
         {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
