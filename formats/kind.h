@@ -40,6 +40,7 @@ enum class Kind : uint8_t {
     digital_tracker_mod = 28,
     digibooster_pro = 29,
     digi_booster = 30,
+    soundfx = 31,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -209,6 +209,7 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
          true},
         {"DigiBooster Pro", {"dbm"}, {Kind::digibooster_pro}, Library::libopenmpt, true},
         {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt, true},
+        {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt, true},
     };
     const auto rows = manifest_rows(*dir);
     std::printf("%-26s %5s %10s %6s %8s %9s\n", "format", "files", "identified", "names",

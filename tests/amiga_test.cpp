@@ -295,3 +295,62 @@ TEST(DigiBooster, EveryPrefixExamines) {
 
 } // namespace
 } // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// A SoundFX song of one pattern: 15 samples and "SONG", or 31 and "SO31".
+std::vector<uint8_t> soundfx_song(bool version_2, uint16_t timer, uint8_t length = 1,
+                                  uint8_t restart = 0) {
+    const size_t samples = version_2 ? 31 : 15;
+    const size_t mark = samples * 4, records = mark + 20, orders = records + samples * 30;
+    const size_t patterns = orders + 130 + (version_2 ? 4 : 0);
+    Bytes b;
+    b.u32be(0, 2048).text(mark, version_2 ? "SO31" : "SONG").u16be(mark + 4, timer);
+    b.text(records, "bass drum").text(records + 30 * (samples - 1), "last one");
+    b.u8(orders, length).u8(orders + 1, restart);
+    return b.reserve(patterns + 1024).data;
+}
+
+TEST(SoundFx, BothVersionsAndTheirNames) {
+    for (bool version_2 : {false, true}) {
+        SCOPED_TRACE(version_2 ? "2.0" : "1.x");
+        auto e = examine_bytes(soundfx_song(version_2, 14565), "song.sfx");
+        ASSERT_EQ(e->kind, Kind::soundfx);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
+        EXPECT_EQ(e->info.current_descriptor.song_length, 1);
+        const auto& names = e->info.names.samples;
+        ASSERT_EQ(names.size(), version_2 ? 31u : 15u);
+        EXPECT_EQ(names.front().text, "bass drum");
+        EXPECT_EQ(names.back().text, "last one");
+    }
+    // Timer values below 178 and sample lengths past 128 KiB are no SoundFX.
+    EXPECT_FALSE(examine_bytes(soundfx_song(false, 177))->kind.has_value());
+    Bytes long_sample(soundfx_song(false, 14565));
+    long_sample.u32be(4, 131073);
+    EXPECT_FALSE(examine_bytes(long_sample.data)->kind.has_value());
+}
+
+TEST(SoundFx, TheTimerSetsTheTempoAndFfFcBreaks) {
+    // 14565 is 122 BPM; half that value plays twice as fast.
+    EXPECT_NEAR(time_of(soundfx_song(false, 14565)).seconds, 64 * 6 * 2.5 / 122, 1e-6);
+    EXPECT_NEAR(time_of(soundfx_song(true, 14565 / 2)).seconds, 64 * 6 * 2.5 / 244, 1e-3);
+
+    Bytes broken(soundfx_song(false, 14565, 2));
+    const size_t patterns = 60 + 20 + 15 * 30 + 130;
+    broken.u8(patterns + 16 * 3, 0xFF).u8(patterns + 16 * 3 + 1, 0xFC);
+    // Both orders play pattern 0, which now ends after its fourth row.
+    EXPECT_NEAR(time_of(broken.data).seconds, (4 + 4) * 6 * 2.5 / 122, 1e-6);
+
+    // A restart order inside the song loops back to it.
+    PlayingTime looped = time_of(soundfx_song(false, 14565, 2, 1));
+    EXPECT_TRUE(looped.loops);
+}
+
+TEST(SoundFx, EveryPrefixExamines) {
+    Bytes b(soundfx_song(true, 14565, 2, 1));
+    expect_every_prefix_examines(b.data);
+}
+
+} // namespace
+} // namespace sondrix::test

@@ -774,6 +774,22 @@ ByteImage digi_booster() {
     return m.reserve(patterns + 4 * 64 * channels);
 }
 
+// ----------------------------------------------------------------- SoundFX
+
+ByteImage soundfx() {
+    constexpr size_t samples = 15, mark = samples * 4, records = mark + 20, record_size = 30;
+    constexpr size_t orders = records + samples * record_size, patterns = orders + 130;
+    constexpr uint16_t standard_timer = 14565;
+    const Names names = {"sfx-bass", "sfx-snare", "sfx-strings", "sfx-flute"};
+
+    ByteImage m;
+    for (size_t i = 0; i < names.size(); ++i) m.u32be(4 * i, 2);
+    m.text(mark, "SONG").u16be(mark + 4, standard_timer);
+    for (size_t i = 0; i < names.size(); ++i) m.text(records + record_size * i, names[i]);
+    m.u8(orders, 2).u8(orders + 1, 0).u8(orders + 2, 0).u8(orders + 3, 1);
+    return m.reserve(patterns + 2 * 1024 + names.size() * 4);
+}
+
 // ------------------------------------------------------------ Poly Tracker
 
 ByteImage poly_tracker() {
@@ -943,6 +959,7 @@ int main(int argc, char** argv) {
         {"octalyser.mod", amiga_module("atari octet", "CD81", 4, 8, drums)},
         {"northern.dbm", digibooster_pro()},
         {"lowtide.digi", digi_booster()},
+        {"effects.sfx", soundfx()},
         // Digital Tracker's patterns begin four bytes after its tag.
         {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
