@@ -41,6 +41,7 @@ enum class Kind : uint8_t {
     digibooster_pro = 29,
     digi_booster = 30,
     soundfx = 31,
+    old_med = 32,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -89,6 +89,8 @@ std::map<std::string, Reference> xmp_readings(const std::string& dir) {
                 r.seconds = minutes * 60.0 + seconds;
         } else if (line.rfind("   Instrument name", 0) == 0) {
             names = true;
+        } else if (names && line.rfind("   ", 0) == 0) {
+            continue; // an instrument's further samples
         } else if (names && line.size() > 3 && std::isxdigit(static_cast<unsigned char>(line[0]))) {
             size_t number = std::stoul(line.substr(0, 2), nullptr, 16);
             if (number == 0) continue;
@@ -109,7 +111,7 @@ struct Group {
     std::vector<std::string> format_ids; // MANIFEST.tsv's format_id
     std::vector<Kind> kinds;             // the kinds that read them
     Library reference;
-    bool checked; // the thresholds hold
+    bool timed = true; // the songs are decoded for their playing time
 };
 
 std::vector<std::pair<std::string, std::string>> manifest_rows(const std::string& dir) {
@@ -205,11 +207,13 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
          {"mod"},
          {Kind::protracker, Kind::fasttracker_taketracker, Kind::startrekker, Kind::octalyser,
           Kind::digital_tracker_mod},
-         Library::libopenmpt,
-         true},
-        {"DigiBooster Pro", {"dbm"}, {Kind::digibooster_pro}, Library::libopenmpt, true},
-        {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt, true},
-        {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt, true},
+         Library::libopenmpt},
+        {"DigiBooster Pro", {"dbm"}, {Kind::digibooster_pro}, Library::libopenmpt},
+        {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt},
+        {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt},
+        {"MED2", {"med2"}, {Kind::old_med}, Library::libxmp},
+        // Their blocks are packed by nibbles, which nothing decodes yet.
+        {"MED3-MED4", {"med3", "med4"}, {Kind::old_med}, Library::libxmp, false},
     };
     const auto rows = manifest_rows(*dir);
     std::printf("%-26s %5s %10s %6s %8s %9s\n", "format", "files", "identified", "names",
@@ -259,11 +263,13 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
         }
         std::printf("%-26s %5d %10d %6d %8d %5d/%-3d\n", g.name, t.files, t.identified, t.names,
                     t.channels, t.time_ok, t.timed);
-        if (!g.checked || t.files == 0) continue;
+        if (t.files == 0) continue;
         EXPECT_GE(t.identified * 100, t.files * 95) << g.name;
         EXPECT_GE(t.names * 100, t.identified * 95) << g.name;
         EXPECT_GE(t.channels * 100, t.identified * 90) << g.name;
-        EXPECT_GE(t.time_ok * 100, t.timed * 90) << g.name;
+        if (g.timed) {
+            EXPECT_GE(t.time_ok * 100, t.timed * 90) << g.name;
+        }
     }
 }
 

@@ -354,3 +354,95 @@ TEST(SoundFx, EveryPrefixExamines) {
 
 } // namespace
 } // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// MED2: 31 names of 40 bytes after an unused one, volumes, loops, then the
+// block count, 100 orders, the length, the tempo and the plain blocks.
+std::vector<uint8_t> med2_song(uint16_t tempo, uint8_t command = 0, uint8_t param = 0) {
+    const size_t names = 44, blocks = names + 31 * 40 + 32 + 64 + 64;
+    const size_t length = blocks + 2 + 100, first_block = length + 2 + 2 + 2 + 2 + 4 + 16;
+    Bytes b;
+    b.text(0, "MED\x02").text(names, "med2 lead").text(names + 30 * 40, "med2 last");
+    b.u16be(blocks, 1).u16be(length, 1).u16be(length + 2, tempo);
+    b.reserve(first_block + 4 + 1024);
+    b.u8(first_block + 4 + 2, command).u8(first_block + 4 + 3, param);
+    return b.data;
+}
+
+// MED3: 32 names each ending in a zero byte, three masked settings lists.
+std::vector<uint8_t> med3_song() {
+    Bytes b;
+    b.text(0, "MED\x03").add(std::string_view("kick\0", 5));
+    for (int i = 1; i < 31; ++i) b.add_u8(0);
+    b.add(std::string_view("forty bytes of name with no end at all!!", 40));
+    // Volumes for instruments 1 and 2, loop starts for 1, no loop lengths.
+    b.add_u32be(0xC0000000).add_u8(64).add_u8(64).add_u32be(0x80000000).add_u16be(0);
+    b.add_u32be(0).add_u16be(1).add_u16be(3);
+    return b.reserve(b.size() + 64).data;
+}
+
+// MED4: the mask names instruments 2 and 4; two blocks of 3 and 6 channels.
+std::vector<uint8_t> med4_song() {
+    Bytes b;
+    b.text(0, "MED\x04").add_u8(0x80).add_u8(0x50);
+    b.add_u8(0x7F).add_pascal("snare"); // every setting left out
+    b.add_u8(0x00)
+        .add_pascal("bass")
+        .add_u16be(0)
+        .add_u16be(0)
+        .add_u8(0)
+        .add_u8(0)
+        .add_u8(64)
+        .add_u8(0);
+    b.add_u16be(2).add_u16be(2).add_u8(0).add_u8(1);
+    b.reserve(b.size() + 2 + 1 + 1 + 2 + 20 + 16 + 1);
+    for (uint8_t channels : {uint8_t(3), uint8_t(6)})
+        b.add_u8(4).add_u8(channels).add_u8(63).add_u16be(8).reserve(b.size() + 8);
+    return b.data;
+}
+
+TEST(OldMed, NamesChannelsAndSongLength) {
+    auto med2 = examine_bytes(med2_song(33), "old.med");
+    ASSERT_EQ(med2->kind, Kind::old_med);
+    EXPECT_EQ(med2->info.current_descriptor.channel_count, 4);
+    EXPECT_EQ(med2->info.current_descriptor.song_length, 1);
+    ASSERT_EQ(med2->info.names.samples.size(), 31u);
+    EXPECT_EQ(med2->info.names.samples[0].text, "med2 lead");
+    EXPECT_EQ(med2->info.names.samples[30].text, "med2 last");
+
+    auto med3 = examine_bytes(med3_song());
+    ASSERT_EQ(med3->kind, Kind::old_med);
+    ASSERT_EQ(med3->info.names.samples.size(), 32u);
+    EXPECT_EQ(med3->info.names.samples[0].text, "kick");
+    EXPECT_EQ(med3->info.names.samples[31].text, "forty bytes of name with no end at all!!");
+    EXPECT_EQ(med3->info.current_descriptor.song_length, 3);
+
+    auto med4 = examine_bytes(med4_song());
+    ASSERT_EQ(med4->kind, Kind::old_med);
+    const auto& names = med4->info.names.samples;
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0].text, "");
+    EXPECT_EQ(names[1].text, "snare");
+    EXPECT_EQ(names[3].text, "bass");
+    EXPECT_EQ(med4->info.current_descriptor.song_length, 2);
+    EXPECT_EQ(med4->info.current_descriptor.channel_count, 6);
+
+    EXPECT_FALSE(examine_bytes(Bytes().text(0, "MED\x05").reserve(64).data)->kind.has_value());
+}
+
+TEST(OldMed, Med2TempoIsATimerRate) {
+    // 33 is 125 BPM; F sets the rate, from the row it stands on.
+    EXPECT_NEAR(time_of(med2_song(33)).seconds, 64 * 6 * 2.5 * 0.264 / 33, 1e-6);
+    EXPECT_NEAR(time_of(med2_song(33, 0x0F, 66)).seconds, 64 * 6 * 2.5 * 0.264 / 66, 1e-6);
+}
+
+TEST(OldMed, EveryPrefixExamines) {
+    expect_every_prefix_examines(med2_song(33, 0x0F, 66));
+    expect_every_prefix_examines(med3_song());
+    expect_every_prefix_examines(med4_song());
+}
+
+} // namespace
+} // namespace sondrix::test

@@ -46,7 +46,8 @@ std::map<Found, Example> examples_by_kind() {
 }
 
 // Formats whose files hold no song name.
-const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::soundfx};
+const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::soundfx,
+                                          Kind::old_med};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,    Kind::multitracker,  Kind::digitrakker,     Kind::med,

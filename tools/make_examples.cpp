@@ -790,6 +790,26 @@ ByteImage soundfx() {
     return m.reserve(patterns + 2 * 1024 + names.size() * 4);
 }
 
+// ------------------------------------------------------- MED before MMD0
+
+// MED 1.12's MED2: 31 names of 40 bytes after an unused one, the
+// instruments' volumes and loops, the block count, 100 orders, the song
+// length and the tempo, then plain 4-channel blocks.
+ByteImage med2() {
+    constexpr size_t names = 44, name_size = 40, blocks = names + 31 * name_size + 32 + 64 + 64;
+    constexpr size_t orders = blocks + 2, length = orders + 100, tempo = length + 2;
+    constexpr size_t first_block = tempo + 2 + 2 + 2 + 4 + 16, block_size = 4 + 1024;
+    constexpr uint16_t standard_tempo = 33;
+    const Names instruments = {"Piano.L", "Bass.Fretless", "Drum.Kit", "Strings.Slow"};
+
+    ByteImage m;
+    m.text(0, "MED").u8(3, 2);
+    for (size_t i = 0; i < instruments.size(); ++i) m.text(names + name_size * i, instruments[i]);
+    m.u16be(blocks, 2).u8(orders, 0).u8(orders + 1, 1).u16be(length, 2);
+    m.u16be(tempo, standard_tempo);
+    return m.reserve(first_block + 2 * block_size);
+}
+
 // ------------------------------------------------------------ Poly Tracker
 
 ByteImage poly_tracker() {
@@ -960,6 +980,7 @@ int main(int argc, char** argv) {
         {"northern.dbm", digibooster_pro()},
         {"lowtide.digi", digi_booster()},
         {"effects.sfx", soundfx()},
+        {"early.med", med2()},
         // Digital Tracker's patterns begin four bytes after its tag.
         {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
