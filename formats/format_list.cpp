@@ -14,7 +14,8 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     impulse_tracker_format, extended_669_format, farandole_format, ultra_tracker_format,
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
     mikmod_format, mpeg_audio_format, riff_wave_format, digital_tracker_mod_format,
-    digibooster_pro_format, digi_booster_format, soundfx_format, old_med_format;
+    digibooster_pro_format, digi_booster_format, soundfx_format, old_med_format,
+    protracker_36_format;
 
 namespace {
 
@@ -58,6 +59,7 @@ constexpr std::array detection_order = {
     &digi_booster_format,
     &soundfx_format,
     &old_med_format,
+    &protracker_36_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -42,6 +42,7 @@ enum class Kind : uint8_t {
     digi_booster = 30,
     soundfx = 31,
     old_med = 32,
+    protracker_36 = 33,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -212,6 +212,7 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
         {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt},
         {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt},
         {"MED2", {"med2"}, {Kind::old_med}, Library::libxmp},
+        {"ProTracker 3.6", {"pt36"}, {Kind::protracker_36}, Library::libopenmpt},
         // Their blocks are packed by nibbles, which nothing decodes yet.
         {"MED3-MED4", {"med3", "med4"}, {Kind::old_med}, Library::libxmp, false},
     };

@@ -446,3 +446,59 @@ TEST(OldMed, EveryPrefixExamines) {
 
 } // namespace
 } // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// ProTracker 3.6: chunk lengths count their heads, the first one "MODL"
+// too; PTDT holds a whole module.
+std::vector<uint8_t> protracker_36_song(const std::string& name, uint16_t tempo, uint16_t flags,
+                                        const std::vector<uint8_t>& module) {
+    Bytes b;
+    b.text(0, "FORM").text(8, "MODL");
+    auto chunk = [&](const char* id, const std::vector<uint8_t>& data, uint32_t extra) {
+        b.add(id).add_u32be(uint32_t(data.size() + 8 + extra)).add(data);
+    };
+    chunk("VERS", Bytes().text(4, "PT3.61").data, 4);
+    Bytes info(64);
+    info.text(0, name).u16be(40, tempo).u16be(42, flags);
+    chunk("INFO", info.data, 0);
+    Bytes comment(32 + 80);
+    comment.text(0, "an author").text(32, "first line").text(72, "second line");
+    chunk("CMNT", comment.data, 0);
+    chunk("PTDT", module, 0);
+    b.u32be(4, uint32_t(b.size() - 8));
+    return b.data;
+}
+
+TEST(Protracker36, TheModuleInsideAndItsInfo) {
+    Bytes module(tagged_module("PATT"));
+    module.reserve(1084 + 1024);
+    auto e = examine_bytes(protracker_36_song("iff song", 125, 0x100, module.data), "a.pt36");
+    ASSERT_EQ(e->kind, Kind::protracker_36);
+    EXPECT_STREQ(e->info.song_name, "iff song");
+    EXPECT_EQ(e->info.current_descriptor.song_length, 1);
+    ASSERT_FALSE(e->info.names.samples.empty());
+    EXPECT_EQ(e->info.names.samples[0].text, "lead");
+    ASSERT_EQ(e->message.size(), 2u);
+    EXPECT_EQ(e->message[0].substr(0, 10), "first line");
+
+    // Without a name in INFO the module's own shows.
+    EXPECT_STREQ(examine_bytes(protracker_36_song("", 125, 0x100, module.data))->info.song_name,
+                 "tagged song");
+
+    // INFO's tempo counts where the CIA timer runs the song.
+    EXPECT_NEAR(time_of(protracker_36_song("", 250, 0x100, module.data)).seconds,
+                64 * 6 * 2.5 / 250, 1e-6);
+    EXPECT_NEAR(time_of(protracker_36_song("", 250, 0, module.data)).seconds, 64 * row_seconds,
+                1e-6);
+}
+
+TEST(Protracker36, EveryPrefixExamines) {
+    Bytes module(tagged_module("PATT"));
+    module.reserve(1084 + 1024).u8(1084 + 2, 0x0F).u8(1084 + 3, 3);
+    expect_every_prefix_examines(protracker_36_song("iff song", 125, 0x100, module.data));
+}
+
+} // namespace
+} // namespace sondrix::test

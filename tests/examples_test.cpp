@@ -53,6 +53,7 @@ const std::set<Kind> with_message = {
     Kind::composer_669,    Kind::multitracker,  Kind::digitrakker,     Kind::med,
     Kind::extreme_tracker, Kind::velvet_studio, Kind::impulse_tracker, Kind::extended_669,
     Kind::farandole,       Kind::ultra_tracker, Kind::x_tracker,       Kind::mikmod,
+    Kind::protracker_36,
 };
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {

@@ -810,6 +810,28 @@ ByteImage med2() {
     return m.reserve(first_block + 2 * block_size);
 }
 
+// ---------------------------------------------------------- ProTracker 3.6
+
+// The IFF form: chunk lengths count their 8-byte heads, the first one
+// "MODL" as well; PTDT holds a whole module.
+ByteImage protracker_36(const ByteImage& module) {
+    constexpr size_t info_size = 64, tempo_at = 40, flags_at = 42;
+    constexpr uint16_t timer_tempo = 0x100;
+    ByteImage m;
+    m.text(0, "FORM").text(8, "MODL");
+    auto chunk = [&m](const char* id, const ByteImage& data, uint32_t extra) {
+        m.add(id).add_u32be(uint32_t(data.size() + 8 + extra)).add(data);
+    };
+    chunk("VERS", ByteImage().text(4, "PT3.61"), 4);
+    ByteImage info;
+    info.text(0, "Iff Anthem").u16be(tempo_at, 125).u16be(flags_at, timer_tempo).reserve(info_size);
+    chunk("INFO", info, 0);
+    chunk("CMNT",
+          ByteImage().text(0, "Ann Author").text(32, "Saved by ProTracker 3.61").reserve(72), 0);
+    chunk("PTDT", module, 0);
+    return m.u32be(4, uint32_t(m.size() - 8));
+}
+
 // ------------------------------------------------------------ Poly Tracker
 
 ByteImage poly_tracker() {
@@ -981,6 +1003,7 @@ int main(int argc, char** argv) {
         {"lowtide.digi", digi_booster()},
         {"effects.sfx", soundfx()},
         {"early.med", med2()},
+        {"anthem.pt36", protracker_36(amiga_module("iff anthem", "PATT", 4, 4, drums))},
         // Digital Tracker's patterns begin four bytes after its tag.
         {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
