@@ -15,7 +15,7 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
     mikmod_format, mpeg_audio_format, riff_wave_format, digital_tracker_mod_format,
     digibooster_pro_format, digi_booster_format, soundfx_format, old_med_format,
-    protracker_36_format;
+    protracker_36_format, soundtracker_26_format;
 
 namespace {
 
@@ -60,6 +60,7 @@ constexpr std::array detection_order = {
     &soundfx_format,
     &old_med_format,
     &protracker_36_format,
+    &soundtracker_26_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

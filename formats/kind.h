@@ -43,6 +43,7 @@ enum class Kind : uint8_t {
     soundfx = 31,
     old_med = 32,
     protracker_36 = 33,
+    soundtracker_26 = 34,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

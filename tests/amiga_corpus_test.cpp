@@ -213,6 +213,7 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
         {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt},
         {"MED2", {"med2"}, {Kind::old_med}, Library::libxmp},
         {"ProTracker 3.6", {"pt36"}, {Kind::protracker_36}, Library::libopenmpt},
+        {"SoundTracker 2.6/Ice", {"st26", "ice"}, {Kind::soundtracker_26}, Library::libopenmpt},
         // Their blocks are packed by nibbles, which nothing decodes yet.
         {"MED3-MED4", {"med3", "med4"}, {Kind::old_med}, Library::libxmp, false},
     };

@@ -502,3 +502,63 @@ TEST(Protracker36, EveryPrefixExamines) {
 
 } // namespace
 } // namespace sondrix::test
+
+namespace sondrix::test {
+namespace {
+
+// SoundTracker 2.6: `length` patterns, pattern n made of tracks 4n to
+// 4n+3, under the mark at 1464.
+std::vector<uint8_t> st26_song(uint8_t length, const char* mark = "MTN") {
+    Bytes b;
+    b.text(0, "st26 song").text(20, "st sample").u8(950, length).u8(951, uint8_t(4 * length));
+    for (uint8_t n = 0; n < length; ++n)
+        for (uint8_t c = 0; c < 4; ++c) b.u8(952 + 4 * n + c, uint8_t(4 * n + c));
+    b.text(1464, mark);
+    return b.reserve(1468 + size_t(length) * 4 * 256).data;
+}
+
+void put_cell(Bytes& b, size_t track, uint16_t row, uint8_t effect, uint8_t param) {
+    b.u8(1468 + track * 256 + row * 4 + 2, effect).u8(1468 + track * 256 + row * 4 + 3, param);
+}
+
+TEST(Soundtracker26, BothMarksAndTheTrackTable) {
+    for (const char* mark : {"MTN", "IT10"}) {
+        SCOPED_TRACE(mark);
+        auto e = examine_bytes(st26_song(2, mark), "a.st26");
+        ASSERT_EQ(e->kind, Kind::soundtracker_26);
+        EXPECT_STREQ(e->info.song_name, "st26 song");
+        EXPECT_EQ(e->info.current_descriptor.song_length, 2);
+        EXPECT_EQ(e->info.names.samples[0].text, "st sample");
+    }
+    // A track number past the track count is no such file.
+    Bytes bad(st26_song(2));
+    bad.u8(952, 9);
+    EXPECT_NE(examine_bytes(bad.data)->kind, Kind::soundtracker_26);
+}
+
+TEST(Soundtracker26, SpeedTheHighDigitSwingBothInTurn) {
+    // Track 5 is pattern 1's second channel.
+    Bytes high(st26_song(2));
+    put_cell(high, 5, 0, 0x0F, 0x30);
+    EXPECT_NEAR(time_of(high.data).seconds, 64 * row_seconds + 64 * 3 * 2.5 / 125, 1e-6);
+
+    // F42 swings: 4, 2, 4, 2 ... ticks a row, on into the next pattern.
+    Bytes swing(st26_song(2));
+    put_cell(swing, 0, 0, 0x0F, 0x42);
+    EXPECT_NEAR(time_of(swing.data).seconds, 64 * 3 * 2.5 / 125 * 2, 1e-6);
+
+    // D breaks in the track's row, E does nothing to the time.
+    Bytes broken(st26_song(1));
+    put_cell(broken, 3, 1, 0x0D, 0);
+    put_cell(broken, 2, 0, 0x0E, 0x62);
+    EXPECT_NEAR(time_of(broken.data).seconds, 2 * row_seconds, 1e-6);
+}
+
+TEST(Soundtracker26, EveryPrefixExamines) {
+    Bytes b(st26_song(1));
+    put_cell(b, 0, 0, 0x0F, 0x42);
+    expect_every_prefix_examines(b.data);
+}
+
+} // namespace
+} // namespace sondrix::test

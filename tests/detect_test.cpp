@@ -220,8 +220,9 @@ TEST(Detect, KindsHaveStableNumbersAndNames) {
 
 // Files the manifest records as the loose 15-sample test took them,
 // although their tag names another tracker: Octalyser's 6-channel CD61,
-// Digital Tracker's FA04 and FA08.
+// Digital Tracker's FA04 and FA08, Ice Tracker's IT10 at offset 1464.
 const std::map<std::string, Kind> read_as_their_tag_says = {
+    {"libxmp-test-data/m_order_of_death_ii.mod", Kind::soundtracker_26},
     {"libxmp-test-data/m_essai_18.mod", Kind::digital_tracker_mod},
     {"libxmp-test-data/pattern_loop_dt_breakjump.mod", Kind::digital_tracker_mod},
     {"libxmp-test-data/pattern_jump_octalyser_break.mod", Kind::octalyser},

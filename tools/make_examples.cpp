@@ -832,6 +832,24 @@ ByteImage protracker_36(const ByteImage& module) {
     return m.u32be(4, uint32_t(m.size() - 8));
 }
 
+// --------------------------------------------------------- SoundTracker 2.6
+
+// The song name and sample records of a 31-sample module, the song length
+// and the track count, four track numbers per pattern, "MTN\0" at 1464,
+// then tracks of one channel's 64 cells.
+ByteImage soundtracker_26(const Names& samples) {
+    constexpr size_t song_length = 950, track_count = 951, track_table = 952;
+    constexpr size_t mark = 1464, tracks = 1468, track_size = 256;
+    constexpr uint8_t patterns = 2, channels = 4;
+    ByteImage m;
+    m.text(0, "mnemotron");
+    amiga_samples(m, samples);
+    m.u8(song_length, patterns).u8(track_count, patterns * channels - 1);
+    for (uint8_t t = 0; t < patterns * channels; ++t) m.u8(track_table + t, t);
+    m.bytes(mark, {'M', 'T', 'N', 0});
+    return m.reserve(tracks + patterns * channels * track_size);
+}
+
 // ------------------------------------------------------------ Poly Tracker
 
 ByteImage poly_tracker() {
@@ -1003,6 +1021,7 @@ int main(int argc, char** argv) {
         {"lowtide.digi", digi_booster()},
         {"effects.sfx", soundfx()},
         {"early.med", med2()},
+        {"mnemotron.st26", soundtracker_26(drums)},
         {"anthem.pt36", protracker_36(amiga_module("iff anthem", "PATT", 4, 4, drums))},
         // Digital Tracker's patterns begin four bytes after its tag.
         {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
