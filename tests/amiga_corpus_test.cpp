@@ -111,7 +111,7 @@ struct Group {
     std::vector<std::string> format_ids; // MANIFEST.tsv's format_id
     std::vector<Kind> kinds;             // the kinds that read them
     Library reference;
-    bool timed = true; // the songs are decoded for their playing time
+    bool timed = true; // the playing times keep to the bound
 };
 
 std::vector<std::pair<std::string, std::string>> manifest_rows(const std::string& dir) {
@@ -212,10 +212,11 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
         {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt},
         {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt},
         {"MED2", {"med2"}, {Kind::old_med}, Library::libxmp},
+        // Timed, but not yet within the bound: libxmp's times of the
+        // compatibility tempos and of MED 3.00's songs differ.
+        {"MED3-MED4", {"med3", "med4"}, {Kind::old_med}, Library::libxmp, false},
         {"ProTracker 3.6", {"pt36"}, {Kind::protracker_36}, Library::libopenmpt},
         {"SoundTracker 2.6/Ice", {"st26", "ice"}, {Kind::soundtracker_26}, Library::libopenmpt},
-        // Their blocks are packed by nibbles, which nothing decodes yet.
-        {"MED3-MED4", {"med3", "med4"}, {Kind::old_med}, Library::libxmp, false},
     };
     const auto rows = manifest_rows(*dir);
     std::printf("%-26s %5s %10s %6s %8s %9s\n", "format", "files", "identified", "names",

@@ -438,7 +438,45 @@ TEST(OldMed, Med2TempoIsATimerRate) {
     EXPECT_NEAR(time_of(med2_song(33, 0x0F, 66)).seconds, 64 * 6 * 2.5 * 0.264 / 66, 1e-6);
 }
 
+// One song of one 64-line block whose third line breaks (F00), at tempo
+// 33: MED3's block with its flags and masks, or MED4's with its control
+// bytes.
+std::vector<uint8_t> packed_med_song(bool med4) {
+    Bytes b;
+    b.text(0, med4 ? "MED\x04" : "MED\x03");
+    if (med4) {
+        b.add_u8(0); // no instruments
+    } else {
+        b.reserve(4 + 32).add_u32be(0).add_u32be(0).add_u32be(0);
+    }
+    b.add_u16be(1).add_u16be(1).add_u8(0).add_u16be(33).add_u8(0).add_u8(0);
+    if (med4)
+        b.add_u16be(6).reserve(b.size() + 20 + 16 + 1);
+    else
+        b.reserve(b.size() + 2 + 4 + 16).add_u32be(0).add_u32be(0);
+    const std::vector<uint8_t> lines = {0x8F, 0x00}; // channel 1: F00
+    if (med4) {
+        // Control: lines 0-31 without notes, their effects' mask stored;
+        // lines 32-63 neither.
+        b.add_u8(9).add_u8(4).add_u8(63).add_u16be(2).add_u8(0x45).add_u32be(0x20000000);
+    } else {
+        b.add_u8(4).add_u8(0x10 | 0x20 | 0x80).add_u16be(2).add_u32be(0x20000000);
+    }
+    return b.add(lines).data;
+}
+
+TEST(OldMed, PackedBlocksBreakAndKeepTheirTempo) {
+    for (bool med4 : {false, true}) {
+        SCOPED_TRACE(med4 ? "MED4" : "MED3");
+        PlayingTime t = time_of(packed_med_song(med4));
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, 3 * 6 * 2.5 * 0.264 / 33, 1e-6);
+    }
+}
+
 TEST(OldMed, EveryPrefixExamines) {
+    expect_every_prefix_examines(packed_med_song(false));
+    expect_every_prefix_examines(packed_med_song(true));
     expect_every_prefix_examines(med2_song(33, 0x0F, 66));
     expect_every_prefix_examines(med3_song());
     expect_every_prefix_examines(med4_song());
