@@ -63,6 +63,9 @@ std::optional<AmigaTag> later_amiga_tag(const uint8_t* tag, size_t got) {
         tag_is(tag, got, 2, "CN"))
         return AmigaTag{.kind = Kind::fasttracker_taketracker,
                         .channels = static_cast<uint8_t>((tag[0] - '0') * 10 + tag[1] - '0')};
+    // The 8-channel files of a DOS game (Aleshar), as the generic ones.
+    if (tag_is(tag, got, 0, "WARD"))
+        return AmigaTag{.kind = Kind::fasttracker_taketracker, .channels = 8};
     if (std::optional<uint8_t> n = counted(tag, got, "FA0", '4', '8'))
         return AmigaTag{.kind = Kind::digital_tracker_mod,
                         .channels = *n,

@@ -35,7 +35,7 @@ struct AmigaTag {
 // read as it always was.
 std::optional<AmigaTag> first_amiga_tag(const uint8_t* tag, size_t got);
 // The tags of other trackers and of odd files (FEST, N.T., NSMS, LARD,
-// PATT, CD61, OCTA, EXO4, EXO8, TDZ1 to TDZ9, ??CN, FA04 to FA08), tried
+// PATT, CD61, OCTA, EXO4, EXO8, TDZ1 to TDZ9, ??CN, WARD, FA04 to FA08), tried
 // only where a first tag is not found.
 std::optional<AmigaTag> later_amiga_tag(const uint8_t* tag, size_t got);
 // The file's tag, of either group.

@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::array detection_order = {
     // The tag at offset 1080 of the 31-sample Amiga modules comes first: a
-    // song name at offset 0 may spell any signature below.
+    // song name at offset 0 may spell any signature below. The later tags
+    // of these kinds (formats/amiga_tags.h) are tried here too.
     &startrekker_format,
     &octalyser_format,
     &protracker_format,
@@ -52,8 +53,8 @@ constexpr std::array detection_order = {
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
     // many Poly Tracker files: each is tried before the looser one.
     &scream_tracker_3_format,
-    // Signatures of the later formats, before the loose tests: a 15-sample
-    // Soundtracker's may hold anything at offset 1080.
+    // The later formats' signatures, after every classic one and before
+    // the loose tests, whose 15-sample rule would take many of their files.
     &digital_tracker_mod_format,
     &digibooster_pro_format,
     &digi_booster_format,

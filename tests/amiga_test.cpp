@@ -58,6 +58,7 @@ TEST(AmigaTags, NameTheTrackerAndItsChannels) {
         {"TDZ1", "Fasttracker/Taketracker", 1},
         {"TDZ3", "Fasttracker/Taketracker", 3},
         {"10CN", "Fasttracker/Taketracker", 10},
+        {"WARD", "Fasttracker/Taketracker", 8},
         {"FA04", "Digital Tracker MOD", 4},
         {"FA08", "Digital Tracker MOD", 8},
         // Near misses.
