@@ -1,7 +1,9 @@
 #include "formats/amiga_tags.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "formats/format.h"
 #include "formats/reader.h"
@@ -84,9 +86,18 @@ std::optional<AmigaTag> read_amiga_tag(Reader& file) {
 
 namespace sondrix {
 
+// The third byte of every tag above: most files have none of them there,
+// and one look ends the test for them.
+constexpr std::array<bool, 256> third_bytes = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("T8KHCSMR6OZ0")) table[static_cast<uint8_t>(c)] = true;
+    return table;
+}();
+
 std::optional<Kind> amiga_tag_kind(const Probe& probe) {
-    if (!probe.has(amiga_tag_offset + 1)) return std::nullopt;
+    if (!probe.has(amiga_tag_offset + 3)) return std::nullopt;
     const uint8_t* tag = probe.head() + amiga_tag_offset;
+    if (!third_bytes[tag[2]]) return std::nullopt;
     size_t got = std::min<size_t>(probe.got() - amiga_tag_offset, amiga_tag_size);
     std::optional<AmigaTag> found = first_amiga_tag(tag, got);
     if (!found) found = later_amiga_tag(tag, got);
