@@ -94,15 +94,36 @@ constexpr std::array<bool, 256> third_bytes = [] {
     return table;
 }();
 
+bool reads_the_tag(Kind kind) {
+    return kind == Kind::startrekker || kind == Kind::octalyser || kind == Kind::protracker ||
+           kind == Kind::fasttracker_taketracker || kind == Kind::digital_tracker_mod;
+}
+
+bool loose_test(Kind kind) {
+    return kind == Kind::scream_tracker_2 || kind == Kind::stmik || kind == Kind::soundtracker ||
+           kind == Kind::poly_tracker;
+}
+
+// The later tags are tried with the first ones, but count only where no
+// format with a signature, up to the loose tests, claims the file: a
+// chunk of another format may spell "PATT" at offset 1080.
+bool claimed_by_a_signature(const Probe& probe) {
+    for (const Format* f : formats_in_detection_order()) {
+        if (loose_test(f->kind)) return false;
+        if (!reads_the_tag(f->kind) && f->detect(probe)) return true;
+    }
+    return false;
+}
+
 std::optional<Kind> amiga_tag_kind(const Probe& probe) {
     if (!probe.has(amiga_tag_offset + 3)) return std::nullopt;
     const uint8_t* tag = probe.head() + amiga_tag_offset;
     if (!third_bytes[tag[2]]) return std::nullopt;
     size_t got = std::min<size_t>(probe.got() - amiga_tag_offset, amiga_tag_size);
-    std::optional<AmigaTag> found = first_amiga_tag(tag, got);
-    if (!found) found = later_amiga_tag(tag, got);
-    if (!found) return std::nullopt;
-    return found->kind;
+    if (std::optional<AmigaTag> first = first_amiga_tag(tag, got)) return first->kind;
+    std::optional<AmigaTag> later = later_amiga_tag(tag, got);
+    if (!later || claimed_by_a_signature(probe)) return std::nullopt;
+    return later->kind;
 }
 
 } // namespace sondrix

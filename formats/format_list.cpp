@@ -22,7 +22,8 @@ namespace {
 constexpr std::array detection_order = {
     // The tag at offset 1080 of the 31-sample Amiga modules comes first: a
     // song name at offset 0 may spell any signature below. The later tags
-    // of these kinds (formats/amiga_tags.h) are tried here too.
+    // of these kinds (formats/amiga_tags.h) count only where no signature
+    // up to the loose tests claims the file.
     &startrekker_format,
     &octalyser_format,
     &protracker_format,
@@ -55,13 +56,14 @@ constexpr std::array detection_order = {
     &scream_tracker_3_format,
     // The later formats' signatures, after every classic one and before
     // the loose tests, whose 15-sample rule would take many of their files.
-    &digital_tracker_mod_format,
     &digibooster_pro_format,
     &digi_booster_format,
     &soundfx_format,
     &old_med_format,
     &protracker_36_format,
     &soundtracker_26_format,
+    // A tag at offset 1080 after the signatures: their chunks may spell it.
+    &digital_tracker_mod_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

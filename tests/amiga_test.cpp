@@ -85,12 +85,18 @@ TEST(AmigaTags, NameTheTrackerAndItsChannels) {
     }
 }
 
-TEST(AmigaTags, TagsComeBeforeTheLooseTests) {
-    // Digital Tracker's tag, a format of its own, is tried after the
-    // signatures at offset 0.
-    Bytes b(tagged_module("FA08"));
-    b.text(0, "Extended Module: ");
-    EXPECT_EQ(examine_bytes(b.data)->kind, Kind::fasttracker_2);
+TEST(AmigaTags, LaterTagsAfterTheSignaturesBeforeTheLooseTests) {
+    // The later tags yield to every signature: a song name may spell one,
+    // and another format's chunk may stand at offset 1080.
+    for (const char* tag : {"FA08", "FEST", "TDZ2", "CD61"}) {
+        Bytes b(tagged_module(tag));
+        b.text(0, "Extended Module: ");
+        EXPECT_EQ(examine_bytes(b.data)->kind, Kind::fasttracker_2) << tag;
+    }
+    // The first ones do not: their files always won.
+    Bytes m_k(tagged_module("M.K."));
+    m_k.text(0, "Extended Module: ");
+    EXPECT_EQ(examine_bytes(m_k.data)->kind, Kind::protracker);
 
     // Every tag is tried before the loose 15-sample rule, which took such
     // files for a Soundtracker's.
