@@ -212,8 +212,11 @@ TEST(AmigaCorpus, AgreesWithTheModuleLibraries) {
         {"DIGI Booster", {"digi"}, {Kind::digi_booster}, Library::libopenmpt},
         {"SoundFX", {"sfx", "sfx2"}, {Kind::soundfx}, Library::libopenmpt},
         {"MED2", {"med2"}, {Kind::old_med}, Library::libxmp},
-        // Timed, but not yet within the bound: libxmp's times of the
-        // compatibility tempos and of MED 3.00's songs differ.
+        // Not held to the bound: libxmp 4.5.0 keeps the tempo of an F
+        // command in 8 bits after making it BPM (FC0, 192, becomes 215
+        // rather than 727), and plays the tempos 1 to 10 as speeds that
+        // later tempos keep; its later versions, and MMD's rule here, take
+        // them as rates at speed 6.
         {"MED3-MED4", {"med3", "med4"}, {Kind::old_med}, Library::libxmp, false},
         {"ProTracker 3.6", {"pt36"}, {Kind::protracker_36}, Library::libopenmpt},
         {"SoundTracker 2.6/Ice", {"st26", "ice"}, {Kind::soundtracker_26}, Library::libopenmpt},
