@@ -56,10 +56,11 @@ const SfxLayout* layout_of(const Probe& probe) {
     return nullptr;
 }
 
+// As detection tells them: 1.x's mark first.
 const SfxLayout& layout_of(Reader& stream) {
     char mark[4] = {};
-    stream.read_at(version_2.mark_at, mark, sizeof mark);
-    return std::string_view(mark, sizeof mark) == version_2.mark ? version_2 : version_1;
+    stream.read_at(version_1.mark_at, mark, sizeof mark);
+    return std::string_view(mark, sizeof mark) == version_1.mark ? version_1 : version_2;
 }
 
 bool detect_soundfx(const Probe& probe) {
