@@ -1,9 +1,13 @@
 #include "driver/archive.h"
 
+#include "driver/decoder_memory.h"
+#include "text/text.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +24,8 @@ constexpr size_t unpack_chunk = 64 << 10;
 constexpr int max_header_retries = 64;
 
 constexpr const char too_much_to_unpack[] = "too much to unpack, the rest is skipped";
+// A member's hash that the budget cut short.
+constexpr const char too_much_to_hash[] = "too much to unpack";
 
 using Support = int (*)(struct archive*);
 
@@ -117,7 +123,7 @@ Archive::Archive(ByteSource& source, UnpackPool& pool)
     : source_(source), pool_(pool), read_buffer_(new uint8_t[read_chunk]) {}
 
 Archive::~Archive() {
-    pool_.held -= bytes_.size();
+    pool_.held -= bytes_.size() + decoder_memory_;
     if (archive_ != nullptr) archive_read_free(archive_);
 }
 
@@ -129,6 +135,12 @@ std::unique_ptr<Archive> Archive::open(ByteSource& source, const std::string& st
 }
 
 bool Archive::start(const std::string& stream_name) {
+    if (!reserve_decoder_memory()) {
+        // Not decoded at all: the archive stops at once, saying why.
+        header_pending_ = true;
+        pending_step_ = ArchiveStep::failed;
+        return true;
+    }
     archive_ = archive_read_new();
     if (archive_ == nullptr) return false;
     for (Support support : built_in_filters()) support(archive_);
@@ -137,7 +149,20 @@ bool Archive::start(const std::string& stream_name) {
     archive_read_set_skip_callback(archive_, skip_callback);
     archive_read_set_seek_callback(archive_, seek_callback);
     archive_read_set_callback_data(archive_, this);
-    if (archive_read_open1(archive_) != ARCHIVE_OK) return false;
+    if (archive_read_open1(archive_) != ARCHIVE_OK) {
+        // A decoder refused its memory: an archive that cannot be read,
+        // saying so, and not a file of no kind.
+        if (archive_errno(archive_) != ENOMEM) return false;
+        fail(error_of(archive_));
+        header_pending_ = true;
+        pending_step_ = ArchiveStep::failed;
+        return true;
+    }
+    // The file on disk sets it; the archives inside spend from it too.
+    if (!pool_.budget)
+        pool_.budget = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
+                                                  ? UINT64_MAX
+                                                  : source_.size() * unpack_ratio);
 
     // The format is chosen with the first header.
     pending_step_ = read_header();
@@ -150,9 +175,6 @@ bool Archive::start(const std::string& stream_name) {
     int base = format & ARCHIVE_FORMAT_BASE_MASK;
     skipping_unpacks_ = filters > 1 || base == ARCHIVE_FORMAT_7ZIP || base == ARCHIVE_FORMAT_RAR ||
                         base == ARCHIVE_FORMAT_RAR_V5;
-    unpack_budget_ = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
-                                                ? UINT64_MAX
-                                                : source_.size() * unpack_ratio);
     if (single_stream_) {
         // libarchive calls it "data"; it is named after the stream.
         path_ = single_stream_member(stream_name, filters - 1);
@@ -177,9 +199,14 @@ ArchiveStep Archive::read_header() {
         } else {
             retries_ = 0;
         }
-        // Links, folders and devices have no bytes of their own to examine.
-        if (archive_entry_filetype(entry_) != AE_IFREG || archive_entry_hardlink(entry_) != nullptr)
+        if (!examined_entry()) {
+            // Whatever it holds would be unpacked to pass over it: counted
+            // as any member's bytes.
+            pass_over_rest();
+            data_done_ = false;
+            if (!error_.empty()) return ArchiveStep::failed;
             continue;
+        }
         ++generation_;
         path_ = entry_path(entry_);
         if (archive_entry_is_encrypted(entry_)) {
@@ -190,10 +217,44 @@ ArchiveStep Archive::read_header() {
             data_error_ = error_of(archive_);
             return ArchiveStep::unreadable;
         }
+        if (md5_) md5_->restart();
         size_known_ = archive_entry_size_is_set(entry_) && archive_entry_size(entry_) >= 0;
         size_ = size_known_ ? static_cast<uint64_t>(archive_entry_size(entry_)) : 0;
         return ArchiveStep::member;
     }
+}
+
+// Folders, devices and links have no bytes of their own to examine; a hard
+// link that carries the file's bytes (the last link of a newc cpio, a pax
+// link with a body) has, and a cpio link without them has its bytes later.
+bool Archive::examined_entry() const {
+    bool has_bytes = archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0;
+    if (archive_entry_hardlink(entry_) != nullptr) return has_bytes;
+    if (archive_entry_filetype(entry_) != AE_IFREG) return false;
+    bool cpio = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CPIO;
+    return !(cpio && archive_entry_nlink(entry_) > 1 && !has_bytes);
+}
+
+// A decoder of the LZMA family takes the memory its stream asks for,
+// before the stream is decoded: counted among the bytes held, and a stream
+// that asks for more than there is room for is not decoded at all.
+bool Archive::reserve_decoder_memory() {
+    std::optional<LzmaContainer> container = lzma_container_of(source_);
+    if (!container) return true;
+    // Before the budget is set this is the file on disk, whose end is read
+    // at no cost; a member's would have to be unpacked to get there.
+    XzBlocks blocks = pool_.budget ? XzBlocks::first : XzBlocks::all;
+    std::optional<uint64_t> memory = lzma_decoder_memory(source_, *container, blocks);
+    if (!memory) return true;
+    if (*memory > pool_.room()) {
+        fail(format_text("needs %llu MiB to unpack, at most %d MiB at once",
+                         static_cast<unsigned long long>((*memory + (1 << 20) - 1) >> 20),
+                         static_cast<int>(pool_.cap >> 20)));
+        return false;
+    }
+    decoder_memory_ = *memory;
+    pool_.held += decoder_memory_;
+    return true;
 }
 
 void Archive::fail(const std::string& reason) {
@@ -201,13 +262,32 @@ void Archive::fail(const std::string& reason) {
 }
 
 ArchiveStep Archive::next() {
+    ArchiveStep step = next_step();
+    // Done with: the decoder's memory is room for the members of others.
+    if (step == ArchiveStep::end || step == ArchiveStep::failed) {
+        pool_.held -= decoder_memory_;
+        decoder_memory_ = 0;
+    }
+    return step;
+}
+
+ArchiveStep Archive::next_step() {
     if (header_pending_) {
         header_pending_ = false;
         return pending_step_;
     }
     release_member();
     if (!error_.empty()) return ArchiveStep::failed;
-    return read_header();
+    // Spent, here or by an archive inside: a solid stream cannot even reach
+    // the next header; elsewhere only a member behind it is skipped.
+    if (pool_.spent() && skipping_unpacks_) fail(too_much_to_unpack);
+    if (!error_.empty()) return ArchiveStep::failed;
+    ArchiveStep step = read_header();
+    if (pool_.spent() && step != ArchiveStep::end) {
+        fail(too_much_to_unpack);
+        return ArchiveStep::failed;
+    }
+    return step;
 }
 
 void Archive::release_member() {
@@ -216,6 +296,7 @@ void Archive::release_member() {
     std::vector<uint8_t>().swap(bytes_);
     data_done_ = false;
     cut_ = false;
+    budget_cut_ = false;
     data_error_.clear();
     ++generation_;
 }
@@ -223,23 +304,42 @@ void Archive::release_member() {
 // In a solid stream the next header lies behind this member's bytes, which
 // libarchive would unpack to get there: done here, within the budget.
 void Archive::pass_over_rest() {
-    std::vector<uint8_t> scratch(unpack_chunk);
-    for (;;) {
-        if (unpacked_ >= unpack_budget_) {
-            fail(too_much_to_unpack);
-            return;
-        }
-        size_t want =
-            static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
-        la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
-        if (got <= 0) break;
-        unpacked_ += static_cast<uint64_t>(got);
-    }
+    if (!count_rest()) fail(too_much_to_unpack);
     data_done_ = true;
 }
 
+// Unpacks the rest of the member without keeping it, within the budget;
+// false when the budget ran out first.
+bool Archive::count_rest() {
+    std::vector<uint8_t> scratch(unpack_chunk);
+    for (;;) {
+        if (pool_.budget_left() == 0) return false;
+        size_t want = static_cast<size_t>(std::min<uint64_t>(unpack_chunk, pool_.budget_left()));
+        la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
+        if (got < 0 && data_error_.empty()) data_error_ = error_of(archive_);
+        if (got <= 0) return true;
+        if (md5_) md5_->add(scratch.data(), static_cast<size_t>(got));
+        pool_.unpacked += static_cast<uint64_t>(got);
+        counted_ += static_cast<uint64_t>(got);
+    }
+}
+
+ContentHash Archive::member_hash() {
+    if (!md5_) return {std::nullopt, md5_refused};
+    // Held as far as the pool allows, for the reads after the hash.
+    while (!data_done_ && pool_.room() > 0 && pool_.budget_left() > 0) unpack_more(unpack_chunk);
+    if (!data_done_) {
+        budget_cut_ = budget_cut_ || !count_rest();
+        data_done_ = true;
+    }
+    if (budget_cut_) return {std::nullopt, too_much_to_hash};
+    if (!data_error_.empty()) return {std::nullopt, data_error_};
+    if (std::optional<std::string> digest = md5_->finish()) return {digest, {}};
+    return {std::nullopt, md5_refused};
+}
+
 bool Archive::unpack_more(size_t want) {
-    uint64_t room = std::min(pool_.room(), unpack_budget_ - std::min(unpacked_, unpack_budget_));
+    uint64_t room = std::min(pool_.room(), pool_.budget_left());
     if (room == 0) {
         cut_ = true;
         return false;
@@ -259,8 +359,9 @@ bool Archive::unpack_more(size_t want) {
     }
     if (got == 0) data_done_ = true;
     bytes_.resize(old + static_cast<size_t>(got));
+    if (md5_) md5_->add(bytes_.data() + old, static_cast<size_t>(got));
     pool_.held += static_cast<uint64_t>(got);
-    unpacked_ += static_cast<uint64_t>(got);
+    pool_.unpacked += static_cast<uint64_t>(got);
     return got > 0;
 }
 
@@ -276,15 +377,9 @@ uint64_t Archive::measure_size() {
     unpack_to(UINT64_MAX);
     uint64_t size = bytes_.size();
     if (!data_done_) {
-        std::vector<uint8_t> scratch(unpack_chunk);
-        while (unpacked_ < unpack_budget_) {
-            size_t want =
-                static_cast<size_t>(std::min<uint64_t>(unpack_chunk, unpack_budget_ - unpacked_));
-            la_ssize_t got = archive_read_data(archive_, scratch.data(), want);
-            if (got <= 0) break;
-            size += static_cast<uint64_t>(got);
-            unpacked_ += static_cast<uint64_t>(got);
-        }
+        counted_ = 0;
+        budget_cut_ = !count_rest();
+        size += counted_;
         cut_ = true;
         data_done_ = true;
     }

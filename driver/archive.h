@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/content_hash.h"
 #include "formats/byte_source.h"
 
 struct archive;
@@ -20,17 +22,25 @@ namespace sondrix {
 // archives around it together. Bytes a reader asks for beyond it read as
 // missing, as at the end of a cut file.
 inline constexpr uint64_t member_memory_cap = 16 << 20;
-// Bytes one archive may unpack, read or passed over in a solid stream: the
-// larger of the floor and the ratio times its packed size. Ordinary
-// archives stay far below it; a decompression bomb stops there.
+// Bytes a file on disk may unpack, with every archive it holds: read,
+// measured or passed over in a solid stream. The larger of the floor and
+// the ratio times its size, given once for the file. Ordinary archives stay
+// far below it; a decompression bomb, nested or not, stops there.
 inline constexpr uint64_t unpack_floor = 64 << 20;
 inline constexpr uint64_t unpack_ratio = 64;
 
-// The member bytes held in memory over a run; nested archives share it.
+// What one file on disk and the archives inside it unpack: the member bytes
+// held at once and the bytes unpacked in all, shared by nested archives.
 struct UnpackPool {
     uint64_t cap = member_memory_cap;
     uint64_t held = 0;
     uint64_t room() const { return held < cap ? cap - held : 0; }
+
+    // Set by the first archive opened, the file on disk.
+    std::optional<uint64_t> budget;
+    uint64_t unpacked = 0;
+    uint64_t budget_left() const { return unpacked < *budget ? *budget - unpacked : 0; }
+    bool spent() const { return budget && unpacked >= *budget; }
 };
 
 enum class ArchiveStep {
@@ -67,18 +77,28 @@ class Archive {
     // Why next() answered failed.
     const std::string& error_text() const { return error_; }
 
+    // Members are hashed as they are unpacked, for member_hash().
+    void hash_members() { md5_.emplace(); }
+    // The member's MD5 after the examination: the rest is unpacked through
+    // the hash (held as far as the pool allows, counted in the budget).
+    ContentHash member_hash();
+
   private:
     class MemberView;
     Archive(ByteSource& source, UnpackPool& pool);
     bool start(const std::string& stream_name);
+    ArchiveStep next_step();
     ArchiveStep read_header();
+    bool examined_entry() const;
     void release_member();
     void pass_over_rest();
+    bool count_rest();
     bool unpack_more(size_t want);
     void unpack_to(uint64_t end);
     uint64_t measure_size();
     size_t read_member(uint64_t generation, uint64_t offset, void* dst, size_t n);
     void fail(const std::string& reason);
+    bool reserve_decoder_memory();
 
     static long read_callback(struct archive*, void* self, const void** buffer);
     static int64_t skip_callback(struct archive*, void* self, int64_t request);
@@ -95,9 +115,8 @@ class Archive {
     bool header_pending_ = false;   // the first header, read by start()
     ArchiveStep pending_step_ = ArchiveStep::end;
     std::string error_;
-    uint64_t unpack_budget_ = 0;
-    uint64_t unpacked_ = 0;
     int retries_ = 0;
+    uint64_t decoder_memory_ = 0; // held in the pool while the archive is open
 
     // The current member.
     uint64_t generation_ = 0;
@@ -107,6 +126,9 @@ class Archive {
     std::vector<uint8_t> bytes_;
     bool data_done_ = false;
     bool cut_ = false;
+    bool budget_cut_ = false; // the budget ran out before its end
+    uint64_t counted_ = 0;    // unpacked past what is held
+    std::optional<StreamedMd5> md5_;
     std::string data_error_;
 };
 

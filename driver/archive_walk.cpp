@@ -1,7 +1,7 @@
 #include "driver/archive_walk.h"
 
 #include "driver/archive_signature.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -20,17 +20,21 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
     const std::string& name = file.notice_name();
     std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
     if (!archive) return std::nullopt;
+    if (options_.hash) archive->hash_members();
     ArchiveStep step = archive->next();
     if (step == ArchiveStep::end) return std::nullopt;
     if (file.depth >= max_archive_depth) {
-        listener_.notice(
-            format_text("Error loading %-12s : archive nested too deep, skipped", name.c_str()));
+        constexpr const char too_deep[] = "archive nested too deep, skipped";
+        listener_.not_read(file.archive, file.member_name, too_deep,
+                           format_text("Error loading %-12s : %s", name.c_str(), too_deep));
         return ViewerResult::next;
     }
     for (; step != ArchiveStep::end; step = archive->next()) {
         if (step == ArchiveStep::failed) {
-            listener_.notice(format_text("Error reading %-12s : %s", name.c_str(),
-                                         archive->error_text().c_str()));
+            const std::string& reason = archive->error_text();
+            listener_.not_read(
+                file.archive, file.member_name, reason,
+                format_text("Error reading %-12s : %s", name.c_str(), reason.c_str()));
             break;
         }
         std::string member = name + "/" + archive->member_path();
@@ -40,7 +44,9 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
         }
         IncomingFile incoming(archive->member_source(), last_part(member), nullptr);
         incoming.member_name = member;
+        incoming.archive = name;
         incoming.depth = file.depth + 1;
+        if (options_.hash) incoming.streamed_hash = [&archive] { return archive->member_hash(); };
         FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
         listener_.examined(outcome, name, member);
         if (archive->member_cut()) {

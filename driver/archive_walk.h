@@ -27,6 +27,11 @@ class MemberListener {
     // A member that cannot be read (encrypted, say) and is skipped.
     virtual void unreadable(const std::string& archive, const std::string& name,
                             const std::string& reason) = 0;
+    // An archive that cannot be read on (cut short, nested too deep, its
+    // budget spent): the archive it lies in and its whole name, both empty
+    // for the file on disk, why, and the report's notice line.
+    virtual void not_read(const std::string& archive, const std::string& name,
+                          const std::string& reason, const std::string& line) = 0;
     // A notice line about an archive or a member.
     virtual void notice(const std::string& line) = 0;
 };

@@ -5,49 +5,65 @@
 #include "driver/archive_walk.h"
 #include "driver/content_hash.h"
 #include "driver/json_form.h"
+#include "driver/list_form.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 
 namespace {
 
 // The JSON and list forms' way of showing a file: its entry, one for each
-// member of an archive.
+// member of an archive, each written as soon as it is known.
 class CatalogueShow final : public FileShow {
   public:
-    CatalogueShow(bool with_hash, std::vector<CatalogueEntry>& entries, const BatchFile& file)
-        : hash_(with_hash), entries_(entries), given_(file.given), path_(file.found.path) {}
+    CatalogueShow(bool with_hash, EntryWriter& writer, NoticedOutput& out, const BatchFile& file)
+        : hash_(with_hash), writer_(writer), out_(out), given_(file.given), path_(file.found.path) {
+    }
     ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
                       Deletable) override {
-        CatalogueEntry& e = entries_.emplace_back();
+        CatalogueEntry& e = shown_.emplace();
         fill_identified_entry(e, info, kind, file.stream, locator);
-        if (hash_) e.md5 = md5_hex(file.source);
+        if (hash_) {
+            ContentHash hash = content_hash_of(file);
+            e.md5 = std::move(hash.md5);
+            if (!e.md5) e.md5_failure = std::move(hash.failure);
+        }
         e.given = given_;
         e.path = path_;
         return {};
     }
 
-    // The entry of a file not shown, when it is no archive.
-    void add_unshown(const FileOutcome& outcome, const std::string& archive,
-                     const std::string& member) {
+    // After a file's or a member's examination: the entry it was shown by,
+    // or the one of a file not shown, when it is no archive.
+    void examined(const FileOutcome& outcome, const std::string& archive,
+                  const std::string& member) {
+        if (outcome.found.kind && shown_) {
+            shown_->archive = archive;
+            shown_->member = member;
+            writer_.write(out_, *shown_);
+            shown_.reset();
+            return;
+        }
         if (outcome.found.kind || outcome.held_files) return;
-        CatalogueEntry& e = add_error(outcome.found.packed_module() ? CatalogueError::packed
-                                                                    : CatalogueError::not_supported,
-                                      archive, member);
+        CatalogueEntry e = error_of(outcome.found.packed_module() ? CatalogueError::packed
+                                                                  : CatalogueError::not_supported,
+                                    archive, member);
         e.packer = outcome.found.packed;
+        writer_.write(out_, e);
     }
     void add_unreadable(const std::string& archive, const std::string& member,
                         const std::string& reason) {
-        add_error(CatalogueError::io, archive, member).error_text = reason;
+        CatalogueEntry e = error_of(CatalogueError::io, archive, member);
+        e.error_text = reason;
+        writer_.write(out_, e);
     }
-    std::vector<CatalogueEntry>& entries() { return entries_; }
 
   private:
-    CatalogueEntry& add_error(CatalogueError error, const std::string& archive,
-                              const std::string& member) {
-        CatalogueEntry& e = entries_.emplace_back(error_entry(error));
+    CatalogueEntry error_of(CatalogueError error, const std::string& archive,
+                            const std::string& member) const {
+        CatalogueEntry e = error_entry(error);
         e.given = given_;
         e.path = path_;
         e.archive = archive;
@@ -56,31 +72,28 @@ class CatalogueShow final : public FileShow {
     }
 
     bool hash_;
-    std::vector<CatalogueEntry>& entries_;
+    EntryWriter& writer_;
+    NoticedOutput& out_;
     std::string_view given_;
     const std::string& path_;
+    std::optional<CatalogueEntry> shown_; // the last file shown, until it is named
 };
 
 // Hears of the members of an archive: notices kept in their place, and in
-// the catalogue forms each member's entry named.
+// the catalogue forms each member's entry, an archive that cannot be read
+// on among them.
 class BatchListener final : public MemberListener {
   public:
-    BatchListener(NoticedOutput& output, CatalogueShow* catalogue)
-        : output_(output), catalogue_(catalogue) {}
+    BatchListener(NoticedOutput& output, CatalogueShow* catalogue, std::function<void()> after)
+        : output_(output), catalogue_(catalogue), after_member_(std::move(after)) {}
     void examined(const FileOutcome& outcome, const std::string& archive,
                   const std::string& name) override {
         if (catalogue_ == nullptr) {
             for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
-            return;
-        }
-        // A member shown is the last entry.
-        if (outcome.found.kind && !catalogue_->entries().empty()) {
-            CatalogueEntry& e = catalogue_->entries().back();
-            e.archive = archive;
-            e.member = name;
         } else {
-            catalogue_->add_unshown(outcome, archive, name);
+            catalogue_->examined(outcome, archive, name);
         }
+        after_member_();
     }
     // In the catalogue forms an object, as for any file that cannot be read.
     void unreadable(const std::string& archive, const std::string& name,
@@ -91,11 +104,20 @@ class BatchListener final : public MemberListener {
         }
         catalogue_->add_unreadable(archive, name, reason);
     }
+    void not_read(const std::string& archive, const std::string& name, const std::string& reason,
+                  const std::string& line) override {
+        if (catalogue_ == nullptr) {
+            output_.notice(line);
+            return;
+        }
+        catalogue_->add_unreadable(archive, name, reason);
+    }
     void notice(const std::string& line) override { output_.notice(line); }
 
   private:
     NoticedOutput& output_;
     CatalogueShow* catalogue_;
+    std::function<void()> after_member_;
 };
 
 } // namespace
@@ -148,6 +170,11 @@ void set_file_name(ModuleInfo& info, const std::string& name, size_t limit) {
     set_cell(info.file_name, std::min(limit + 1, sizeof info.file_name), name.c_str());
 }
 
+size_t files_per_handover(size_t handed, size_t untaken, unsigned threads) {
+    size_t per_thread = std::max(handed / 2, untaken) / std::max(threads, 1u);
+    return std::clamp<size_t>(per_thread, 1, most_files_per_handover);
+}
+
 void SpareTexts::give(std::string text) {
     // No room of its own to keep (one thread writes at once), or too much.
     if (text.capacity() <= std::string().capacity() || text.capacity() > largest_kept) return;
@@ -164,7 +191,7 @@ std::string SpareTexts::take() {
 }
 
 BatchWorker::BatchWorker(BatchChoice choice)
-    : choice_(choice), info_(std::make_unique<ModuleInfo>()) {
+    : choice_(choice), info_(std::make_unique<ModuleInfo>()), entries_(choice.form, choice.hash) {
     // The report shows only the rows; the catalogue forms read the listing.
     if (choice_.form == OutputForm::report) info_->name_keeping = NameKeeping::rows_only;
 }
@@ -182,27 +209,29 @@ BatchResult BatchWorker::operator()(BatchFiles& files) {
     if (choice_.immediate == nullptr)
         result.output = RecordedOutput(choice_.terminal,
                                        choice_.spares ? choice_.spares->take() : std::string());
+    result_ = &result;
     NoticedOutput& out =
         choice_.immediate ? static_cast<NoticedOutput&>(*choice_.immediate) : result.output;
-    // The JSON lines are made here rather than on the thread that writes
-    // them all, from entries whose list is kept from file to file; the list
-    // form's entries go to that thread.
-    const bool json = choice_.form == OutputForm::json;
-    std::vector<CatalogueEntry>& entries = json ? json_entries_ : result.entries;
-    for (BatchFile& file : files) examine(file, entries, out);
+    for (BatchFile& file : files) examine(file, out);
     result.examined = std::move(files);
-    if (json) {
-        json_lines_.clear(); // its room kept from file to file
-        for (const CatalogueEntry& entry : entries) append_json_line(json_lines_, entry);
-        // After the notices, where the writing thread would put them.
-        if (!json_lines_.empty()) out.write_utf8(json_lines_);
-        entries.clear();
-    }
+    result_ = nullptr;
     return result;
 }
 
-void BatchWorker::examine(BatchFile& item, std::vector<CatalogueEntry>& entries,
-                          NoticedOutput& out) {
+// What an archive's members wrote so far goes out in its turn, and the
+// members after it are recorded afresh.
+void BatchWorker::hand_back_part() {
+    if (choice_.immediate != nullptr || !choice_.partial || result_ == nullptr ||
+        result_->output.bytes() < part_bytes)
+        return;
+    BatchResult part;
+    part.output = std::move(result_->output);
+    result_->output =
+        RecordedOutput(choice_.terminal, choice_.spares ? choice_.spares->take() : std::string());
+    choice_.partial(std::move(part));
+}
+
+void BatchWorker::examine(BatchFile& item, NoticedOutput& out) {
     OpenError error;
     OpenedFile opened = open_found(*choice_.fs, item.found, error, Removal::not_offered);
     if (opened.source) {
@@ -212,37 +241,48 @@ void BatchWorker::examine(BatchFile& item, std::vector<CatalogueEntry>& entries,
         std::string name =
             choice_.immediate ? std::move(item.found.name) : std::string(item.found.name);
         examine_opened({std::move(opened.source), std::move(name), std::move(opened.removal)}, item,
-                       entries, out);
+                       out);
         return;
     }
     // Replaced by a directory, FIFO or device since the walk: not a match.
     if (error.not_regular) return;
     if (choice_.form != OutputForm::report) {
-        entries.push_back(open_failure_entry(error, item.given, item.found.path));
+        entries_.write(out, open_failure_entry(error, item.given, item.found.path));
         return;
     }
     set_file_name(*info_, item.found.name, item.name_limit);
     out.notice(open_failure_notice(info_->file_name, error));
 }
 
-void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item,
-                                 std::vector<CatalogueEntry>& entries, NoticedOutput& out) {
+void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, NoticedOutput& out) {
     ExamineOptions options = choice_.examine;
+    options.hash = choice_.hash;
     if (choice_.form == OutputForm::report) {
-        ConsoleReport report(out, choice_.hash);
-        BatchListener listener(out, nullptr);
+        ConsoleReport report(out, choice_.hash, options.pane_width);
+        BatchListener listener(out, nullptr, [this] { hand_back_part(); });
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;
         FileOutcome outcome = examine_file(std::move(file), report, *info_, options);
         for (const std::string& line : outcome_notices(outcome, info_->file_name)) out.notice(line);
         return;
     }
-    CatalogueShow show(choice_.hash, entries, item);
-    BatchListener listener(out, &show);
+    CatalogueShow show(choice_.hash, entries_, out, item);
+    BatchListener listener(out, &show, [this] { hand_back_part(); });
     ArchiveContents contents(show, *info_, listener, options);
     options.contents = &contents;
     FileOutcome outcome = examine_file(std::move(file), show, *info_, options);
-    show.add_unshown(outcome, "", "");
+    show.examined(outcome, "", "");
+}
+
+void EntryWriter::write(NoticedOutput& out, const CatalogueEntry& entry) {
+    text_.clear();
+    if (form_ == OutputForm::json) {
+        append_json_line(text_, entry);
+        out.write_utf8(text_);
+    } else {
+        append_list_row(text_, entry, hash_);
+        out.list_row(text_);
+    }
 }
 
 } // namespace sondrix

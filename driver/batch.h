@@ -39,11 +39,20 @@ struct BatchFile {
 // would cost more than examining it.
 using BatchFiles = std::vector<BatchFile>;
 
+// The files a hand-over gathers: one at first, so that the few files of a
+// short list (costly ones, perhaps) go to as many threads; then more as
+// files are handed over (half the files so far per thread) or wait untaken
+// (as many as wait per thread), up to the most, where a hand-over's
+// wake-up costs little beside its files.
+inline constexpr size_t most_files_per_handover = 128;
+size_t files_per_handover(size_t handed, size_t untaken, unsigned threads);
+
 // What a few files (with the members of archives), or one notice of the
 // walk, give.
 struct BatchResult {
-    RecordedOutput output;               // the report form's text, the notices among it
-    std::vector<CatalogueEntry> entries; // the JSON and list forms' data
+    // The report form's text, the JSON lines or the list's rows, with the
+    // notices among them.
+    RecordedOutput output;
     // The files examined, handed back to be freed and their room used again
     // by the thread that made them: memory freed on the thread that took it
     // costs the allocator little, on another one a lock and a merge.
@@ -70,7 +79,8 @@ class SpareTexts {
 class ImmediateOutput final : public NoticedOutput {
   public:
     using Notice = std::function<void(const std::string&)>;
-    ImmediateOutput(OutputStream& out, Notice notice) : out_(out), notice_(std::move(notice)) {}
+    ImmediateOutput(OutputStream& out, Notice notice, Notice row)
+        : out_(out), notice_(std::move(notice)), row_(std::move(row)) {}
     void write(std::string_view bytes) override { out_.write(bytes); }
     void write_field(std::string_view bytes) override { out_.write_field(bytes); }
     void write_field_line(std::string_view bytes) override { out_.write_field_line(bytes); }
@@ -78,10 +88,25 @@ class ImmediateOutput final : public NoticedOutput {
     bool is_terminal() const override { return out_.is_terminal(); }
     bool flush() override { return true; } // the run sends its output at the end
     void notice(std::string_view line) override { notice_(std::string(line)); }
+    void list_row(std::string_view fields) override { row_(std::string(fields)); }
 
   private:
     OutputStream& out_;
     Notice notice_;
+    Notice row_;
+};
+
+// Writes each entry of the JSON and list forms as it comes: a JSON line, or
+// a row for the run's list.
+class EntryWriter {
+  public:
+    EntryWriter(OutputForm form, bool hash) : form_(form), hash_(hash) {}
+    void write(NoticedOutput& out, const CatalogueEntry& entry);
+
+  private:
+    OutputForm form_;
+    bool hash_;
+    std::string text_; // its room kept from entry to entry
 };
 
 struct BatchChoice {
@@ -93,6 +118,9 @@ struct BatchChoice {
     SpareTexts* spares = nullptr;
     // With one thread: written here at once rather than kept in the result.
     ImmediateOutput* immediate = nullptr;
+    // With several: a part of a file's result, handed back in its turn
+    // while the file is still examined (an archive of many members).
+    std::function<void(BatchResult)> partial;
 };
 
 class BatchWorker {
@@ -102,14 +130,16 @@ class BatchWorker {
     BatchResult operator()(BatchFiles& files);
 
   private:
-    void examine(BatchFile& file, std::vector<CatalogueEntry>& entries, NoticedOutput& out);
-    void examine_opened(IncomingFile file, const BatchFile& item,
-                        std::vector<CatalogueEntry>& entries, NoticedOutput& out);
+    // A result grown past this much of a file's members goes out in parts.
+    static constexpr size_t part_bytes = 256 << 10;
+    void hand_back_part();
+    void examine(BatchFile& file, NoticedOutput& out);
+    void examine_opened(IncomingFile file, const BatchFile& item, NoticedOutput& out);
 
     BatchChoice choice_;
     std::unique_ptr<ModuleInfo> info_; // large: one per worker, not per file
-    std::string json_lines_;
-    std::vector<CatalogueEntry> json_entries_;
+    EntryWriter entries_;
+    BatchResult* result_ = nullptr; // the one being made
     bool own_descriptors_asked_ = false;
 };
 

@@ -94,4 +94,44 @@ CatalogueEntry error_entry(CatalogueError error) {
     return e;
 }
 
+bool is_utf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = utf8_sequence_length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string escaped_path(std::string_view path, EscapeControls controls) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(path.size());
+    auto escape = [&](uint8_t byte) {
+        out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0x0F]);
+    };
+    for (size_t i = 0; i < path.size();) {
+        auto c = static_cast<uint8_t>(path[i]);
+        size_t length = c < 0x80 ? 1 : utf8_sequence_length(path, i);
+        bool c1 = length == 2 && c == 0xC2 && static_cast<uint8_t>(path[i + 1]) < 0xA0;
+        bool control = c < 0x20 || c == 0x7F || c1;
+        if (length == 0) {
+            escape(c);
+            ++i;
+        } else if (control && controls == EscapeControls::yes) {
+            for (size_t k = 0; k < length; ++k) escape(static_cast<uint8_t>(path[i + k]));
+            i += length;
+        } else {
+            if (c == '\\') out += '\\';
+            out.append(path.data() + i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 } // namespace sondrix

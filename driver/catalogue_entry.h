@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "formats/charset.h"
 #include "formats/kind.h"
 #include "formats/name_listing.h"
 #include "formats/song_walk.h"
 #include "formats/stream_details.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
@@ -53,6 +54,7 @@ struct CatalogueEntry {
     std::optional<std::vector<std::string>> message;
     StreamDetails stream;
     std::optional<std::string> md5;
+    std::string md5_failure;                 // with --hash, why there is no md5
     std::optional<PlayingTime> playing_time; // with -t
 };
 
@@ -69,5 +71,14 @@ CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,
                                 MessageLocator& locator);
 
 CatalogueEntry error_entry(CatalogueError error);
+
+// Whether text is UTF-8 throughout.
+bool is_utf8(std::string_view text);
+
+// A path told apart from every other in text: a backslash as "\\", each
+// byte that is not part of UTF-8, and with controls each control character,
+// as "\xHH". printf '%b' gives the bytes back.
+enum class EscapeControls : bool { no, yes };
+std::string escaped_path(std::string_view path, EscapeControls controls);
 
 } // namespace sondrix

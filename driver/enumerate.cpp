@@ -30,15 +30,16 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
     end_search();
     std::string dir = directory_part(pattern);
     std::string last = pattern.substr(dir.size());
-    if (last.empty() || !has_wildcard(last)) {
+    if (last.empty() || rules_.literal || !has_wildcard(last)) {
         // An exact name finds hidden files too; a folder only when walked.
         EntryType type = fs_.entry_type(pattern);
         if (type == EntryType::directory && rules_.recursive) {
-            enter_folder(pattern);
+            enter_folder(pattern, false);
         } else if ((type == EntryType::regular || type == EntryType::unreachable) &&
                    !last.empty()) {
             // One that cannot be reached is opened, which tells why.
-            levels_.push_back(Level{dir, nullptr, {last}, {}});
+            path_ = dir;
+            levels_.push_back(Level{dir.size(), nullptr, std::nullopt, {last}, {}});
         }
     } else {
         std::vector<DirectoryEntry> entries;
@@ -51,14 +52,16 @@ MatchResult FileSearch::find_first(const std::string& pattern) {
             error_ = error;
             return match_failed;
         }
-        add_level(dir, std::move(entries), last);
+        path_ = dir;
+        add_level(fs_.listed_folder(), fs_.folder_identity(dir), std::move(entries), last);
     }
     return find_next();
 }
 
-void FileSearch::add_level(std::string prefix, std::vector<DirectoryEntry> entries,
+void FileSearch::add_level(std::shared_ptr<const KeptFolder> folder,
+                           std::optional<FolderIdentity> id, std::vector<DirectoryEntry> entries,
                            const std::string& pattern) {
-    Level level{std::move(prefix), fs_.listed_folder(), {}, {}};
+    Level level{path_.size(), std::move(folder), id, {}, {}};
     // The names taken, sorted where they stand: a folder of a collection
     // holds thousands, and moving a name costs more than moving a pointer.
     std::vector<std::string*> files;
@@ -89,21 +92,66 @@ void FileSearch::add_level(std::string prefix, std::vector<DirectoryEntry> entri
     levels_.push_back(std::move(level));
 }
 
-bool FileSearch::enter_folder(const std::string& path) {
-    if (std::optional<FolderIdentity> id = fs_.folder_identity(path)) {
-        if (!walked_.insert(*id).second) {
-            notices_.push_back("Folder " + path + " : walked already");
-            return false;
-        }
-    }
-    std::vector<DirectoryEntry> entries;
+bool FileSearch::enter_folder(const std::string& name, bool from_top) {
+    std::string path = from_top ? path_ + name : name;
+    std::shared_ptr<const KeptFolder> from = from_top ? levels_.back().folder : nullptr;
     OpenError error;
-    if (!fs_.list_directory(path, entries, error)) {
+    std::optional<FolderIdentity> id;
+    // Opened from the folder above it, however long its path.
+    std::shared_ptr<const KeptFolder> folder =
+        from ? fs_.open_folder(from, name, path, rules_.follow_links, error, id)
+             : fs_.open_folder(nullptr, path, path, true, error, id);
+    if (!folder) {
         notices_.push_back("Error reading folder " + path + " : " + open_error_reason(error));
         return false;
     }
-    add_level(path.ends_with('/') ? path : path + '/', std::move(entries), "");
+    if (id && !walked_.insert(*id).second) {
+        notices_.push_back("Folder " + path + " : walked already");
+        return false;
+    }
+    std::vector<DirectoryEntry> entries;
+    if (!fs_.list_folder(folder, entries, error)) {
+        notices_.push_back("Error reading folder " + path + " : " + open_error_reason(error));
+        return false;
+    }
+    // The folder above is opened again from this one's ".." once the walk
+    // is back; through a link ".." leads elsewhere, so it stays open then.
+    if (from_top && !rules_.follow_links) levels_.back().folder.reset();
+    path_ = path.ends_with('/') ? std::move(path) : path + '/';
+    add_level(std::move(folder), id, std::move(entries), "");
     return true;
+}
+
+std::string FileSearch::level_path(const Level& level) const {
+    size_t end = level.prefix_end;
+    if (end > 1 && path_[end - 1] == '/') --end;
+    return path_.substr(0, end);
+}
+
+void FileSearch::leave_level() {
+    std::shared_ptr<const KeptFolder> below = std::move(levels_.back().folder);
+    levels_.pop_back();
+    if (levels_.empty()) return;
+    Level& up = levels_.back();
+    path_.resize(up.prefix_end);
+    bool needed = up.next_folder < up.folders.size() || levels_.size() > 1;
+    if (up.folder || !needed) return;
+    std::string path = level_path(up);
+    OpenError error;
+    std::optional<FolderIdentity> id;
+    std::shared_ptr<const KeptFolder> again;
+    if (below) again = fs_.open_folder(below, "..", path, false, error, id);
+    // Moved meanwhile: by its path, where that is short enough.
+    auto same = [&] { return !up.id || id == up.id; };
+    if (!again || !same()) again = fs_.open_folder(nullptr, path, path, true, error, id);
+    if (again && same()) {
+        up.folder = std::move(again);
+        up.handed = false;
+        return;
+    }
+    notices_.push_back("Error reading folder " + path + " : " +
+                       (again ? std::string("moved during the walk") : open_error_reason(error)));
+    up.next_folder = up.folders.size();
 }
 
 MatchResult FileSearch::find_next() {
@@ -112,15 +160,17 @@ MatchResult FileSearch::find_next() {
         if (level.next_file < level.files.size()) {
             std::string& name = level.files[level.next_file++];
             std::string path; // made once at its length: one allocation a file
-            path.reserve(level.prefix.size() + name.size());
-            path.append(level.prefix).append(name);
+            path.reserve(level.prefix_end + name.size());
+            path.append(path_, 0, level.prefix_end).append(name);
+            if (!level.handed && level.folder) handed_.push_back(level.folder);
+            level.handed = true;
             found_ = FoundFile{std::move(name), std::move(path), level.folder};
             return match_found;
         } else if (level.next_folder < level.folders.size()) {
-            std::string path = level.prefix + level.folders[level.next_folder++];
-            enter_folder(path); // may add a level: level is not used after it
+            std::string name = std::move(level.folders[level.next_folder++]);
+            enter_folder(name, true); // may add a level: level is not used after it
         } else {
-            levels_.pop_back();
+            leave_level();
         }
     }
     return match_none;
@@ -131,10 +181,35 @@ OpenedFile open_found(FileSystem& fs, const FoundFile& file, OpenError& error, R
     return fs.open_read(file.path, error, removal);
 }
 
+bool FileSearch::many_folders_held() {
+    if (handed_.size() < most_folders_held_) return false;
+    std::erase_if(handed_, [](const std::weak_ptr<const KeptFolder>& f) { return f.expired(); });
+    return handed_.size() >= most_folders_held_;
+}
+
 void FileSearch::end_search() {
     levels_.clear();
+    path_.clear();
     walked_.clear();
     found_ = {};
+}
+
+std::shared_ptr<const KeptFolder>
+FileSystem::open_folder(const std::shared_ptr<const KeptFolder>& /*from*/,
+                        const std::string& /*name*/, const std::string& path, bool /*follow_link*/,
+                        OpenError& /*error*/, std::optional<FolderIdentity>& id) {
+    id = folder_identity(path);
+    return std::make_shared<const FolderByPath>(path);
+}
+
+bool FileSystem::list_folder(const std::shared_ptr<const KeptFolder>& folder,
+                             std::vector<DirectoryEntry>& entries, OpenError& error) {
+    const auto* by_path = dynamic_cast<const FolderByPath*>(folder.get());
+    if (by_path == nullptr) {
+        error = {0, "not a folder of this file system"};
+        return false;
+    }
+    return list_directory(by_path->path, entries, error);
 }
 
 } // namespace sondrix

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,11 +33,14 @@ struct WalkRules {
     // Symbolic links to folders are walked too; a folder reached again
     // (a loop of links) is reported once and not walked again.
     bool follow_links = false;
+    // Every pattern is a name: "*", "?" and "[" are characters of it.
+    bool literal = false;
 };
 
 class FileSearch {
   public:
-    explicit FileSearch(FileSystem& fs, WalkRules rules = {}) : fs_(fs), rules_(rules) {}
+    explicit FileSearch(FileSystem& fs, WalkRules rules = {})
+        : fs_(fs), rules_(rules), most_folders_held_(fs.folders_to_hold()) {}
 
     // On match_found and match_failed, name() and path() tell which file;
     // on match_failed (a folder that cannot be read), error() tells why.
@@ -55,26 +59,44 @@ class FileSearch {
     const std::string& path() const { return found_.path; }
     const OpenError& error() const { return error_; }
 
+    // Whether the folders of the files handed out that are still held (by
+    // files not yet examined, each folder a descriptor) are many: then the
+    // files are to be examined before the walk goes on.
+    bool many_folders_held();
+
   private:
     // One folder on the way down: what is left of its files and folders.
+    // Only the folder being listed from is held open by the walk (and by
+    // its files until they are examined): one above is opened again from
+    // below (its "..") when the walk comes back to it, so that any depth
+    // takes a few descriptors.
     struct Level {
-        std::string prefix;                       // the folder's path with its '/', or empty
+        size_t prefix_end = 0;                    // its path with its '/' in path_, or none
         std::shared_ptr<const KeptFolder> folder; // its files are opened from it
+        std::optional<FolderIdentity> id;
         std::vector<std::string> files;
         std::vector<std::string> folders;
         size_t next_file = 0;
         size_t next_folder = 0;
+        bool handed = false; // folder went out with a file
     };
 
-    // Adds the level of a folder to walk; false when it is not walked.
-    bool enter_folder(const std::string& path);
-    void add_level(std::string prefix, std::vector<DirectoryEntry> entries,
-                   const std::string& pattern);
+    // Adds the level of a folder to walk, opened from the level at the top
+    // (none: by its path); false when it is not walked.
+    bool enter_folder(const std::string& name, bool from_top);
+    void add_level(std::shared_ptr<const KeptFolder> folder, std::optional<FolderIdentity> id,
+                   std::vector<DirectoryEntry> entries, const std::string& pattern);
+    // Leaves the top level; the one below it is opened again when it must be.
+    void leave_level();
+    std::string level_path(const Level& level) const;
 
     FileSystem& fs_;
     WalkRules rules_;
     std::vector<Level> levels_;
+    std::string path_; // the top level's path with its '/'
     std::set<FolderIdentity> walked_;
+    std::vector<std::weak_ptr<const KeptFolder>> handed_;
+    size_t most_folders_held_;
     std::vector<std::string> notices_;
     FoundFile found_;
     OpenError error_;

@@ -17,12 +17,17 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
     return found;
 }
 
+ContentHash content_hash_of(OpenFile& file) {
+    return file.streamed_hash ? file.streamed_hash() : hash_whole(file.source);
+}
+
 FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
                          const ExamineOptions& options) {
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
     {
         OpenFile open(std::move(file.source));
+        open.streamed_hash = std::move(file.streamed_hash);
         MessageLocator locator;
         outcome.found = identify_file(open, info, locator);
         Deletable deletable = file.depth > 0 ? Deletable::inside_archive : Deletable::yes;

@@ -3,16 +3,18 @@
 // Delete, remove it. The run and the host invocation both go this way.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "driver/ports.h"
+#include "driver/content_hash.h"
+#include "driver/file_ports.h"
 #include "formats/byte_source.h"
 #include "formats/detect.h"
 #include "formats/message.h"
 #include "formats/reader.h"
-#include "viewer/viewer.h" // ViewerAnswer
+#include "viewer/viewer_answer.h"
 
 namespace sondrix {
 
@@ -27,7 +29,12 @@ struct OpenFile {
     CachedSource source;
     Reader handle;
     Reader stream;
+    // A member of an archive is hashed as it streams out of the archive.
+    std::function<ContentHash()> streamed_hash;
 };
+
+// The MD5 of the whole file being examined.
+ContentHash content_hash_of(OpenFile& file);
 
 // Steps up to the name reader. For a file of a kind the record is filled.
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
@@ -46,7 +53,9 @@ struct IncomingFile {
     // A member of an archive: "archive/member path", as notices name it,
     // and how many archives lie around it (0 for a file on disk).
     std::string member_name;
+    std::string archive; // the whole name of the archive it lies in
     int depth = 0;
+    std::function<ContentHash()> streamed_hash; // for a member, when hashed
 
     const std::string& notice_name() const { return member_name.empty() ? name : member_name; }
 };
@@ -86,9 +95,13 @@ struct ExamineOptions {
     // -t: the playing time in the song length field, in place of the
     // pattern count, for the kinds that have one.
     bool playing_time = false;
+    // --preview: the report laid out for a pane this many columns wide.
+    std::optional<unsigned> pane_width;
     // Where a file of neither a kind nor a packer goes: its members are
     // examined, when it is an archive.
     ContentsWalk* contents = nullptr;
+    // --hash: the members of archives are hashed as they are unpacked.
+    bool hash = false;
 };
 
 // The sequence: the record's file name is set from file.name, only a

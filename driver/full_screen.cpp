@@ -18,9 +18,9 @@ void ViewerShow::take_terminal() {
     }
 }
 
-ViewerAnswer ViewerShow::show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
+ViewerAnswer ViewerShow::show(OpenFile& file, Kind, MessageLocator& locator, ModuleInfo& info,
                               Deletable deletable) {
-    return screen_.viewer.show(file.stream, kind, locator, info, deletable);
+    return screen_.viewer.show(file.stream, locator, info, deletable);
 }
 
 } // namespace sondrix

@@ -8,7 +8,7 @@
 #include "driver/full_screen.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
-#include "formats/text.h"
+#include "text/text.h"
 #include "viewer/viewer.h"
 
 namespace sondrix {

@@ -144,6 +144,9 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
     if (e.md5) {
         w.key("md5");
         w.string(*e.md5);
+    } else if (!e.md5_failure.empty()) {
+        w.key("md5_error");
+        w.string(e.md5_failure);
     }
     if (e.playing_time) {
         const PlayingTime& t = *e.playing_time;
@@ -194,6 +197,11 @@ void append_json_line(std::string& out, const CatalogueEntry& e) {
     if (!e.path.empty()) {
         w.key("path");
         w.string(e.path);
+        // Bytes that are not UTF-8 read as U+FFFD above: the lossless form.
+        if (!is_utf8(e.path)) {
+            w.key("path_escaped");
+            w.string(escaped_path(e.path, EscapeControls::no));
+        }
     }
     if (!e.member.empty()) {
         w.key("archive");

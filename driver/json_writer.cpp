@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "formats/charset.h"
+#include "text/charset.h"
 
 namespace sondrix {
 

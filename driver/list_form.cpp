@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/catalogue_entry.h"
-#include "formats/charset.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
@@ -16,11 +16,53 @@ bool right_aligned(size_t column) {
     return column == channels || column == size;
 }
 
-// Characters on the screen: one per code point, which holds for the
-// character sets the texts come from.
-size_t text_width(std::string_view s) {
+size_t code_points(std::string_view s) {
     return static_cast<size_t>(
         std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+// East Asian Wide and Fullwidth, and the emoji shown two cells wide.
+constexpr CodeRange wide_ranges[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+    {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
+    {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
+    {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
+    {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
+    {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
+    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
+    {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+    {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+    {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251}, {0x1F300, 0x1F64F},
+    {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
+    {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+// Combining marks, joiners, marks of direction and variation selectors.
+constexpr CodeRange zero_width_ranges[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},   {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A},   {0x064B, 0x065F},   {0x0670, 0x0670},
+    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8},   {0x06EA, 0x06ED},   {0x0711, 0x0711},
+    {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x0900, 0x0902},   {0x093A, 0x093A},   {0x093C, 0x093C},
+    {0x0941, 0x0948}, {0x094D, 0x094D}, {0x0951, 0x0957},   {0x0E31, 0x0E31},   {0x0E34, 0x0E3A},
+    {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0x302A, 0x302D},   {0x3099, 0x309A},   {0xFE00, 0xFE0F},
+    {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE0FFF},
+};
+
+template <size_t N> bool in_ranges(const CodeRange (&ranges)[N], char32_t c) {
+    const CodeRange* end = ranges + N;
+    const CodeRange* r = std::upper_bound(
+        ranges, end, c, [](char32_t value, const CodeRange& range) { return value < range.first; });
+    return r != ranges && c <= (r - 1)->last;
 }
 
 std::string error_text(const CatalogueEntry& e) {
@@ -44,6 +86,28 @@ std::string error_text(const CatalogueEntry& e) {
 
 } // namespace
 
+size_t display_cells(std::string_view utf8) {
+    size_t cells = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        auto lead = static_cast<uint8_t>(utf8[i]);
+        size_t length = lead < 0x80 ? 1 : utf8_sequence_length(utf8, i);
+        if (length <= 1) {
+            ++cells; // ASCII, or a byte shown as one replacement character
+            ++i;
+            continue;
+        }
+        char32_t c = lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        cells += in_ranges(zero_width_ranges, c) ? 0 : in_ranges(wide_ranges, c) ? 2 : 1;
+        i += length;
+    }
+    return cells;
+}
+
+size_t ListTable::width_of(std::string_view text) const {
+    return width_ == Width::cells ? display_cells(text) : code_points(text);
+}
+
 std::string printable_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -65,36 +129,44 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
-ListTable::ListTable(bool aligned, bool with_hash) : aligned_(aligned), hash_(with_hash) {}
+ListTable::ListTable(bool aligned, bool with_hash, Width width)
+    : aligned_(aligned), hash_(with_hash), width_(width) {}
 
-ListTable::Row ListTable::row_of(const CatalogueEntry& e) const {
-    Row row(hash_ ? md5 + 1 : md5);
+void append_list_row(std::string& out, const CatalogueEntry& e, bool with_hash) {
     const std::string& shown = !e.member.empty() ? e.member : !e.path.empty() ? e.path : e.given;
-    row[path] = printable_text(shown);
+    // Every path told apart, whatever its bytes.
+    out += escaped_path(shown, EscapeControls::yes);
+    auto field = [&](std::string_view text) { out.append(1, '\t').append(text); };
     if (e.error != CatalogueError::none) {
-        row[kind] = printable_text(error_text(e));
-        return row;
+        field(printable_text(error_text(e)));
+        // The empty fields of the other columns.
+        out.append(with_hash ? md5 - kind : song_name - kind, '\t');
+        return;
     }
-    row[kind] = e.type_name;
-    row[channels] = std::to_string(e.channels);
-    row[length] = e.song_length_text;
-    row[size] = std::to_string(e.size);
-    row[song_name] = printable_text(e.song_name);
-    if (hash_) row[md5] = e.md5.value_or("");
-    return row;
+    field(e.type_name);
+    field(std::to_string(e.channels));
+    field(e.song_length_text);
+    field(std::to_string(e.size));
+    field(printable_text(e.song_name));
+    if (with_hash) field(e.md5.value_or(""));
 }
 
 std::string ListTable::add(const CatalogueEntry& entry) {
-    Row row = row_of(entry);
-    if (!aligned_) {
-        std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) line += '\t';
-            line += row[c];
-        }
-        return line + '\n';
+    std::string fields;
+    append_list_row(fields, entry, hash_);
+    return add_row(fields);
+}
+
+std::string ListTable::add_row(std::string_view fields) {
+    if (!aligned_) return std::string(fields) + '\n';
+    Row& row = held_.emplace_back();
+    for (size_t at = 0;;) {
+        size_t tab = fields.find('\t', at);
+        row.emplace_back(fields.substr(at, tab == std::string_view::npos ? tab : tab - at));
+        if (tab == std::string_view::npos) break;
+        at = tab + 1;
     }
-    held_.push_back(std::move(row));
+    row.resize(hash_ ? md5 + 1 : md5);
     return held_.size() >= block_rows ? aligned_block() : std::string();
 }
 
@@ -110,12 +182,12 @@ std::string ListTable::aligned_block() {
     }
     widths_.resize(columns, 0);
     for (const Row& row : held_)
-        for (size_t c = 0; c < columns; ++c) widths_[c] = std::max(widths_[c], text_width(row[c]));
+        for (size_t c = 0; c < columns; ++c) widths_[c] = std::max(widths_[c], width_of(row[c]));
     std::string out;
     for (const Row& row : held_) {
         std::string line;
         for (size_t c = 0; c < columns; ++c) {
-            size_t pad = widths_[c] - text_width(row[c]);
+            size_t pad = widths_[c] - width_of(row[c]);
             if (c > 0) line += "  ";
             if (right_aligned(c)) line.append(pad, ' ');
             line += row[c];

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sondrix {
@@ -18,24 +19,40 @@ class ListTable {
   public:
     static constexpr size_t block_rows = 256;
 
-    ListTable(bool aligned, bool with_hash);
+    // How the aligned columns are measured: in cells of the screen, or in
+    // characters where each shows as one '?' (a terminal outside UTF-8).
+    enum class Width { cells, characters };
+    ListTable(bool aligned, bool with_hash, Width width = Width::cells);
 
     // The text ready to be written, possibly none while a block fills.
     std::string add(const CatalogueEntry& entry);
+    // The same for a row made by append_list_row.
+    std::string add_row(std::string_view fields);
     // What is still held back.
     std::string finish();
 
   private:
     using Row = std::vector<std::string>;
-    Row row_of(const CatalogueEntry& entry) const;
     std::string aligned_block();
+
+    size_t width_of(std::string_view text) const;
 
     bool aligned_;
     bool hash_;
+    Width width_;
     bool header_written_ = false;
     std::vector<Row> held_;
     std::vector<size_t> widths_;
 };
+
+// The fields of an entry's row, apart by tabs (no field holds one), as
+// the list shows them; appended to out.
+void append_list_row(std::string& out, const CatalogueEntry& entry, bool with_hash);
+
+// The cells text takes on a terminal: two for a wide (East Asian) or
+// emoji character, none for a combining mark or a zero-width character, one
+// for the others.
+size_t display_cells(std::string_view utf8);
 
 // Text made safe for a line of the list: UTF-8 kept, bytes that are not
 // UTF-8 as U+FFFD, and every control character (tabs and line ends among

@@ -43,20 +43,39 @@ std::optional<std::string> set_list(CommandLine& line, std::string_view) {
     return set_form(line, OutputForm::list);
 }
 
+// A count of 1 to most in decimal digits alone.
+std::optional<unsigned> count_of(std::string_view value, unsigned most) {
+    unsigned n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || n > most) return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value.empty() || n < 1 || n > most) return std::nullopt;
+    return n;
+}
+
+std::string invalid_count(std::string_view what, std::string_view value, unsigned most) {
+    return "invalid " + std::string(what) + " '" + std::string(value) + "' (1 to " +
+           std::to_string(most) + ")";
+}
+
 // More would only queue open files; the examination of one takes microseconds.
 constexpr unsigned max_jobs = 256;
 
 std::optional<std::string> set_jobs(CommandLine& line, std::string_view value) {
-    unsigned n = 0;
-    bool digits = !value.empty() && value.size() <= 3;
-    for (char c : value) {
-        if (c < '0' || c > '9') digits = false;
-        n = n * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (!digits || n < 1 || n > max_jobs)
-        return "invalid number of jobs '" + std::string(value) + "' (1 to " +
-               std::to_string(max_jobs) + ")";
-    line.jobs = n;
+    line.jobs = count_of(value, max_jobs);
+    if (!line.jobs) return invalid_count("number of jobs", value, max_jobs);
+    return std::nullopt;
+}
+
+// Wider than any terminal; a pane is narrower.
+constexpr unsigned max_preview_width = 9999;
+
+// A preview is a console report.
+std::optional<std::string> set_preview(CommandLine& line, std::string_view value) {
+    line.preview_width = count_of(value, max_preview_width);
+    if (!line.preview_width) return invalid_count("preview width", value, max_preview_width);
+    line.console = true;
     return std::nullopt;
 }
 
@@ -78,6 +97,9 @@ constexpr OptionRow sondrix_options[] = {
     {'j', "jobs", "N", "examine N files at a time (default: every processor)", set_jobs},
     {'t', "time", "", "show a module's playing time as its song length",
      set_flag<&CommandLine::playing_time>},
+    {'\0', "preview", "N", "the report for a preview pane N columns wide", set_preview},
+    {'\0', "literal", "", "take file names as they are: no wildcards",
+     set_flag<&CommandLine::literal>},
     {'\0', "help", "", "show this help and exit", ask_help},
     {'\0', "version", "", "show the version and exit", ask_version},
 };
@@ -139,8 +161,11 @@ class Parser {
             attached = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
+        // No classic option begins with two dashes: a mistyped long option
+        // is an error a script notices, as in GNU tools.
         const OptionRow* row = find_long(rows_, name);
-        if (row == nullptr) return unsupported(arg);
+        if (row == nullptr)
+            return fail(std::string("unrecognized option '").append(arg).append("'"));
         std::string spelling = std::string("--").append(name);
         if (row->value_name.empty() && attached) {
             return fail_option(spelling, "doesn't allow an argument");

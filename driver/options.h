@@ -34,6 +34,9 @@ struct CommandLine {
     // Files examined at a time; none: chosen by the run.
     std::optional<unsigned> jobs;
     bool playing_time = false; // -t: playing times in place of pattern counts
+    // --preview=WIDTH: the report laid out for a file manager's pane.
+    std::optional<unsigned> preview_width;
+    bool literal = false; // --literal: names are names, with no wildcards
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;
     // Options no row knows, in order; the first unsupported_before_console

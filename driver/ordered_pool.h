@@ -1,9 +1,12 @@
 // Work on several threads with the results handed back in the order the
 // work was given, and at most a fixed window of items given but not yet
 // handed back, so memory and open files stay bounded however long the
-// list. With one thread everything runs at once on the caller's thread.
+// list. An item weighs what it holds (files, say): the window counts
+// weight. With one thread everything runs at once on the caller's thread.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -59,14 +62,18 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
 
     // Work to do. Waits while the window is full, handing back results
     // that are done meanwhile.
-    void submit(Item item) {
+    void submit(Item item, size_t weight = 1) {
         if (inline_worker_) {
             Result r = (*inline_worker_)(item);
             deliver_(r);
             return;
         }
+        weight = std::max<size_t>(weight, 1);
         std::unique_lock lock(mutex_);
-        slots_.push_back(Slot{std::move(item), std::nullopt, {}, false});
+        slots_.push_back(Slot{std::move(item), std::nullopt, {}, false, weight});
+        out_weight_ += weight;
+        untaken_weight_.store(untaken_weight_.load(std::memory_order_relaxed) + weight,
+                              std::memory_order_relaxed);
         work_ready_.notify_one();
         hand_back(lock, window_);
     }
@@ -78,9 +85,27 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             return;
         }
         std::unique_lock lock(mutex_);
-        slots_.push_back(Slot{std::nullopt, std::move(result), {}, false});
+        slots_.push_back(Slot{std::nullopt, std::move(result), {}, false, 1});
+        out_weight_ += 1;
         hand_back(lock, window_);
     }
+
+    // Called by a worker during its item: a part of the item's result,
+    // handed back in its turn before the rest, so that a long item's
+    // results need not all be held.
+    void partial(Result result) {
+        if (inline_worker_) {
+            deliver_(result);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        slots_[working_index_ - front_index_].partials.push_back(std::move(result));
+        if (working_index_ == front_index_) result_ready_.notify_one();
+    }
+
+    // The weight given that no thread has taken yet; read without waiting,
+    // so only a hint.
+    size_t untaken() const { return untaken_weight_.load(std::memory_order_relaxed); }
 
     // Hands back every result still out.
     void finish() {
@@ -95,15 +120,25 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
         std::optional<Result> result;
         std::exception_ptr failure;
         bool taken;
+        size_t weight;
+        std::deque<Result> partials = {}; // handed back before result
 
         bool done() const { return result || failure; }
     };
 
-    // Delivers the done results at the front; then waits until fewer than
-    // limit slots are out.
+    // Delivers the done results at the front; then waits until less than
+    // limit weight is out.
     void hand_back(std::unique_lock<std::mutex>& lock, size_t limit) {
         for (;;) {
-            while (!slots_.empty() && slots_.front().done()) {
+            while (!slots_.empty() && !slots_.front().partials.empty()) {
+                Result part = std::move(slots_.front().partials.front());
+                slots_.front().partials.pop_front();
+                lock.unlock();
+                deliver_(part);
+                lock.lock();
+            }
+            while (!slots_.empty() && slots_.front().done() && slots_.front().partials.empty()) {
+                out_weight_ -= slots_.front().weight;
                 if (std::exception_ptr failure = slots_.front().failure) {
                     slots_.pop_front();
                     ++front_index_;
@@ -116,7 +151,8 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
                 deliver_(r); // on the caller's thread, without the lock
                 lock.lock();
             }
-            if (slots_.size() < limit) return;
+            if (!slots_.empty() && !slots_.front().partials.empty()) continue;
+            if (out_weight_ < limit) return;
             result_ready_.wait(lock);
         }
     }
@@ -138,11 +174,14 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
             });
             if (slot == nullptr) return;
             slot->taken = true;
+            untaken_weight_.store(untaken_weight_.load(std::memory_order_relaxed) - slot->weight,
+                                  std::memory_order_relaxed);
             Item item = std::move(*slot->item);
             slot->item.reset();
             lock.unlock();
             std::optional<Result> r;
             std::exception_ptr failure;
+            working_index_ = index;
             try {
                 r = worker(item);
             } catch (...) {
@@ -167,6 +206,11 @@ template <typename Item, typename Result, typename Worker> class OrderedPool {
     std::condition_variable result_ready_;
     std::deque<Slot> slots_;
     size_t front_index_ = 0; // index of slots_.front() since the start
+    size_t out_weight_ = 0;  // of the slots not handed back
+    // The item the calling worker thread is working on.
+    static inline thread_local size_t working_index_ = 0;
+    // Changed under the lock only; read without it.
+    std::atomic<size_t> untaken_weight_{0};
     bool stopping_ = false;
 };
 

@@ -19,6 +19,8 @@ class NoticedOutput : public OutputStream {
   public:
     // A message line, for the run's message stream.
     virtual void notice(std::string_view line) = 0;
+    // A row of the list form, its fields apart by tabs, for the run's list.
+    virtual void list_row(std::string_view fields) = 0;
 };
 
 class RecordedOutput final : public NoticedOutput {
@@ -45,14 +47,17 @@ class RecordedOutput final : public NoticedOutput {
     bool flush() override { return true; }
 
     void notice(std::string_view line) override { add(Piece::notice, line); }
+    void list_row(std::string_view fields) override { add(Piece::row, fields); }
 
     bool empty() const { return pieces_.empty(); }
+    size_t bytes() const { return bytes_.size(); }
     // Writes everything kept onto out, each piece as it was written, and
-    // hands each notice line to notice in its place.
-    void replay(OutputStream& out, const std::function<void(const std::string&)>& notice) const;
+    // hands each notice line to notice and each list row to row in its place.
+    using Line = std::function<void(const std::string&)>;
+    void replay(OutputStream& out, const Line& notice, const Line& row = {}) const;
 
   private:
-    enum class Piece { program, field, utf8, notice };
+    enum class Piece { program, field, utf8, notice, row };
     void add(Piece kind, std::string_view bytes);
 
     // The bytes of all pieces in one text, each piece up to its end: two

@@ -5,11 +5,12 @@
 #include <iterator>
 
 #include "driver/content_hash.h"
+#include "driver/pane_report.h"
 #include "driver/run.h"
 
 #include "formats/message.h"
 #include "formats/module_info.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -146,18 +147,24 @@ std::vector<PanelText> quick_info_panel(const ModuleInfo& info, int panel_column
     };
 }
 
-std::string md5_line_text(ByteSource& file) {
-    return md5_hex(file).value_or("(the file could not be read to its end)");
+std::string md5_line_text(OpenFile& file) {
+    ContentHash hash = content_hash_of(file);
+    return hash.md5 ? *hash.md5 : "(" + hash.failure + ")";
 }
 
 ViewerAnswer ConsoleReport::show(OpenFile& file, Kind /*kind*/, MessageLocator& locator,
                                  ModuleInfo& info, Deletable /*deletable*/) {
-    if (hash_)
-        write_console_report_main(info, out_, md5_line_text(file.source));
+    std::optional<PaneOutput> pane;
+    if (pane_width_) pane.emplace(out_, *pane_width_);
+    OutputStream& out = pane ? static_cast<OutputStream&>(*pane) : out_;
+    std::optional<std::string> md5;
+    if (hash_) md5 = md5_line_text(file);
+    if (pane_width_ && *pane_width_ < narrow_pane_width)
+        write_narrow_report_main(info, out, md5 ? &*md5 : nullptr);
     else
-        write_console_report_main(info, out_);
-    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out_);
-    out_.write("\n");
+        write_console_report_main(info, out, md5);
+    if (locator.offset != 0) write_console_report_message(file.stream, locator, info, out);
+    out.write("\n");
     return {};
 }
 

@@ -18,16 +18,19 @@ class Reader;
 
 // Console mode's way of showing a file: its report on the output stream.
 // With_hash: the MD5 of the file on a line of its own after the rule.
+// With a pane width: laid out for a preview pane that wide.
 class ConsoleReport final : public FileShow {
   public:
-    explicit ConsoleReport(OutputStream& out, bool with_hash = false)
-        : out_(out), hash_(with_hash) {}
+    explicit ConsoleReport(OutputStream& out, bool with_hash = false,
+                           std::optional<unsigned> pane_width = std::nullopt)
+        : out_(out), hash_(with_hash), pane_width_(pane_width) {}
     ViewerAnswer show(OpenFile& file, Kind kind, MessageLocator& locator, ModuleInfo& info,
                       Deletable deletable) override;
 
   private:
     OutputStream& out_;
     bool hash_;
+    std::optional<unsigned> pane_width_;
 };
 
 // Header, heading line and the name list rows, the file's own bytes
@@ -36,7 +39,7 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
                                std::optional<std::string_view> md5_line = std::nullopt);
 
 // The text of the MD5 line: the digest, or why there is none.
-std::string md5_line_text(ByteSource& file);
+std::string md5_line_text(OpenFile& file);
 
 // The song message heading and its lines; loads the message and frees it.
 void write_console_report_message(Reader& stream, MessageLocator& locator, ModuleInfo& info,

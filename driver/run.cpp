@@ -15,13 +15,12 @@
 #include "driver/examine.h"
 #include "driver/full_screen.h"
 #include "driver/host.h"
-#include "driver/json_form.h"
 #include "driver/list_form.h"
 #include "driver/options.h"
 #include "driver/report.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -59,11 +58,14 @@ struct Run final : MemberListener {
     bool hash = false;
     // The runs that write rather than show take every file through it.
     SpareTexts spares; // before the pool, whose workers use it
-    ImmediateOutput immediate{io.out, [this](const std::string& line) { message_line(line); }};
+    ImmediateOutput immediate{io.out, [this](const std::string& line) { message_line(line); },
+                              [this](const std::string& row) { list_row(row); }};
     std::optional<BatchPool> batch;
     BatchFiles pending; // the next worker's files, handed over when full
-    size_t files_per_handover = 1;
+    unsigned jobs = 1;
+    size_t handed = 0; // files handed over so far
     std::optional<ListTable> list;
+    std::optional<EntryWriter> entries; // the run's own: the errors of the walk
 
     explicit Run(RunServices& services) : io(services), message_stream(&services.out) {}
 
@@ -80,9 +82,11 @@ struct Run final : MemberListener {
 
     void hand_over() {
         if (pending.empty()) return;
-        batch->submit(std::move(pending));
+        size_t files = pending.size();
+        handed += files;
+        batch->submit(std::move(pending), files);
         pending.clear();
-        pending.reserve(files_per_handover);
+        pending.reserve(jobs == 1 ? 1 : most_files_per_handover);
     }
 
     // A notice of the walk, in its turn among the files' output.
@@ -95,12 +99,14 @@ struct Run final : MemberListener {
     }
 
     // An error object of the JSON and list forms, in its turn.
-    void error_entry_of(CatalogueEntry entry) {
+    void error_entry_of(const CatalogueEntry& entry) {
         hand_over();
         BatchResult r;
-        r.entries.push_back(std::move(entry));
+        entries->write(r.output, entry);
         batch->submit_ready(std::move(r));
     }
+
+    void list_row(const std::string& row) { io.out.write_utf8(list->add_row(row)); }
 
     void report_open_failure(const OpenError& error, const std::string& pattern,
                              const std::string& path) {
@@ -125,16 +131,9 @@ struct Run final : MemberListener {
     void deliver(BatchResult& r) {
         r.examined.clear();
         if (pending.capacity() < r.examined.capacity()) std::swap(pending, r.examined);
-        r.output.replay(io.out, [this](const std::string& line) { message_line(line); });
-        for (const CatalogueEntry& entry : r.entries) {
-            if (form == OutputForm::json) {
-                std::string line;
-                append_json_line(line, entry);
-                io.out.write_utf8(line);
-            } else {
-                io.out.write_utf8(list->add(entry));
-            }
-        }
+        r.output.replay(
+            io.out, [this](const std::string& line) { message_line(line); },
+            [this](const std::string& row) { list_row(row); });
         spares.give(r.output.take_room());
     }
 
@@ -158,13 +157,24 @@ struct Run final : MemberListener {
                     const std::string& reason) override {
         message_line(unreadable_notice(name, reason));
     }
+    void not_read(const std::string& /*archive*/, const std::string& /*name*/,
+                  const std::string& /*reason*/, const std::string& line) override {
+        message_line(line);
+    }
     void notice(const std::string& line) override { message_line(line); }
 
     // A file found: the workers open it, or here for the viewer.
     void examine(FileSearch& search, const std::string& pattern, size_t name_limit) {
         if (batch) {
             pending.push_back(BatchFile{search.take_found(), pattern, name_limit});
-            if (pending.size() >= files_per_handover) hand_over();
+            if (jobs == 1 || pending.size() >= files_per_handover(handed, batch->untaken(), jobs))
+                hand_over();
+            // Each file waiting holds its folder open: in a tree of many
+            // small folders they are examined before the walk goes on.
+            if (search.many_folders_held()) {
+                hand_over();
+                batch->finish();
+            }
             return;
         }
         OpenError error;
@@ -206,6 +216,8 @@ struct Run final : MemberListener {
     // The notices go where the scan of the arguments put them: before the
     // first -c to standard output, after it to standard error.
     void take_options(const CommandLine& line) {
+        examine_options.playing_time = line.playing_time;
+        examine_options.pane_width = line.preview_width;
         for (size_t i = 0; i < line.unsupported.size(); ++i) {
             if (line.console && i == line.unsupported_before_console && !console)
                 set_console_mode();
@@ -213,29 +225,34 @@ struct Run final : MemberListener {
                 format_text("\nUnsupported option %s", line.unsupported[i].c_str()));
         }
         if (line.console && !console) set_console_mode();
-        examine_options.playing_time = line.playing_time;
     }
 
     void set_console_mode() {
         message_stream = &io.err;
         console = true;
-        if (form == OutputForm::report) io.out.write(format_text("\nGenerated by: %s\n", banner));
+        // A preview pane shows the file alone.
+        if (form == OutputForm::report && !examine_options.pane_width)
+            io.out.write(format_text("\nGenerated by: %s\n", banner));
     }
 
     // The runs that write: the pool, and the list's columns.
     void start_batch(const CommandLine& line) {
-        unsigned jobs = line.jobs.value_or(default_jobs(line));
+        jobs = line.jobs.value_or(default_jobs(line));
         // One thread takes each file as it comes; several take them in
-        // hand-overs of a few, two hand-overs per thread waiting at most.
-        files_per_handover = jobs == 1 ? 1 : files_per_worker_handover;
-        size_t window =
-            std::clamp<size_t>(size_t{2} * jobs, 1, max_files_in_flight / files_per_handover);
-        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares};
+        // hand-overs, two full ones per thread waiting at most.
+        size_t window = std::min(max_files_in_flight, size_t{2} * jobs * most_files_per_handover);
+        BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares,
+                           {},   {}};
         if (jobs == 1) choice.immediate = &immediate;
+        choice.partial = [this](BatchResult part) { batch->partial(std::move(part)); };
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
-        if (form == OutputForm::list) list.emplace(io.out.is_terminal(), hash);
+        if (form == OutputForm::list)
+            list.emplace(io.out.is_terminal(), hash,
+                         io.out.shows_utf8() ? ListTable::Width::cells
+                                             : ListTable::Width::characters);
+        entries.emplace(form, hash);
     }
 
     // Every processor for a collection; one for a single named file, which
@@ -248,11 +265,8 @@ struct Run final : MemberListener {
     }
 
     // Files found and waiting for a worker, or examined and waiting for
-    // their turn: memory stays bounded however long the walk. A hand-over
-    // costs the walking thread a wake-up, which 128 files outweigh; the
-    // window still holds a hand-over for each of 15 workers and one more.
+    // their turn: memory stays bounded however long the walk.
     static constexpr size_t max_files_in_flight = 2048;
-    static constexpr size_t files_per_worker_handover = 128;
 
     int finish() {
         if (batch) {
@@ -262,13 +276,14 @@ struct Run final : MemberListener {
         }
         if (list) io.out.write_utf8(list->finish());
         if (form != OutputForm::report) return flush_output(io, "the catalogue");
+        // A pane shows only what was found: no closing rule.
         if (!console) {
             io.screen->terminal.give_back();
-        } else {
+        } else if (!examine_options.pane_width) {
             io.out.write("\n");
             io.out.write(rule(80));
         }
-        io.out.write("\n");
+        if (!examine_options.pane_width) io.out.write("\n");
         return flush_output(io, "the report");
     }
 };
@@ -295,13 +310,14 @@ std::optional<int> answer_request(const CommandLine& line, RunServices& io) {
     }
 }
 
-int run_unguarded(int argc, const char* const* argv, RunServices& io) {
+int run_unguarded(int argc, const char* const* argv, RunServices& io, OutputForm& form) {
     std::span<const char* const> args(argv, static_cast<size_t>(std::max(argc, 1)));
     CommandLine line = parse_command_line(args.subspan(1));
+    form = line.form;
     if (std::optional<int> code = answer_request(line, io)) return *code;
     bool host = line.request == Request::host;
     // Scripts reading JSON or the list get no banner.
-    if (!host && line.form == OutputForm::report) io.err.write(banner);
+    if (!host && line.form == OutputForm::report && !line.preview_width) io.err.write(banner);
     if (line.request == Request::syntax) {
         io.err.write(syntax_text);
         io.err.flush();
@@ -328,7 +344,7 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
         r.start_batch(line);
     }
 
-    FileSearch search(io.fs, WalkRules{line.recursive, line.follow_links});
+    FileSearch search(io.fs, WalkRules{line.recursive, line.follow_links, line.literal});
     for (const std::string& pattern : line.patterns) {
         if (r.quit) break;
         r.walk_pattern(search, pattern);
@@ -340,12 +356,16 @@ int run_unguarded(int argc, const char* const* argv, RunServices& io) {
 
 int run(int argc, const char* const* argv, RunServices& io) {
     // Storage refused anywhere ends the run here, its memory given back.
+    OutputForm form = OutputForm::report;
     try {
-        return run_unguarded(argc, argv, io);
+        return run_unguarded(argc, argv, io, form);
     } catch (const std::bad_alloc&) {
         // The terminal first, so that the notice lands on the user's screen.
         if (io.screen != nullptr) io.screen->terminal.give_back();
-        io.out.write("\nNot enough memory");
+        // The catalogue forms' output stays lines of their own: the notice
+        // goes with the others.
+        OutputStream& notice = form == OutputForm::report ? io.out : io.err;
+        notice.write("\nNot enough memory");
         io.out.flush();
         io.err.flush();
         return exit_no_memory;

@@ -9,6 +9,7 @@
 
 #include "formats/descriptor.h"
 #include "formats/kind.h"
+#include "formats/protracker_layout.h"
 #include "formats/song_walk.h"
 
 namespace sondrix {
@@ -17,9 +18,9 @@ class Probe;
 class Reader;
 struct ModuleInfo;
 
-constexpr uint64_t amiga_tag_offset = 1080;
+constexpr uint64_t amiga_tag_offset = protracker_layout::tag_offset;
 constexpr size_t amiga_tag_size = 4;
-constexpr uint64_t amiga_patterns_offset = 1084;
+constexpr uint64_t amiga_patterns_offset = protracker_layout::layout_31.patterns;
 
 struct AmigaTag {
     Kind kind;

@@ -6,7 +6,7 @@
 namespace sondrix {
 
 size_t MemorySource::read_outside_window(uint64_t offset, void* dst, size_t n) {
-    if (offset >= bytes_.size()) return 0;
+    if (offset >= bytes_.size() || n == 0) return 0; // no copy into a buffer of nothing
     size_t got = std::min<uint64_t>(n, bytes_.size() - offset);
     std::memcpy(dst, bytes_.data() + offset, got);
     return got;

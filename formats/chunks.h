@@ -4,6 +4,7 @@
 // ends at the end of the file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +16,8 @@ struct ChunkLayout {
     uint64_t first_chunk;   // offset of the first chunk head
     uint8_t id_size;        // 2 or 4 characters
     bool big_endian_length; // else little-endian
+    // Where the chunks end: a chunk that holds chunks ends its own walk.
+    uint64_t end = UINT64_MAX;
 };
 
 struct Chunk {
@@ -37,7 +40,8 @@ enum class ChunkStep {
 template <typename OnChunk>
 void walk_chunks(Reader& file, const ChunkLayout& layout, OnChunk on_chunk) {
     uint64_t head = layout.first_chunk;
-    while (head < file.size()) {
+    const uint64_t end = std::min(file.size(), layout.end);
+    while (head < end) {
         Chunk chunk;
         file.seek(head);
         if (!file.read_exact(chunk.id, layout.id_size)) return;

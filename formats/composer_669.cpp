@@ -2,6 +2,7 @@
 // 13-byte sample names from offset 497 and the song name; the header adds
 // the sample and pattern counts. The 108-byte song text at offset 2 (its
 // first 40 bytes are also the song name) is every file's song message.
+#include "formats/composer_669_layout.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -10,9 +11,8 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t song_text_offset = 2;
-constexpr uint32_t song_text_length = 108;
-constexpr uint64_t sample_count_offset = 110; // then the pattern count byte
+using namespace composer_669_layout;
+
 // Shorter files are never taken for a 669: two letters alone say little.
 constexpr uint64_t min_size = 370;
 
@@ -52,7 +52,7 @@ extern const Format composer_669_format = {
                    .channel_count = 8,
                    .song_name_offset = 2,
                    .song_name_length = 40,
-                   .names = {.first = 497, .stride = 25, .width = 13}},
+                   .names = {.first = samples_offset, .stride = sample_record_size, .width = 13}},
     .extensions = composer_669_extensions,
     .detect = detect_composer_669,
     .read = read_composer_669,
@@ -66,7 +66,7 @@ extern const Format extended_669_format = {
                    .channel_count = 8,
                    .song_name_offset = 2,
                    .song_name_length = 40,
-                   .names = {.first = 497, .stride = 25, .width = 13}},
+                   .names = {.first = samples_offset, .stride = sample_record_size, .width = 13}},
     .extensions = {},
     .detect = detect_extended_669,
     .read = read_composer_669,

@@ -5,19 +5,15 @@
 // changes the timing. Patterns restart at their own speed.
 #include <algorithm>
 
+#include "formats/composer_669_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t sample_count_offset = 110; // samples, patterns, loop order
-constexpr uint64_t order_list_offset = 113;
-constexpr uint64_t speed_list_offset = 241;
-constexpr uint64_t break_list_offset = 369;
-constexpr size_t list_size = 128;
-constexpr uint64_t samples_offset = 497;
-constexpr uint64_t sample_record_size = 25;
+using namespace composer_669_layout;
+
 constexpr size_t channels = 8;
 constexpr size_t cell_size = 3;
 constexpr size_t rows = 64;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "formats/charset.h"
 #include "formats/kind.h"
 #include "formats/name_plan.h"
+#include "text/charset.h"
 
 namespace sondrix {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/chunks.h"
+#include "formats/digitrakker_layout.h"
 #include "formats/format.h"
 #include "formats/header_tables.h"
 #include "formats/message.h"
@@ -18,13 +19,10 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t version_at = 4;
-constexpr ChunkLayout chunk_layout{5, 2, false};
+using namespace digitrakker_layout;
 
-// "IN": song name at the data start.
-constexpr uint64_t song_length_at = 52;
-constexpr uint64_t channel_settings_at = 59;
-constexpr size_t channel_settings_size = 32;
+// "IN": song name at the data start; a channel setting with this bit ends
+// the channels.
 constexpr uint8_t channel_off = 0x80; // this channel and all after it
 
 // "II": per instrument its number (from 1), its sample count, its name,
@@ -36,7 +34,6 @@ constexpr uint64_t instrument_sample_size = 14;
 // a 2-byte playback rate where later ones keep 4.
 constexpr uint64_t record_size = 59;
 constexpr uint64_t record_size_v0 = 57;
-constexpr uint8_t first_version_1 = 0x10;
 
 struct Instrument {
     std::optional<NamePlace> name; // none: not listed
@@ -54,7 +51,7 @@ struct Walk {
 void read_information(Reader& stream, const Chunk& chunk, FormatDescriptor& d) {
     place_song_name(d, chunk.data_start, d.song_name_length);
     uint16_t length = 0;
-    if (stream.seek(chunk.data_start + song_length_at) && stream.u16le(length))
+    if (stream.seek(chunk.data_start + order_count_at) && stream.u16le(length))
         d.song_length = static_cast<int16_t>(length);
     d.channel_count =
         count_channels(stream, {chunk.data_start + channel_settings_at, channel_settings_size,

@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "formats/chunks.h"
+#include "formats/digitrakker_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t version_at = 4;
-constexpr ChunkLayout chunk_layout{5, 2, false};
-constexpr uint8_t first_version_1 = 0x10;
+using namespace digitrakker_layout;
 
 // "IN": song name, composer, then these.
-constexpr uint64_t order_count_at = 52; // then the restart position
-constexpr uint64_t speed_at = 57;       // then the tempo
-constexpr uint64_t orders_at = 91;
 
 // "PA": the pattern count, then per pattern its channels, its last row and
 // a name, then a track number per channel. Version 0 patterns have 32

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formats/fasttracker_2_layout.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/names.h"
@@ -14,46 +15,12 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t version_offset = 58;
-constexpr uint64_t header_size_base = 60; // the header size counts from here
-constexpr uint16_t oldest_version = 0x0102;
-constexpr uint16_t packed_patterns_version = 0x0104; // patterns before instruments
+using namespace fasttracker_2_layout;
 
-// Pattern header: its length (4), packing type (1), row count (2), packed
-// data size (2).
-constexpr uint64_t pattern_data_size_field = 7;
-
-// Instrument header: its size (4), name (22), type (1), sample count (2),
-// and with samples the sample header size (4) right after the count.
-constexpr uint64_t instrument_name_field = 4;
-constexpr uint64_t sample_count_field = 27;
 constexpr uint16_t max_samples_per_instrument = 16;
 
 // Sample header: sample length (4), 14 further bytes, the name.
 constexpr uint64_t sample_name_field = 18;
-
-struct Header {
-    uint16_t version = 0;
-    uint32_t header_size = 0;
-    uint16_t song_length = 0;
-    uint16_t restart = 0;
-    uint16_t channels = 0;
-    uint16_t patterns = 0;
-    uint16_t instruments = 0;
-};
-
-Header read_header(Reader& stream, FormatDescriptor& d) {
-    // Fields the file lacks stay 0.
-    Header h;
-    stream.seek(version_offset);
-    if (!stream.u16le(h.version) || !stream.u32le(h.header_size)) return h;
-    if (stream.u16le(h.song_length)) d.song_length = static_cast<int16_t>(h.song_length);
-    if (!stream.u16le(h.restart)) return h;
-    if (stream.u16le(h.channels)) d.channel_count = static_cast<uint8_t>(h.channels & 0xFF);
-    if (!stream.u16le(h.patterns)) return h;
-    stream.u16le(h.instruments);
-    return h;
-}
 
 void skip_patterns(Reader& stream, uint16_t patterns) {
     for (uint16_t p = 0; p < patterns; ++p) {
@@ -72,7 +39,9 @@ void skip_patterns(Reader& stream, uint16_t patterns) {
 NamePlan read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
     const uint32_t width = d.names.width;
-    Header h = read_header(stream, d);
+    const Header h = read_header(stream);
+    if (h.has_song_length()) d.song_length = static_cast<int16_t>(h.song_length);
+    if (h.has_channels()) d.channel_count = static_cast<uint8_t>(h.channels & 0xFF);
     if (h.version < oldest_version || h.version > packed_patterns_version) {
         report_unsupported_version(info);
         return GroupedNames{};

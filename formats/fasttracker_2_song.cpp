@@ -5,28 +5,18 @@
 // otherwise that byte is the note and all four others follow.
 #include <algorithm>
 
+#include "formats/fasttracker_2_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t version_offset = 58;
-constexpr uint16_t oldest_version = 0x0102;
-constexpr uint16_t patterns_first_version = 0x0104;
-constexpr uint64_t header_size_base = 60; // the header size counts from here
-// From the header: song length, restart, channels, patterns, instruments,
-// flags, speed, tempo, then the order table.
-constexpr size_t order_table_entries = 256;
-constexpr uint64_t pattern_rows_field = 5;
+using namespace fasttracker_2_layout;
+
 // Version 0x0102 keeps the row count, less one, in one byte: its pattern
 // header is a byte shorter.
 constexpr uint32_t short_pattern_header = 8;
-
-// Instrument header: its size (4), name (22), type (1), sample count (2),
-// and with samples the sample header size (4).
-constexpr uint64_t instrument_samples_field = 27;
-constexpr uint64_t pattern_size_field = 7;
 constexpr uint16_t max_rows = 256;
 
 constexpr uint8_t packed_cell = 0x80;
@@ -36,18 +26,6 @@ constexpr uint8_t has_volume = 0x04;
 constexpr uint8_t has_effect = 0x08;
 constexpr uint8_t has_param = 0x10;
 
-struct Header {
-    uint16_t song_length = 0;
-    uint16_t restart = 0;
-    uint16_t channels = 0;
-    uint16_t patterns = 0;
-    uint16_t instruments = 0;
-    uint16_t flags = 0;
-    uint16_t speed = 0;
-    uint16_t tempo = 0;
-};
-
-// Returns the rows read whole.
 // Versions before 0x0104 keep the instrument and sample headers first, the
 // sample data after the patterns: the patterns start where the headers end.
 uint64_t end_of_instrument_headers(Reader& stream, uint64_t at, uint16_t instruments) {
@@ -57,13 +35,14 @@ uint64_t end_of_instrument_headers(Reader& stream, uint64_t at, uint16_t instrum
         uint32_t sample_header_size = 0;
         stream.seek(at);
         if (!stream.u32le(size)) return at;
-        stream.seek(at + instrument_samples_field);
+        stream.seek(at + sample_count_field);
         if (stream.u16le(samples) && samples != 0) stream.u32le(sample_header_size);
         at += size + uint64_t(samples) * sample_header_size;
     }
     return at;
 }
 
+// Returns the rows read whole.
 uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
     for (uint16_t row = 0; row < p.rows; ++row) {
         for (uint16_t channel = 0; channel < channels; ++channel) {
@@ -90,15 +69,10 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
 std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.loop_row_carries_over = true;
-    uint16_t version = 0;
-    uint32_t header_size = 0;
-    Header h;
-    stream.seek(version_offset);
-    if (stream.u16le(version) && (version < oldest_version || version > patterns_first_version))
+    const Header h = read_header(stream);
+    if (h.got >= 2 && (h.version < oldest_version || h.version > packed_patterns_version))
         return std::nullopt;
-    if (!stream.u32le(header_size) || !stream.u16le(h.song_length) || !stream.u16le(h.restart) ||
-        !stream.u16le(h.channels) || !stream.u16le(h.patterns) || !stream.u16le(h.instruments) ||
-        !stream.u16le(h.flags) || !stream.u16le(h.speed) || !stream.u16le(h.tempo)) {
+    if (!h.complete()) {
         song.cut = true;
         return song;
     }
@@ -107,7 +81,7 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&)
 
     uint8_t table[order_table_entries];
     size_t length = std::min<size_t>(h.song_length, order_table_entries);
-    size_t present = stream.read(table, length);
+    size_t present = stream.read_at(order_table_offset, table, length);
     if (present != length) song.cut = true;
     // An order naming a pattern the file does not have plays nothing.
     for (size_t i = 0; i < present; ++i)
@@ -119,8 +93,9 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&)
     // next, played or not.
     std::vector<bool> played = played_patterns(song, h.patterns);
     song.patterns.resize(h.patterns);
-    uint64_t at = header_size_base + header_size;
-    if (version < patterns_first_version) at = end_of_instrument_headers(stream, at, h.instruments);
+    uint64_t at = header_size_base + h.header_size;
+    if (h.version < packed_patterns_version)
+        at = end_of_instrument_headers(stream, at, h.instruments);
     for (uint16_t n = 0; n < h.patterns; ++n) {
         uint32_t length_of_header = 0;
         uint16_t rows = 0;
@@ -132,7 +107,7 @@ std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&)
             read = stream.u8(rows_less_one) && stream.u16le(packed_size);
             rows = static_cast<uint16_t>(rows_less_one + 1);
         } else if (read) {
-            read = stream.u16le(rows) && stream.seek(at + pattern_size_field) &&
+            read = stream.u16le(rows) && stream.seek(at + pattern_data_size_field) &&
                    stream.u16le(packed_size);
         }
         if (!read) {

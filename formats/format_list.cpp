@@ -13,9 +13,36 @@ extern const Format protracker_format, fasttracker_taketracker_format, scream_tr
     digitrakker_format, med_format, stmik_format, extreme_tracker_format, velvet_studio_format,
     impulse_tracker_format, extended_669_format, farandole_format, ultra_tracker_format,
     disorder_tracker_2_format, oktalyzer_format, poly_tracker_format, x_tracker_format,
-    mikmod_format, mpeg_audio_format, riff_wave_format, digital_tracker_mod_format,
-    digibooster_pro_format, digi_booster_format, soundfx_format, old_med_format,
-    protracker_36_format, soundtracker_26_format;
+    mikmod_format, mpeg_audio_format, riff_wave_format;
+// Beyond the classic kinds: one declaration a line.
+extern const Format ahx_format;
+extern const Format hvl_format;
+extern const Format reality_adlib_tracker_format;
+extern const Format amusic_format;
+extern const Format digital_fm_format;
+extern const Format surprise_adlib_tracker_format;
+extern const Format liquid_tracker_format;
+extern const Format liquid_tracker_no_format;
+extern const Format funktracker_format;
+extern const Format real_tracker_format;
+extern const Format megatracker_format;
+extern const Format quadra_composer_format;
+extern const Format archimedes_tracker_format;
+extern const Format coconizer_format;
+extern const Format general_digital_music_format;
+extern const Format dsmi_amf_format;
+extern const Format imago_orpheus_format;
+extern const Format epic_psm_format;
+extern const Format asylum_amf_format;
+extern const Format epic_psm16_format;
+extern const Format dsik_dsm_format;
+extern const Format digital_tracker_mod_format;
+extern const Format digibooster_pro_format;
+extern const Format digi_booster_format;
+extern const Format soundfx_format;
+extern const Format old_med_format;
+extern const Format protracker_36_format;
+extern const Format soundtracker_26_format;
 
 namespace {
 
@@ -49,13 +76,35 @@ constexpr std::array detection_order = {
     // bytes), so that short text files are not taken for one.
     &composer_669_format,
     &extended_669_format,
+    // Signatures of the formats beyond the classic ones, each checked
+    // further than its mark, so that no classic file is taken.
+    &ahx_format,
+    &hvl_format,
+    &reality_adlib_tracker_format,
+    &digital_fm_format,
+    &surprise_adlib_tracker_format,
+    &amusic_format,
+    &liquid_tracker_format,
+    &liquid_tracker_no_format,
+    &funktracker_format,
+    &real_tracker_format,
+    &megatracker_format,
+    &quadra_composer_format,
+    &archimedes_tracker_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
     // many Poly Tracker files: each is tried before the looser one.
     &scream_tracker_3_format,
-    // The later formats' signatures, after every classic one and before
-    // the loose tests, whose 15-sample rule would take many of their files.
+    // Formats beyond the classic kinds whose signatures no classic file
+    // has at their place, before the loose tests.
+    &general_digital_music_format,
+    &dsmi_amf_format,
+    &imago_orpheus_format,
+    &epic_psm_format,
+    &asylum_amf_format,
+    &epic_psm16_format,
+    &dsik_dsm_format,
     &digibooster_pro_format,
     &digi_booster_format,
     &soundfx_format,
@@ -68,6 +117,9 @@ constexpr std::array detection_order = {
     &stmik_format,
     &soundtracker_format,
     &poly_tracker_format,
+    // Tests without a mark beyond the classic kinds, each checking the
+    // tables that must hold together.
+    &coconizer_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

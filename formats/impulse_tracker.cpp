@@ -7,6 +7,7 @@
 
 #include "formats/format.h"
 #include "formats/header_tables.h"
+#include "formats/impulse_tracker_layout.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
@@ -15,15 +16,12 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // order, instrument and sample counts
-constexpr uint64_t flags_offset = 44;  // flags, special
+using namespace impulse_tracker_layout;
+
 constexpr uint16_t uses_instruments = 1 << 2;
 constexpr uint16_t has_message = 1 << 0;
-constexpr uint64_t message_offset = 54; // length (2), offset (4)
-constexpr uint8_t channel_off = 128;    // panning values from here on
+constexpr uint8_t channel_off = 128; // panning values from here on
 constexpr ChannelSettings channel_panning{64, 64, [](uint8_t p) { return p < channel_off; }};
-constexpr uint64_t order_list_offset = 192;
-constexpr uint32_t pointer_size = 4;
 constexpr uint32_t instrument_name_field = 32;
 constexpr uint32_t sample_name_field = 20;
 
@@ -31,48 +29,37 @@ constexpr uint32_t sample_name_field = 20;
 
 NamePlan read_impulse_tracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
-    uint16_t order_count = 0;
-    uint16_t instrument_count = 0;
-    uint16_t sample_count = 0;
+    const Header h = read_header(stream);
+    // Names are listed only when all three counts are there.
     uint8_t instruments = 0;
     uint8_t samples = 0;
-    stream.seek(counts_offset);
-    if (stream.u16le(order_count) && stream.u16le(instrument_count) && stream.u16le(sample_count)) {
-        instruments = static_cast<uint8_t>(instrument_count & 0xFF);
-        samples = static_cast<uint8_t>(sample_count & 0xFF);
+    if (h.has(Header::samples_end)) {
+        instruments = static_cast<uint8_t>(h.instruments & 0xFF);
+        samples = static_cast<uint8_t>(h.samples & 0xFF);
     }
-
-    uint16_t flags = 0;
-    uint16_t special = 0;
-    stream.seek(flags_offset);
-    if (stream.u16le(flags)) stream.u16le(special);
-    uint16_t length;
-    uint32_t offset;
-    stream.seek(message_offset);
-    if ((special & has_message) != 0 && stream.u16le(length) && stream.u32le(offset) &&
-        length > 0) {
-        locator.length = length;
-        locator.offset = offset;
+    if ((h.special & has_message) != 0 && h.has(Header::message_end) && h.message_length > 0) {
+        locator.length = h.message_length;
+        locator.offset = h.message_offset;
     }
 
     d.channel_count = count_channels(stream, channel_panning);
 
     stream.seek(order_list_offset);
-    d.song_length = count_orders(stream, order_count);
+    d.song_length = count_orders(stream, h.orders);
 
     // The sample pointers follow all the instrument pointers, also those
     // beyond the 255 that can be listed.
     const uint32_t width = d.names.width;
-    uint64_t instrument_pointers = order_list_offset + order_count;
+    uint64_t instrument_pointers = order_list_offset + h.orders;
     stream.seek(instrument_pointers);
     SideBySide lists;
     lists.instruments = read_name_pointers(
         stream, {PointerTable::Width::u32, 1, instrument_name_field, width}, instruments);
-    stream.seek(instrument_pointers + uint64_t(pointer_size) * instrument_count);
+    stream.seek(instrument_pointers + uint64_t(pointer_size) * h.instruments);
     lists.samples = read_name_pointers(
         stream, {PointerTable::Width::u32, 1, sample_name_field, width}, samples);
 
-    if ((flags & uses_instruments) == 0) return std::move(lists.samples);
+    if ((h.flags & uses_instruments) == 0) return std::move(lists.samples);
     return lists;
 }
 

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/impulse_tracker_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32;        // orders, instruments, samples, patterns
-constexpr uint64_t initial_speed_offset = 50; // then the initial tempo
-constexpr uint64_t order_list_offset = 192;
+using namespace impulse_tracker_layout;
+
 constexpr uint64_t pattern_header_size = 8; // length, rows, reserved
 constexpr uint16_t max_rows = 256;
 
@@ -70,28 +70,22 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.loop_start_follows_end = true;
-    uint16_t orders = 0;
-    uint16_t instruments = 0;
-    uint16_t samples = 0;
-    uint16_t patterns = 0;
-    stream.seek(counts_offset);
-    if (!stream.u16le(orders) || !stream.u16le(instruments) || !stream.u16le(samples) ||
-        !stream.u16le(patterns)) {
+    const Header h = read_header(stream);
+    if (!h.has(Header::patterns_end)) {
         song.cut = true;
         return song;
     }
-    uint8_t speed = 0;
-    uint8_t tempo = 0;
-    stream.seek(initial_speed_offset);
-    if (stream.u8(speed)) song.speed = speed;
-    if (stream.u8(tempo) && tempo >= slowest_tempo) song.tempo = tempo;
+    if (h.has(Header::initial_speed_end)) song.speed = h.initial_speed;
+    if (h.has(Header::initial_tempo_end) && h.initial_tempo >= slowest_tempo)
+        song.tempo = h.initial_tempo;
 
     stream.seek(order_list_offset);
-    read_marked_orders(stream, orders, song);
+    read_marked_orders(stream, h.orders, song);
 
     // A pointer of 0: the pattern is 64 empty rows.
-    uint64_t pointers = order_list_offset + orders + (uint64_t(instruments) + samples) * 4;
-    read_pointed_patterns(stream, {pointers, patterns, PatternPointers::Unit::offset_32},
+    uint64_t pointers =
+        order_list_offset + h.orders + (uint64_t(h.instruments) + h.samples) * pointer_size;
+    read_pointed_patterns(stream, {pointers, h.patterns, PatternPointers::Unit::offset_32},
                           read_pattern, song);
     return song;
 }

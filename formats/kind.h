@@ -37,13 +37,39 @@ enum class Kind : uint8_t {
     mikmod,
     mpeg_audio,
     riff_wave,
-    digital_tracker_mod = 28,
-    digibooster_pro = 29,
-    digi_booster = 30,
-    soundfx = 31,
-    old_med = 32,
-    protracker_36 = 33,
-    soundtracker_26 = 34,
+    // Chip trackers.
+    ahx = 28,
+    hively_tracker = 29,
+    // PC and Amiga trackers only libxmp reads.
+    liquid_tracker = 30,
+    liquid_tracker_no = 31,
+    funktracker = 32,
+    real_tracker = 37,
+    megatracker = 38,
+    quadra_composer = 39,
+    archimedes_tracker = 40,
+    coconizer = 41,
+    // AdLib trackers.
+    reality_adlib_tracker = 33,
+    amusic = 34,
+    digital_fm = 35,
+    surprise_adlib_tracker = 36,
+    // PC trackers both module libraries read.
+    general_digital_music = 42,
+    dsmi_amf = 43,
+    imago_orpheus = 44,
+    epic_psm = 45,
+    asylum_amf = 46,
+    epic_psm16 = 47,
+    dsik_dsm = 48,
+    // Amiga trackers and the Protracker kin.
+    digital_tracker_mod = 49,
+    digibooster_pro = 50,
+    digi_booster = 51,
+    soundfx = 52,
+    old_med = 53,
+    protracker_36 = 54,
+    soundtracker_26 = 55,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

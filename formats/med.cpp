@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formats/format.h"
+#include "formats/med_layout.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -13,14 +14,7 @@ namespace sondrix {
 
 namespace {
 
-// File header.
-constexpr uint64_t song_structure_at = 8;
-constexpr uint64_t expansion_at = 32;
-
-// Song structure.
-constexpr uint64_t song_length_at = 506;
-constexpr uint64_t flags_at = 767;
-constexpr uint8_t eight_channels = 0x40;
+using namespace med_layout;
 
 // Expansion structure.
 constexpr uint64_t annotation_at = 12;  // offset, then length
@@ -82,15 +76,9 @@ void read_song_name(Reader& stream, FormatDescriptor& d, uint64_t expansion) {
 NamePlan read_med(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
     NameTable names = d.names;
-    uint32_t song = 0;
-    if (u32be_at(stream, song_structure_at, song)) {
-        uint16_t length = 0;
-        uint8_t flags = 0;
-        if (stream.seek(uint64_t(song) + song_length_at) && stream.u16be(length))
-            d.song_length = static_cast<int16_t>(length);
-        if (stream.seek(uint64_t(song) + flags_at) && stream.u8(flags))
-            d.channel_count = (flags & eight_channels) ? 8 : 4;
-    }
+    const SongHeader song = read_song_header(stream);
+    if (song.song_length) d.song_length = static_cast<int16_t>(*song.song_length);
+    if (song.flags) d.channel_count = (*song.flags & eight_channels) ? 8 : 4;
 
     uint32_t expansion = 0;
     if (!u32be_at(stream, expansion_at, expansion) || expansion == 0) return names;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/med_layout.h"
 #include "formats/med_tempo.h"
 #include "formats/song_decoders.h"
 
@@ -13,24 +14,7 @@ namespace sondrix {
 
 namespace {
 
-// File header.
-constexpr uint64_t version_at = 3; // '0' to '3'
-constexpr uint64_t song_at = 8;
-constexpr uint64_t blocks_at = 16; // the block array
-
-// Song structure.
-constexpr uint64_t block_count_at = 504; // then the song length
-// The play sequence; from MMD2 on the pointers to the play sequence table
-// and to the section table.
-constexpr uint64_t play_sequence_at = 508;
-constexpr uint64_t play_sequence_count_at = 522;
-constexpr uint64_t tempo_at = 764;
-constexpr uint64_t flags_at = 767; // then flags2, then ticks per line
-constexpr size_t play_sequence_entries = 256;
-
-constexpr uint8_t eight_channels = 0x40;
-constexpr uint8_t bpm_mode = 0x20;       // in flags2
-constexpr uint8_t lines_per_beat = 0x1F; // in flags2, less one
+using namespace med_layout;
 
 // A play sequence: its name, two words, the length, then the entries;
 // entries from 0x8000 on are commands that play nothing.
@@ -219,35 +203,27 @@ void read_sections(Reader& stream, uint64_t song_structure, uint16_t length, uin
 
 std::optional<Song> decode_med_song(Reader& stream, const ModuleInfo&) {
     uint8_t version = 0;
-    uint32_t song_structure = 0;
     uint32_t blocks = 0;
     if (!stream.seek(version_at) || !stream.u8(version)) return std::nullopt;
     if (version < '0' || version > '3') return std::nullopt; // packed, or unknown
     Song song;
     const CellLayout& layout = version == '0' ? mmd0_cells : mmd1_cells;
-    uint16_t block_count = 0;
-    uint16_t length = 0;
-    uint16_t tempo = 0;
-    uint8_t flags = 0;
-    uint8_t flags2 = 0;
-    uint8_t ticks = 0;
-    if (!stream.seek(song_at) || !stream.u32be(song_structure) || !stream.seek(blocks_at) ||
-        !stream.u32be(blocks) || !stream.seek(uint64_t(song_structure) + block_count_at) ||
-        !stream.u16be(block_count) || !stream.u16be(length) ||
-        !stream.seek(uint64_t(song_structure) + tempo_at) || !stream.u16be(tempo) ||
-        !stream.seek(uint64_t(song_structure) + flags_at) || !stream.u8(flags) ||
-        !stream.u8(flags2) || !stream.u8(ticks)) {
+    const SongHeader h = read_song_header(stream);
+    if (!h.offset || !stream.seek(blocks_at) || !stream.u32be(blocks) || !h.complete()) {
         song.cut = true;
         return song;
     }
+    const uint64_t song_structure = *h.offset;
+    const uint16_t block_count = *h.block_count;
+    const uint16_t length = *h.song_length;
     TempoMode mode;
-    mode.eight_channels = (flags & eight_channels) != 0;
-    mode.bpm = (flags2 & bpm_mode) != 0;
-    mode.lines_per_beat = (flags2 & lines_per_beat) + 1u;
-    song.tempo = tempo_bpm(tempo, mode);
+    mode.eight_channels = (*h.flags & eight_channels) != 0;
+    mode.bpm = (*h.flags2 & bpm_mode) != 0;
+    mode.lines_per_beat = (*h.flags2 & lines_per_beat) + 1u;
+    song.tempo = tempo_bpm(*h.tempo, mode);
     song.tempo_of_value.resize(last_tempo + 1);
     for (uint16_t v = 0; v <= last_tempo; ++v) song.tempo_of_value[v] = tempo_bpm(v, mode);
-    if (ticks != 0) song.speed = ticks;
+    if (*h.ticks_per_line != 0) song.speed = *h.ticks_per_line;
 
     if (version < '2')
         read_play_sequence(stream, song_structure, length, block_count, song);

@@ -15,6 +15,7 @@ void ModuleInfo::reset() {
     std::memset(name_list, 0, std::min<size_t>(used, name_list_rows) * sizeof(NameRow));
     rows_written_ = 0;
     name_row_count = 0;
+    names_grouped = false;
     names.clear();
     free_song_message(message);
     stream = StreamDetails{};

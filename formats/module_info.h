@@ -38,6 +38,9 @@ struct ModuleInfo {
     FormatDescriptor current_descriptor{};
     NameRow name_list[name_list_rows] = {};
     int16_t name_row_count = 0;
+    // Each instrument's row has its samples beside and below it (a
+    // GroupedNames plan), so a line per instrument can stand for them.
+    bool names_grouped = false;
 
     // The names as laid out in name_list, unless only the rows are kept.
     NameListing names;

@@ -3,51 +3,29 @@
 // the counts, and the comment lies behind all the module's tables.
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/multitracker_layout.h"
 #include "formats/reader.h"
 
 namespace sondrix {
 
-namespace {
-
-constexpr uint64_t counts_offset = 24;
-// Header, order list, sample record, track and pattern table sizes.
-constexpr uint32_t header_size = 66;
-constexpr uint32_t order_list_size = 128;
-constexpr uint32_t sample_record_size = 37;
-constexpr uint32_t track_size = 192;
-constexpr uint32_t pattern_entry_size = 64;      // 32 track numbers of 2 bytes
-constexpr uint64_t attribute_and_beats_size = 2; // between sample count and channels
-
-} // namespace
-
 NamePlan read_multitracker(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
+    using namespace multitracker_layout;
     FormatDescriptor& d = info.current_descriptor;
     NameTable names = d.names;
-    uint16_t tracks;
-    uint8_t last_pattern;
-    uint8_t last_order;
-    uint16_t comment_length;
-    uint8_t samples;
-    uint8_t channels;
+    const Header h = read_header(stream);
+    if (!h.has_counts()) return names;
+    d.song_length = static_cast<int16_t>(h.last_order + 1);
+    if (!h.has_samples()) return names;
+    names.count = h.samples;
 
-    // The fields follow one another, so a file that lacks one lacks the
-    // rest as well.
-    stream.seek(counts_offset);
-    if (!stream.u16le(tracks) || !stream.u8(last_pattern) || !stream.u8(last_order)) return names;
-    d.song_length = static_cast<int16_t>(last_order + 1);
-    if (!stream.u16le(comment_length) || !stream.u8(samples)) return names;
-    names.count = samples;
-
-    locator.length = comment_length;
-    if (comment_length > 0) {
-        locator.offset = header_size + order_list_size + sample_record_size * uint32_t{samples} +
-                         track_size * uint32_t{tracks} +
-                         pattern_entry_size * (uint32_t{last_pattern} + 1);
+    locator.length = h.comment_length;
+    if (h.comment_length > 0) {
+        // At most some 13 MB: the counts are of 8 and 16 bits.
+        locator.offset = static_cast<uint32_t>(patterns_offset(h) +
+                                               pattern_entry_size * (uint64_t{h.last_pattern} + 1));
         locator.line_end = 0; // comment lines are padded with zero bytes
     }
-
-    stream.skip(attribute_and_beats_size);
-    if (stream.u8(channels)) d.channel_count = channels;
+    if (h.has_channels()) d.channel_count = h.channels;
     return names;
 }
 

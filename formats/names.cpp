@@ -127,6 +127,7 @@ void lay_out_side_by_side(NameWriter& names, const SideBySide& lists, ModuleInfo
 // An instrument's row, its samples beside it and in the rows below.
 void lay_out_grouped(NameWriter& names, const GroupedNames& grouped, ModuleInfo& info) {
     names.listing().form = ListForm::two_lists;
+    info.names_grouped = true;
     size_t row = 0;
     for (size_t i = 0; i < grouped.instruments().size(); ++i) {
         const GroupedInstrument& instrument = grouped.instruments()[i];

@@ -4,13 +4,15 @@
 #include "formats/chunks.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/oktalyzer_layout.h"
 #include "formats/reader.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr ChunkLayout oktalyzer_chunks{8, 4, true};
+using namespace oktalyzer_layout;
+
 constexpr uint32_t sample_record_size = 32;
 constexpr int channel_pairs = 4;
 

@@ -7,13 +7,15 @@
 
 #include "formats/chunks.h"
 #include "formats/module_info.h"
+#include "formats/oktalyzer_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr ChunkLayout oktalyzer_chunks{8, 4, true};
+using namespace oktalyzer_layout;
+
 constexpr size_t order_entries = 128;
 constexpr size_t cell_size = 4;
 constexpr size_t effect_in_cell = 2;

@@ -24,4 +24,15 @@ inline int16_t count_orders(Reader& stream, uint32_t entries) {
     return patterns;
 }
 
+// The entries of an order list of at most `entries` bytes at `at` before
+// its first `end` byte (or the end of the file), as the formats that end
+// their lists with a mark count their song length.
+inline int16_t count_entries_before(Reader& stream, uint64_t at, uint32_t entries, uint8_t end) {
+    int16_t count = 0;
+    uint8_t order;
+    stream.seek(at);
+    for (uint32_t i = 0; i < entries && stream.u8(order) && order != end; ++i) ++count;
+    return count;
+}
+
 } // namespace sondrix

@@ -4,8 +4,10 @@
 // little-endian one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "formats/name_plan.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -36,6 +38,20 @@ inline PascalString next_pascal_string(Reader& file, LengthPrefix prefix) {
 
 inline void skip_pascal_strings(Reader& file, LengthPrefix prefix, uint32_t count) {
     for (uint32_t i = 0; i < count && !file.at_end(); ++i) next_pascal_string(file, prefix);
+}
+
+// Names in fixed records of stride bytes from first on, each a length
+// byte and at most max_length characters: the places of count of them.
+inline NameList counted_name_records(Reader& file, uint64_t first, uint32_t stride, uint32_t count,
+                                     uint32_t max_length) {
+    NameList names;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t length;
+        uint64_t at = first + uint64_t{stride} * i;
+        if (file.read_at(at, &length, 1) != 1) break;
+        names.push_back(NamePlace{at + 1, std::min<uint32_t>(length, max_length)});
+    }
+    return names;
 }
 
 } // namespace sondrix

@@ -5,6 +5,7 @@
 #include "formats/module_info.h"
 #include "formats/names.h"
 #include "formats/reader.h"
+#include "formats/scream_tracker_3_layout.h"
 
 namespace sondrix {
 
@@ -12,7 +13,10 @@ namespace {
 
 constexpr uint64_t version_offset = 29;
 constexpr uint16_t known_version = 0x0203;
-constexpr uint64_t order_count_offset = 32; // then instrument, pattern and channel counts
+// The counts lie where Scream Tracker 3 keeps them, the channel count
+// right behind them.
+constexpr uint64_t channel_count_offset =
+    scream_tracker_3_layout::counts_offset + scream_tracker_3_layout::HeaderCounts::size;
 
 } // namespace
 
@@ -25,14 +29,11 @@ NamePlan read_poly_tracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
         report_unsupported_version(info);
         return NameList{};
     }
-    uint16_t orders;
-    uint16_t instruments;
-    uint16_t patterns;
+    const auto counts = scream_tracker_3_layout::read_header_counts(stream);
+    if (counts.has_orders()) d.song_length = static_cast<int16_t>(counts.orders);
+    if (counts.has_instruments()) names.count = static_cast<uint8_t>(counts.instruments & 0xFF);
     uint16_t channels;
-    stream.seek(order_count_offset);
-    if (stream.u16le(orders)) d.song_length = static_cast<int16_t>(orders);
-    if (stream.u16le(instruments)) names.count = static_cast<uint8_t>(instruments & 0xFF);
-    if (stream.u16le(patterns) && stream.u16le(channels))
+    if (counts.complete() && stream.seek(channel_count_offset) && stream.u16le(channels))
         d.channel_count = static_cast<uint8_t>(channels & 0xFF);
     return names;
 }

@@ -3,6 +3,7 @@
 // packed rows. In a row each entry starts with a byte holding the channel
 // and which fields follow (note and instrument, effect and parameter,
 // volume); a zero byte ends the row. The effects are Protracker's.
+#include "formats/scream_tracker_3_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
@@ -42,17 +43,17 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_poly_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    std::optional<HeaderCounts> counts = read_header_counts(stream);
-    if (!counts) {
+    const auto counts = scream_tracker_3_layout::read_header_counts(stream);
+    if (!counts.complete()) {
         song.cut = true;
         return song;
     }
     stream.seek(order_list_offset);
-    read_marked_orders(stream, counts->orders, song);
+    read_marked_orders(stream, counts.orders, song);
 
     read_pointed_patterns(stream,
                           {pattern_pointers_offset,
-                           std::min<size_t>(counts->patterns, pattern_pointers),
+                           std::min<size_t>(counts.patterns, pattern_pointers),
                            PatternPointers::Unit::paragraph_16},
                           read_pattern, song);
     return song;

@@ -7,14 +7,14 @@
 #include "formats/amiga_tags.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
+#include "formats/protracker_layout.h"
 #include "formats/reader.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t song_length_31 = 950; // 20 + 31 * 30
-constexpr uint64_t song_length_15 = 470; // 20 + 15 * 30
+using namespace protracker_layout;
 
 void read_song_length(Reader& stream, ModuleInfo& info, uint64_t offset) {
     uint8_t length;
@@ -38,12 +38,12 @@ int leading_number(const uint8_t* text, size_t n) {
 NamePlan read_protracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
     std::optional<AmigaTag> tag = read_amiga_tag(stream);
     if (tag && tag->channels != 0) info.current_descriptor.channel_count = tag->channels;
-    read_song_length(stream, info, song_length_31);
+    read_song_length(stream, info, layout_31.song_length);
     return info.current_descriptor.names;
 }
 
 NamePlan read_soundtracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
-    read_song_length(stream, info, song_length_15);
+    read_song_length(stream, info, layout_15.song_length);
     return info.current_descriptor.names;
 }
 
@@ -53,11 +53,11 @@ NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageL
         info.current_descriptor.channel_count = tag->channels;
     } else {
         uint8_t digits[3] = {};
-        size_t got = stream.read_at(amiga_tag_offset, digits, sizeof digits);
+        size_t got = stream.read_at(tag_offset, digits, sizeof digits);
         info.current_descriptor.channel_count =
             static_cast<uint8_t>(leading_number(digits, got) & 0xFF);
     }
-    read_song_length(stream, info, song_length_31);
+    read_song_length(stream, info, layout_31.song_length);
     return info.current_descriptor.names;
 }
 
@@ -100,8 +100,8 @@ bool detect_soundtracker(const Probe& probe) {
         if (!probe.has(at + 2) || probe.at(at) > max_finetune || probe.at(at + 1) > max_volume)
             return false;
     }
-    return probe.has(song_length_15 + 1) && probe.at(song_length_15) >= 1 &&
-           probe.at(song_length_15) <= 128 && probe.size() >= min_size;
+    return probe.has(layout_15.song_length + 1) && probe.at(layout_15.song_length) >= 1 &&
+           probe.at(layout_15.song_length) <= 128 && probe.size() >= min_size;
 }
 
 extern const Format protracker_format = {

@@ -6,22 +6,18 @@
 
 #include "formats/amiga_tags.h"
 #include "formats/module_info.h"
+#include "formats/protracker_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
+using namespace protracker_layout;
+
 // 31 or 15 sample records before the order list.
 enum class AmigaLayout : uint8_t { samples_31, samples_15 };
 
-struct Layout {
-    uint64_t song_length; // then the restart byte, then the order list
-    uint64_t patterns;    // the first pattern's offset
-};
-constexpr Layout layout_31{950, amiga_patterns_offset};
-constexpr Layout layout_15{470, 600};
-constexpr size_t order_entries = 128;
 constexpr size_t cell_size = 4;
 constexpr uint8_t protracker_restart = 127; // written by ProTracker: no restart
 

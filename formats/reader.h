@@ -3,6 +3,7 @@
 // trusting the file: a value is stored only when all its bytes were there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -72,5 +73,27 @@ inline uint16_t get_u16be(const uint8_t* p) {
 inline uint32_t get_u32be(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
+
+// N bytes of a header read at once, for the fields that follow one
+// another there: a field the file ends before reads as 0, and has() says
+// which are there.
+template <size_t N> class HeaderBytes {
+  public:
+    HeaderBytes(Reader& stream, uint64_t offset) : got_(stream.read_at(offset, bytes_, N)) {}
+
+    size_t got() const { return got_; }
+    // The file has the bytes up to `end`, counted from the offset.
+    bool has(size_t end) const { return got_ >= end; }
+    uint8_t u8(size_t at) const { return has(at + 1) ? bytes_[at] : uint8_t{0}; }
+    uint16_t u16le(size_t at) const { return has(at + 2) ? get_u16le(bytes_ + at) : uint16_t{0}; }
+    uint32_t u32le(size_t at) const { return has(at + 4) ? get_u32le(bytes_ + at) : 0; }
+    uint16_t u16be(size_t at) const { return has(at + 2) ? get_u16be(bytes_ + at) : uint16_t{0}; }
+    uint32_t u32be(size_t at) const { return has(at + 4) ? get_u32be(bytes_ + at) : 0; }
+
+  private:
+    static_assert(N > 0);
+    uint8_t bytes_[N] = {};
+    size_t got_;
+};
 
 } // namespace sondrix

@@ -8,28 +8,26 @@
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
+#include "formats/scream_tracker_3_layout.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t counts_offset = 32; // order count, instrument count
+using namespace scream_tracker_3_layout;
+
 constexpr uint8_t no_channel = 255;
 constexpr ChannelSettings channel_settings{64, 32, [](uint8_t s) { return s != no_channel; }};
-constexpr uint64_t order_list_offset = 96;
-constexpr uint32_t paragraph = 16;
 constexpr uint32_t instrument_name_field = 48;
 
 } // namespace
 
 NamePlan read_scream_tracker_3(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
-    uint16_t order_count = 0;
-    uint16_t instrument_count = 0;
+    const HeaderCounts counts = read_header_counts(stream);
+    const uint16_t order_count = counts.orders;
     uint8_t instruments = 0;
-    stream.seek(counts_offset);
-    if (stream.u16le(order_count) && stream.u16le(instrument_count))
-        instruments = static_cast<uint8_t>(instrument_count & 0xFF);
+    if (counts.has_instruments()) instruments = static_cast<uint8_t>(counts.instruments & 0xFF);
 
     d.channel_count = count_channels(stream, channel_settings);
 

@@ -3,14 +3,15 @@
 // packed length and 64 packed rows. In a row each entry starts with a byte
 // holding the channel and which fields follow (note and instrument, volume,
 // command and parameter); a zero byte ends the row.
+#include "formats/scream_tracker_3_layout.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t initial_speed_offset = 49; // then the initial tempo
-constexpr uint64_t order_list_offset = 96;
+using namespace scream_tracker_3_layout;
+
 constexpr size_t packed_length_size = 2;
 
 constexpr uint8_t channel_bits = 0x1F;
@@ -49,12 +50,11 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    std::optional<HeaderCounts> counts = read_header_counts(stream);
-    if (!counts) {
+    const HeaderCounts counts = read_header_counts(stream);
+    if (!counts.complete()) {
         song.cut = true;
         return song;
     }
-    auto [orders, instruments, patterns] = *counts;
     uint8_t speed = 0;
     uint8_t tempo = 0;
     stream.seek(initial_speed_offset);
@@ -62,11 +62,11 @@ std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInf
     if (stream.u8(tempo) && tempo >= slowest_tempo) song.tempo = tempo;
 
     stream.seek(order_list_offset);
-    read_marked_orders(stream, orders, song);
+    read_marked_orders(stream, counts.orders, song);
 
     // A pointer of 0: the pattern is empty.
-    uint64_t pointers = order_list_offset + orders + uint64_t(instruments) * 2;
-    read_pointed_patterns(stream, {pointers, patterns, PatternPointers::Unit::paragraph_16},
+    uint64_t pointers = order_list_offset + counts.orders + uint64_t(counts.instruments) * 2;
+    read_pointed_patterns(stream, {pointers, counts.patterns, PatternPointers::Unit::paragraph_16},
                           read_pattern, song);
     return song;
 }

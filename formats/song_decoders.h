@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "formats/reader.h"
@@ -44,6 +45,12 @@ class PackedData {
 // the rows left are empty, as the trackers played them.
 void finish_pattern(Pattern& p, uint16_t rows_done, const PackedData& data, Song& song);
 
+// The initial speed and tempo a header gives; 0 keeps the default.
+void set_speed_and_tempo(Song& song, uint8_t speed, uint8_t tempo);
+// The same from two bytes at `at`, the speed first; false when the file
+// ends before them.
+bool read_speed_and_tempo(Reader& stream, uint64_t at, Song& song);
+
 // The order list of Scream Tracker 3 and Impulse Tracker: one byte per
 // entry, 254 a marker, 255 the end.
 void read_marked_orders(Reader& stream, uint16_t count, Song& song);
@@ -65,15 +72,9 @@ void read_packed_rows(PackedData& data, Pattern& p, Song& song, ReadEntry read_e
     finish_pattern(p, row, data, song);
 }
 
-// The counts Scream Tracker 3 and Poly Tracker, which took its header,
-// keep at offset 32: orders, instruments, patterns. None when the file
-// ends first.
-struct HeaderCounts {
-    uint16_t orders = 0;
-    uint16_t instruments = 0;
-    uint16_t patterns = 0;
-};
-std::optional<HeaderCounts> read_header_counts(Reader& stream);
+// For decoders that read a pattern channel by channel: the walk wants its
+// events by row, each row's in the order of its channels.
+void sort_events_by_row(Pattern& p);
 
 // Which of the first `count` patterns the order list plays: only those
 // are decoded.
@@ -96,13 +97,41 @@ void read_pointed_patterns(Reader& stream, const PatternPointers& table, Pattern
 // The lettered effects of Scream Tracker 3 and Impulse Tracker (A = 1):
 // A speed, B jump, C break, S extended, T tempo. Impulse Tracker adds the
 // tick delay and the tempo slides, and writes the break row in hex rather
-// than in decimal digits.
-enum class LetterDialect : uint8_t { scream_tracker_3, impulse_tracker };
+// than in decimal digits; the formats translated into them (TimingRole
+// below) write it in hex too, and slide no tempo.
+enum class LetterDialect : uint8_t { scream_tracker_3, impulse_tracker, translated };
 struct LetterMemory {
     uint8_t tempo_slide[max_channels] = {}; // T00 repeats the last slide
 };
 void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
                        LetterDialect dialect, LetterMemory& memory);
+
+// What one of a format's own effect numbers does to the timing, for the
+// formats the module libraries play as lettered effects (General Digital
+// Music, DSMI AMF, Imago Orpheus, Epic MegaGames PSM): the break row in
+// hex, no tempo slides.
+enum class TimingRole : uint8_t {
+    speed,
+    tempo, // from 32 on
+    position_jump,
+    pattern_break,       // to the row the parameter names
+    pattern_loop,        // its low digit: 0 marks the start, n loops n times
+    row_delay,           // its low digit
+    protracker_extended, // E6x loop, EEx row delay
+    orpheus_extended,    // XAx loop, XBx row delay
+    jump_in_halves,      // to the order the parameter counts in halves
+    break_to_first_row,  // whatever the parameter
+};
+struct TimingCommand {
+    uint8_t command;
+    TimingRole role;
+};
+using TimingCommands = std::span<const TimingCommand>;
+bool changes_timing(TimingCommands table, uint8_t command);
+// Adds the timing of effect `command` as the format's table names it;
+// commands the table leaves out change nothing.
+void add_timing_command(Pattern& p, uint16_t row, size_t channel, TimingCommands table,
+                        uint8_t command, uint8_t param);
 
 // The break row of the Protracker family: two decimal digits.
 inline uint8_t decimal_row(uint8_t param) {

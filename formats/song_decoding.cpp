@@ -34,6 +34,19 @@ constexpr uint8_t slide_up = 0x10;
 
 } // namespace
 
+void set_speed_and_tempo(Song& song, uint8_t speed, uint8_t tempo) {
+    if (speed != 0) song.speed = speed;
+    if (tempo != 0) song.tempo = tempo;
+}
+
+bool read_speed_and_tempo(Reader& stream, uint64_t at, Song& song) {
+    uint8_t speed = 0;
+    uint8_t tempo = 0;
+    if (!stream.seek(at) || !stream.u8(speed) || !stream.u8(tempo)) return false;
+    set_speed_and_tempo(song, speed, tempo);
+    return true;
+}
+
 void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
     uint8_t order;
     for (uint16_t i = 0; i < count; ++i) {
@@ -50,13 +63,9 @@ void read_marked_orders(Reader& stream, uint16_t count, Song& song) {
     }
 }
 
-std::optional<HeaderCounts> read_header_counts(Reader& stream) {
-    constexpr uint64_t counts_offset = 32;
-    HeaderCounts c;
-    stream.seek(counts_offset);
-    if (!stream.u16le(c.orders) || !stream.u16le(c.instruments) || !stream.u16le(c.patterns))
-        return std::nullopt;
-    return c;
+void sort_events_by_row(Pattern& p) {
+    std::stable_sort(p.events.begin(), p.events.end(),
+                     [](const TimingEvent& a, const TimingEvent& b) { return a.row < b.row; });
 }
 
 std::vector<bool> played_patterns(const Song& song, size_t count) {
@@ -120,6 +129,7 @@ void add_protracker_timing(Pattern& p, uint16_t row, size_t channel, uint8_t eff
 void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command, uint8_t param,
                        LetterDialect dialect, LetterMemory& memory) {
     const bool impulse = dialect == LetterDialect::impulse_tracker;
+    const bool hex_break = dialect != LetterDialect::scream_tracker_3;
     uint8_t low = param & 0x0F;
     switch (command) {
     case letter_speed:
@@ -129,7 +139,7 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
         p.add(row, channel, Timing::position_jump, param);
         break;
     case letter_break:
-        p.add(row, channel, Timing::pattern_break, impulse ? param : decimal_row(param));
+        p.add(row, channel, Timing::pattern_break, hex_break ? param : decimal_row(param));
         break;
     case letter_extended:
         if ((param >> 4) == extended_loop)
@@ -157,6 +167,70 @@ void add_letter_effect(Pattern& p, uint16_t row, size_t channel, uint8_t command
     default:
         break;
     }
+}
+
+bool changes_timing(TimingCommands table, uint8_t command) {
+    return std::any_of(table.begin(), table.end(),
+                       [command](const TimingCommand& t) { return t.command == command; });
+}
+
+void add_timing_command(Pattern& p, uint16_t row, size_t channel, TimingCommands table,
+                        uint8_t command, uint8_t param) {
+    auto found = std::find_if(table.begin(), table.end(),
+                              [command](const TimingCommand& t) { return t.command == command; });
+    if (found == table.end()) return;
+    const uint8_t low = param & 0x0F;
+    const auto extended = [low](uint8_t which) { return static_cast<uint8_t>(which << 4 | low); };
+    uint8_t letter = letter_extended;
+    switch (found->role) {
+    case TimingRole::speed:
+        letter = letter_speed;
+        break;
+    case TimingRole::tempo:
+        letter = letter_tempo;
+        break;
+    case TimingRole::position_jump:
+        letter = letter_jump;
+        break;
+    case TimingRole::jump_in_halves:
+        letter = letter_jump;
+        param = static_cast<uint8_t>(param / 2);
+        break;
+    case TimingRole::pattern_break:
+        letter = letter_break;
+        break;
+    case TimingRole::break_to_first_row:
+        letter = letter_break;
+        param = 0;
+        break;
+    case TimingRole::pattern_loop:
+        param = extended(extended_loop);
+        break;
+    case TimingRole::row_delay:
+        param = extended(extended_row_delay);
+        break;
+    case TimingRole::protracker_extended:
+        if ((param >> 4) == extended_pattern_loop)
+            param = extended(extended_loop);
+        else if ((param >> 4) == extended_pattern_delay)
+            param = extended(extended_row_delay);
+        else
+            return;
+        break;
+    case TimingRole::orpheus_extended: {
+        constexpr uint8_t orpheus_loop = 0xA;
+        constexpr uint8_t orpheus_row_delay = 0xB;
+        if ((param >> 4) == orpheus_loop)
+            param = extended(extended_loop);
+        else if ((param >> 4) == orpheus_row_delay)
+            param = extended(extended_row_delay);
+        else
+            return;
+        break;
+    }
+    }
+    LetterMemory unused; // no tempo slides in these formats
+    add_letter_effect(p, row, channel, letter, param, LetterDialect::translated, unused);
 }
 
 PackedData::PackedData(Reader& stream, uint64_t offset, size_t length) {

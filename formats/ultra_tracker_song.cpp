@@ -101,9 +101,7 @@ std::optional<Song> decode_ultra_tracker_song(Reader& stream, const ModuleInfo&)
     }
     if (done < events) song.cut = true;
     // The events came channel by channel; the walk wants them by row.
-    for (Pattern& p : song.patterns)
-        std::stable_sort(p.events.begin(), p.events.end(),
-                         [](const TimingEvent& a, const TimingEvent& b) { return a.row < b.row; });
+    for (Pattern& p : song.patterns) sort_events_by_row(p);
     return song;
 }
 

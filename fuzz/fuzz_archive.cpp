@@ -26,6 +26,8 @@ class Quiet final : public MemberListener {
   public:
     void examined(const FileOutcome&, const std::string&, const std::string&) override {}
     void unreadable(const std::string&, const std::string&, const std::string&) override {}
+    void not_read(const std::string&, const std::string&, const std::string&,
+                  const std::string&) override {}
     void notice(const std::string&) override {}
 };
 

@@ -9,8 +9,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include "formats/charset.h"
 #include "platform/tty_guard.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
@@ -140,13 +140,25 @@ void ConsoleStream::after_taking(Origin origin) {
     // A terminal sees the program's pieces at once (a field is always
     // followed by some), notices go at once; files and pipes get big writes.
     bool at_once = (terminal_ && origin == Origin::program) || role_ == StreamRole::notices;
-    if (at_once || buffer_.size() >= flush_threshold) flush();
+    if (at_once) {
+        flush();
+    } else if (buffer_.size() >= flush_threshold) {
+        // Whole blocks only: the writes then fall at the same bytes however
+        // the text came, so notices to the same file land in the same places
+        // on one thread as on many.
+        send(buffer_.size() - buffer_.size() % flush_threshold);
+    }
 }
 
 bool ConsoleStream::flush() {
+    send(buffer_.size());
+    return !failed_;
+}
+
+void ConsoleStream::send(size_t length) {
     size_t done = 0;
-    while (!failed_ && done < buffer_.size()) {
-        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (!failed_ && done < length) {
+        ssize_t n = ::write(fd_, buffer_.data() + done, length - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -162,8 +174,10 @@ bool ConsoleStream::flush() {
             error_ = n < 0 ? std::strerror(errno) : "nothing written";
         }
     }
-    buffer_.clear();
-    return !failed_;
+    if (failed_ || length == buffer_.size())
+        buffer_.clear();
+    else
+        buffer_.erase(0, length);
 }
 
 } // namespace sondrix

@@ -54,6 +54,7 @@ class ConsoleStream final : public OutputStream {
     // In one piece, so that a notice is one write.
     void write_message_line(std::string_view text) override;
     void write_utf8(std::string_view text) override;
+    bool shows_utf8() const override { return charset_ == Charset::utf8; }
     bool is_terminal() const override { return terminal_; }
     bool flush() override;
     std::string error_text() const override { return error_; }
@@ -61,10 +62,12 @@ class ConsoleStream final : public OutputStream {
   private:
     void take(std::string_view bytes, Origin origin);
     void after_taking(Origin origin);
+    // Writes the buffer's first length bytes.
+    void send(size_t length);
     void take_plain(std::string_view bytes) {
         if (failed_) return;
         buffer_.append(bytes);
-        if (buffer_.size() >= flush_threshold) flush();
+        if (buffer_.size() >= flush_threshold) after_taking(Origin::program);
     }
     // Files and pipes get big writes.
     static constexpr size_t flush_threshold = 64 * 1024;

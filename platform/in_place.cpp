@@ -1,7 +1,7 @@
 #include "platform/in_place.h"
 
-#include "formats/charset.h"
 #include "platform/pc_colours.h"
+#include "text/charset.h"
 
 namespace sondrix {
 

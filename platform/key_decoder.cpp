@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "formats/charset.h"
 #include "screen/keys.h"
+#include "text/charset.h"
 
 namespace sondrix {
 

@@ -1,5 +1,6 @@
 #include "platform/posix_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -121,7 +123,7 @@ class IdentityRemoval final : public FileRemoval {
     ino_t inode_;
 };
 
-std::shared_ptr<const Folder> open_folder(const std::string& key, int flags) {
+std::shared_ptr<const Folder> open_folder_at(const std::string& key, int flags) {
     int fd = ::open(key.c_str(), flags | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     return std::make_shared<const Folder>(fd, key);
@@ -137,6 +139,14 @@ Folder::Folder(int descriptor, std::string path)
 
 Folder::~Folder() {
     if (table == descriptor_table()) ::close(fd);
+}
+
+size_t PosixFileSystem::folders_to_hold() {
+    // A quarter of the limit: the rest for the files open, the walk, the
+    // workers' own copies and the libraries.
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+    return std::max<size_t>(limit.rlim_cur / 4, 1);
 }
 
 void PosixFileSystem::use_own_descriptors() {
@@ -159,7 +169,7 @@ OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kep
     const auto* listed = dynamic_cast<const Folder*>(kept.get());
     std::shared_ptr<const Folder> opened;
     if (listed == nullptr || listed->key != key) {
-        opened = open_folder(std::string(key), O_PATH);
+        opened = open_folder_at(std::string(key), O_PATH);
         if (!opened) {
             error = error_of(errno);
             return {};
@@ -209,13 +219,49 @@ EntryType PosixFileSystem::entry_type(const std::string& path) {
 
 bool PosixFileSystem::list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
                                      OpenError& error) {
-    // The folder listed is the one its files are opened from.
-    scanned_ = open_folder(folder_key(dir), O_RDONLY);
-    int listing = scanned_ ? ::fcntl(scanned_->fd, F_DUPFD_CLOEXEC, 0) : -1;
-    DIR* d = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (d == nullptr) {
+    std::shared_ptr<const Folder> folder = open_folder_at(folder_key(dir), O_RDONLY);
+    if (!folder) {
         // A file where the folder should be holds no match, as a missing one.
         error = errno == ENOTDIR ? OpenError{open_error_missing, {}} : error_of(errno);
+        return false;
+    }
+    return read_folder(std::move(folder), entries, error);
+}
+
+std::shared_ptr<const KeptFolder>
+PosixFileSystem::open_folder(const std::shared_ptr<const KeptFolder>& from, const std::string& name,
+                             const std::string& path, bool follow_link, OpenError& error,
+                             std::optional<FolderIdentity>& id) {
+    const auto* base = dynamic_cast<const Folder*>(from.get());
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int fd = base != nullptr
+                 ? ::openat(base->fd, name.c_str(), flags | (follow_link ? 0 : O_NOFOLLOW))
+                 : ::open(folder_key(path).c_str(), flags);
+    if (fd < 0) {
+        error = error_of(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0)
+        id = FolderIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return std::make_shared<const Folder>(fd, folder_key(path));
+}
+
+bool PosixFileSystem::list_folder(const std::shared_ptr<const KeptFolder>& folder,
+                                  std::vector<DirectoryEntry>& entries, OpenError& error) {
+    auto own = std::dynamic_pointer_cast<const Folder>(folder);
+    if (!own) return FileSystem::list_folder(folder, entries, error);
+    return read_folder(std::move(own), entries, error);
+}
+
+bool PosixFileSystem::read_folder(std::shared_ptr<const Folder> folder,
+                                  std::vector<DirectoryEntry>& entries, OpenError& error) {
+    // The folder listed is the one its files are opened from.
+    scanned_ = std::move(folder);
+    int listing = ::fcntl(scanned_->fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (d == nullptr) {
+        error = error_of(errno);
         if (listing >= 0) ::close(listing);
         scanned_.reset();
         return false;

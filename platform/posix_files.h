@@ -34,11 +34,20 @@ class PosixFileSystem final : public FileSystem {
     bool list_directory(const std::string& dir, std::vector<DirectoryEntry>& entries,
                         OpenError& error) override;
     std::shared_ptr<const KeptFolder> listed_folder() override { return scanned_; }
+    std::shared_ptr<const KeptFolder> open_folder(const std::shared_ptr<const KeptFolder>& from,
+                                                  const std::string& name, const std::string& path,
+                                                  bool follow_link, OpenError& error,
+                                                  std::optional<FolderIdentity>& id) override;
+    bool list_folder(const std::shared_ptr<const KeptFolder>& folder,
+                     std::vector<DirectoryEntry>& entries, OpenError& error) override;
     std::optional<FolderIdentity> folder_identity(const std::string& dir) override;
     bool matches(const std::string& pattern, const std::string& name) override;
+    size_t folders_to_hold() override;
     void use_own_descriptors() override;
 
   private:
+    bool read_folder(std::shared_ptr<const Folder> folder, std::vector<DirectoryEntry>& entries,
+                     OpenError& error);
     // The folder of the last listing, which its matches are opened from.
     // Only the walk's thread lists; the opens never look at it.
     std::shared_ptr<const Folder> scanned_;

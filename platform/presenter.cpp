@@ -5,10 +5,10 @@
 #include <curses.h>
 #include <unistd.h>
 
-#include "formats/charset.h"
-#include "formats/text.h"
 #include "platform/pc_colours.h"
 #include "platform/terminfo.h"
+#include "text/charset.h"
+#include "text/text.h"
 
 namespace sondrix {
 

@@ -33,7 +33,7 @@ inline constexpr uint16_t page_up = extended(scan::page_up), left = extended(sca
 inline constexpr uint16_t right = extended(scan::right), end = extended(scan::end);
 inline constexpr uint16_t down = extended(scan::down), page_down = extended(scan::page_down);
 // Quit and About where the terminal keeps F10 and F1 for itself, as in less.
-inline constexpr uint16_t quit_letter = 'q', about_letter = '?';
+inline constexpr uint16_t quit_letter = 'q', keys_letter = '?';
 } // namespace key
 
 // The BIOS keyboard flags; the viewer and the box look at Ctrl and Alt.

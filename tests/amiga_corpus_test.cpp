@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/charset.h"
+#include "text/charset.h"
 #include "tests/song_fixtures.h"
 
 namespace sondrix::test {

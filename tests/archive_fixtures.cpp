@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -100,7 +102,44 @@ uint16_t crc16(const std::vector<uint8_t>& bytes) {
     return crc;
 }
 
+// One ustar header and its body, padded to whole blocks of 512.
+constexpr size_t tar_block = 512;
+
+void add_tar_entry(Bytes& out, const std::string& path, char type, const std::string& link,
+                   const std::vector<uint8_t>& body) {
+    Bytes h(tar_block);
+    h.text(0, path).text(100, "0000644").text(108, "0000000").text(116, "0000000");
+    char size[12];
+    std::snprintf(size, sizeof size, "%011llo", static_cast<unsigned long long>(body.size()));
+    h.text(124, size).text(136, "00000000000").u8(156, static_cast<uint8_t>(type)).text(157, link);
+    h.text(257, std::string_view("ustar\0"
+                                 "00",
+                                 8))
+        .fill(148, 8, ' ');
+    unsigned sum = 0;
+    for (uint8_t b : h.data) sum += b;
+    char check[8];
+    std::snprintf(check, sizeof check, "%06o", sum);
+    h.text(148, check).u8(155, ' ');
+    out.add(h.data).add(body);
+    out.fill(out.size(), (tar_block - body.size() % tar_block) % tar_block, 0);
+}
+
 } // namespace
+
+std::vector<uint8_t> tar_with_hard_link(const std::string& path, const std::string& target,
+                                        const std::vector<uint8_t>& body,
+                                        const std::vector<PackedMember>& after) {
+    Bytes out;
+    // The pax header makes the link's size count, as POSIX.1-2001 has it.
+    std::string record = " path=" + path + "\n";
+    record = std::to_string(record.size() + 2) + record;
+    add_tar_entry(out, "PaxHeader", 'x', "", {record.begin(), record.end()});
+    add_tar_entry(out, path, '1', target, body);
+    for (const PackedMember& m : after) add_tar_entry(out, m.path, '0', "", m.bytes);
+    out.fill(out.size(), 2 * tar_block, 0);
+    return out.data;
+}
 
 std::vector<uint8_t> pack(const PackRequest& request, const std::vector<PackedMember>& members) {
     std::vector<uint8_t> out;
@@ -121,6 +160,9 @@ std::vector<uint8_t> pack(const PackRequest& request, const std::vector<PackedMe
         archive_entry_set_filetype(e, AE_IFREG);
         archive_entry_set_perm(e, 0644);
         archive_entry_set_size(e, static_cast<la_int64_t>(m.bytes.size()));
+        if (!m.hardlink.empty()) archive_entry_set_hardlink(e, m.hardlink.c_str());
+        archive_entry_set_nlink(e, m.links);
+        if (m.inode != 0) archive_entry_set_ino(e, m.inode);
         ok = archive_write_header(a, e) == ARCHIVE_OK &&
              (m.bytes.empty() || archive_write_data(a, m.bytes.data(), m.bytes.size()) ==
                                      static_cast<la_ssize_t>(m.bytes.size()));

@@ -49,6 +49,10 @@ std::string songs_in(const TempDir& dir) {
     return list;
 }
 
+std::vector<uint8_t> example_bytes() {
+    return read_file(examples + "/protracker.mod");
+}
+
 std::vector<PackedMember> songs_as_members() {
     std::vector<PackedMember> members;
     for (const std::string& name : example_names())
@@ -171,8 +175,15 @@ TEST(ArchiveRun, NoticesAboutMembers) {
              pack({PackFormat::zip, {}}, {{"../up.txt", {'u', 'p'}}, {"esc\x1b[31m.txt", {'x'}}}));
     dir.file("empty.zip", pack({PackFormat::zip, {}}, {}));
     dir.file("zeros.bin", std::vector<uint8_t>(1024, 0));
-    std::vector<uint8_t> whole = pack({PackFormat::zip, {}}, songs_as_members());
-    dir.file("cut.zip", std::vector<uint8_t>(whole.begin(), whole.begin() + 3000));
+    // Cut inside the second member's local header: the first is whole, the
+    // archive ends early.
+    std::vector<uint8_t> whole =
+        pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}, {"b.mod", example_bytes()}});
+    const std::string local_header = "PK\x03\x04";
+    auto second =
+        std::search(whole.begin() + 4, whole.end(), local_header.begin(), local_header.end());
+    ASSERT_NE(second, whole.end());
+    dir.file("cut.zip", std::vector<uint8_t>(whole.begin(), second + 10));
 
     struct {
         std::string file;
@@ -257,6 +268,84 @@ TEST(ArchiveRun, DecompressionBombIsReadOnlyAsFarAsAllowed) {
         (std::vector<std::string>{
             "Error loading bomb.zip/zeros.bin : Fileformat not supported",
             "Error reading bomb.zip/zeros.bin : only partly unpacked (at most 16 MiB at once)"}));
+}
+
+// Each line of a JSON Lines text, parsed.
+std::vector<nlohmann::json> objects_of(const std::string& out) {
+    std::vector<nlohmann::json> o;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) o.push_back(nlohmann::json::parse(line));
+    return o;
+}
+
+TEST(ArchiveRun, OneBudgetCoversTheArchivesInside) {
+    // Small streams of 64 MiB each: every one alone would fill the floor.
+    std::vector<PackedMember> streams;
+    for (int i = 0; i < 8; ++i)
+        streams.push_back({"m" + std::to_string(i) + ".gz", gzip_of_filler(64 << 20, 'A')});
+    TempDir dir;
+    dir.file("bombs.zip", pack({PackFormat::zip, {}}, streams));
+    ProcessResult r = run_sondrix({"-c", "bombs.zip"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> lines = notices(r);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Error reading bombs.zip    : too much to unpack, the rest is skipped");
+    auto streams_examined = [](const std::string& text, const std::string& said) {
+        size_t n = 0;
+        for (size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_LE(streams_examined(r.err, "Fileformat not supported"), 4u) << r.err;
+
+    // In the catalogue the archive that stopped is an object with the reason.
+    ProcessResult json = run_sondrix({"--json", "bombs.zip"}, dir.path());
+    std::vector<nlohmann::json> o = objects_of(json.out);
+    ASSERT_FALSE(o.empty());
+    EXPECT_EQ(o.back(),
+              nlohmann::json::parse(R"({"schema":1,"given":"bombs.zip","path":"bombs.zip",)"
+                                    R"("error":"io","reason":)"
+                                    R"("too much to unpack, the rest is skipped"})"));
+    EXPECT_LE(streams_examined(json.out, "not_supported"), 4u);
+}
+
+TEST(ArchiveRun, ArchivesThatCannotBeReadOnAreObjectsAndRows) {
+    TempDir dir;
+    std::vector<uint8_t> inner = pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}});
+    std::vector<uint8_t> mid = pack({PackFormat::zip, {}}, {{"inner.zip", inner}});
+    dir.file("deep.zip", pack({PackFormat::zip, {}}, {{"mid.zip", mid}}));
+    // Cut inside the second member's local header: the first is whole, the
+    // archive ends early.
+    std::vector<uint8_t> whole =
+        pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}, {"b.mod", example_bytes()}});
+    const std::string local_header = "PK\x03\x04";
+    auto second =
+        std::search(whole.begin() + 4, whole.end(), local_header.begin(), local_header.end());
+    ASSERT_NE(second, whole.end());
+    dir.file("cut.zip", std::vector<uint8_t>(whole.begin(), second + 10));
+    std::vector<std::string> files = {"deep.zip", "cut.zip"};
+    if (have("7z")) {
+        std::filesystem::copy_file(examples + "/protracker.mod", dir.path() + "/song.mod");
+        ASSERT_TRUE(shell(dir.path(), "7z a -bd -psecret -mhe=on hidden.7z song.mod"));
+        files.push_back("hidden.7z");
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ProcessResult r = run_sondrix({"--json", file}, dir.path());
+        EXPECT_EQ(r.err, "");
+        std::vector<nlohmann::json> o = objects_of(r.out);
+        ASSERT_FALSE(o.empty());
+        const nlohmann::json& last = o.back();
+        EXPECT_EQ(last["path"], file);
+        EXPECT_EQ(last["error"], "io");
+        if (file == "deep.zip") {
+            EXPECT_EQ(last["archive"], "deep.zip/mid.zip");
+            EXPECT_EQ(last["member"], "deep.zip/mid.zip/inner.zip");
+            EXPECT_EQ(last["reason"], "archive nested too deep, skipped");
+        }
+        ProcessResult list = run_sondrix({"--list", file}, dir.path());
+        EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), std::ssize(o));
+    }
 }
 
 TEST(ArchiveRun, ViewerPagesThroughMembersAndDeletesNone) {

@@ -3,6 +3,7 @@
 #include "driver/archive.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/archive_fixtures.h"
 #include "tests/test_support.h"
@@ -243,6 +244,94 @@ TEST(Archive, SolidStreamStopsWhenPassingOverTooMuch) {
     EXPECT_EQ(seen[0].path, "big.bin");
     EXPECT_EQ(seen[1].step, ArchiveStep::failed);
     EXPECT_EQ(seen[1].error, "too much to unpack, the rest is skipped");
+}
+
+TEST(Archive, LinksThatCarryBytesAreMembersAndWhatIsPassedOverCounts) {
+    std::vector<uint8_t> song = example("protracker.mod");
+    std::vector<uint8_t> bomb(unpack_floor + 1, 0);
+    std::vector<PackedMember> after = {{"next.mod", song}};
+    // newc keeps a file's bytes on its last link; the first is empty.
+    std::vector<uint8_t> cpio = pack(
+        {PackFormat::cpio, {}},
+        {{"first.mod", {}, "", 2, 7}, {"second.mod", song, "first.mod", 2, 7}, {"next.mod", song}});
+    auto compressed = [](const std::vector<uint8_t>& tar) {
+        return pack({PackFormat::raw, {PackFilter::zstd}}, {{"data", tar}});
+    };
+    struct {
+        const char* label;
+        std::vector<uint8_t> archive;
+        std::vector<std::string> members;
+        ArchiveStep last;
+    } cases[] = {
+        {"newc links", cpio, {"second.mod", "next.mod"}, ArchiveStep::end},
+        {"pax link with a body",
+         compressed(tar_with_hard_link("link.mod", "gone.mod", song, after)),
+         {"link.mod", "next.mod"},
+         ArchiveStep::end},
+        {"pax link with a bomb for a body",
+         compressed(tar_with_hard_link("link.bin", "gone.bin", bomb, after)),
+         {"link.bin"},
+         ArchiveStep::failed},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.archive.empty());
+        std::vector<Seen> seen = walk(c.archive, "links", false);
+        ASSERT_EQ(seen.size(), c.members.size() + 1);
+        for (size_t i = 0; i < c.members.size(); ++i) {
+            EXPECT_EQ(seen[i].path, c.members[i]);
+            EXPECT_EQ(seen[i].size, c.members[i] == "link.bin" ? bomb.size() : song.size());
+        }
+        EXPECT_EQ(seen.back().step, c.last);
+    }
+}
+
+TEST(Archive, DecoderMemoryIsCountedAndAStreamNeedingMoreIsNotDecoded) {
+    std::vector<uint8_t> song = example("protracker.mod");
+    std::vector<uint8_t> xz = pack({PackFormat::raw, {PackFilter::xz}}, {{"data", song}});
+    // The default dictionary (8 MiB) is held beside the members.
+    {
+        MemorySource source(xz);
+        UnpackPool pool;
+        auto archive = Archive::open(source, "song.mod.xz", pool);
+        ASSERT_TRUE(archive);
+        ASSERT_EQ(archive->next(), ArchiveStep::member);
+        EXPECT_GT(pool.held, uint64_t{8} << 20);
+        EXPECT_EQ(archive->member_source()->size(), song.size());
+    }
+    // The same streams asking for dictionaries of 1.5 GiB and 512 MiB.
+    Bytes huge_xz(xz);
+    constexpr size_t block = 12; // after the stream header
+    ASSERT_EQ(huge_xz.data[block + 1], 0) << "one filter, no sizes";
+    ASSERT_EQ(huge_xz.data[block + 2], 0x21) << "LZMA2";
+    const size_t header_size = (huge_xz.data[block] + 1u) * 4;
+    huge_xz.u8(block + 4, 37); // 3 << 29 bytes
+    huge_xz.u32le(block + header_size - 4,
+                  static_cast<uint32_t>(
+                      crc32(0, huge_xz.data.data() + block, static_cast<uInt>(header_size - 4))));
+    Bytes huge_lzma(pack({PackFormat::raw, {PackFilter::lzma}}, {{"data", song}}));
+    huge_lzma.u32le(1, 3u << 29);
+    Bytes huge_lzip(pack({PackFormat::raw, {PackFilter::lzip}}, {{"data", song}}));
+    huge_lzip.u8(5, 29); // 1 << 29 bytes
+    struct {
+        const char* label;
+        std::vector<uint8_t> stream;
+        const char* error;
+    } cases[] = {
+        {"xz", huge_xz.data, "needs 1537 MiB to unpack, at most 16 MiB at once"},
+        // Its block in a second stream after a plain one: found by the index.
+        {"xz, second stream", Bytes(xz).add(huge_xz.data).data,
+         "needs 1537 MiB to unpack, at most 16 MiB at once"},
+        {"lzma", huge_lzma.data, "needs 1537 MiB to unpack, at most 16 MiB at once"},
+        {"lzip", huge_lzip.data, "needs 513 MiB to unpack, at most 16 MiB at once"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Seen> seen = walk(c.stream, "song.mod.x", false);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].step, ArchiveStep::failed);
+        EXPECT_EQ(seen[0].error, c.error);
+    }
 }
 
 TEST(Archive, HundredThousandMembers) {

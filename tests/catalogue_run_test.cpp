@@ -13,8 +13,10 @@
 #include "driver/content_hash.h"
 #include "driver/json_form.h"
 #include "driver/run.h"
+#include "tests/archive_fixtures.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
+#include "tests/tmux_session.h"
 
 namespace sondrix::test {
 namespace {
@@ -111,6 +113,36 @@ std::vector<uint8_t> mod(const std::string& song) {
     return b.data;
 }
 
+TEST(CatalogueRun, NoticesFallInTheSamePlacesWhenBothStreamsGoToOneFile) {
+    TempDir dir;
+    mkdir((dir.path() + "/songs").c_str(), 0755);
+    for (int i = 0; i < 300; ++i) {
+        dir.file("songs/a" + std::to_string(i) + ".mod", mod("song " + std::to_string(i)));
+        dir.file("songs/b" + std::to_string(i) + ".txt", {'h', 'i'});
+    }
+    // Loops of links give the walk's notices in the catalogue forms too.
+    for (int i = 0; i < 50; ++i) {
+        std::string folder = "songs/f" + std::to_string(i);
+        mkdir((dir.path() + "/" + folder).c_str(), 0755);
+        dir.file(folder + "/c.mod", mod("deep"));
+        ASSERT_EQ(symlink("..", (dir.path() + "/" + folder + "/up").c_str()), 0);
+    }
+    for (const std::string form : {"-c", "--json", "--list"}) {
+        SCOPED_TRACE(form);
+        auto both = [&](const std::string& jobs) {
+            std::string file = dir.path() + "/both" + jobs;
+            std::string command = "cd " + shell_quoted(dir.path()) + " && " +
+                                  shell_quoted(SONDRIX_BINARY) + " " + form + " -L -r -j" + jobs +
+                                  " songs >" + shell_quoted(file) + " 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+            return read_text(file);
+        };
+        std::string one = both("1");
+        EXPECT_NE(one.find("walked already"), std::string::npos);
+        EXPECT_TRUE(one == both("4")) << "the same bytes in the same order";
+    }
+}
+
 TEST(CatalogueRun, ErrorsAreObjectsAndFoldersAreWalked) {
     TempDir dir;
     mkdir((dir.path() + "/sub").c_str(), 0755);
@@ -145,6 +177,32 @@ TEST(CatalogueRun, ErrorsAreObjectsAndFoldersAreWalked) {
               banner + std::string("\nFile not found sub"));
 }
 
+TEST(CatalogueRun, PathsThatAreNotUtf8StayApart) {
+    TempDir dir;
+    const std::string names[] = {"a\xff.mod", "a\xfe.mod", "a\xef\xbf\xbd.mod", "b\\xff.mod"};
+    for (const std::string& name : names) dir.file(name, mod("song"));
+    std::vector<json> o = json_lines(run_sondrix({"--json", "*.mod"}, dir.path()).out);
+    ASSERT_EQ(o.size(), 4u);
+    // In byte order; the readable form, and beside it the bytes where they
+    // are not UTF-8.
+    EXPECT_FALSE(o[0].contains("path_escaped")) << "UTF-8 already";
+    EXPECT_EQ(o[0]["path"], "a\xef\xbf\xbd.mod");
+    EXPECT_EQ(o[1]["path"], "a\xef\xbf\xbd.mod");
+    EXPECT_EQ(o[1]["path_escaped"], "a\\xfe.mod");
+    EXPECT_EQ(o[2]["path_escaped"], "a\\xff.mod");
+    EXPECT_FALSE(o[3].contains("path_escaped"));
+    // As a shell gives them back.
+    std::string back = run_program("/bin/bash", {"-c", "printf '%b' 'a\\xfe.mod'"}).out;
+    EXPECT_EQ(back, "a\xfe.mod");
+
+    std::string list = run_sondrix({"--list", "*.mod"}, dir.path()).out;
+    std::vector<std::string> paths;
+    std::istringstream rows(list);
+    for (std::string row; std::getline(rows, row);) paths.push_back(row.substr(0, row.find('\t')));
+    EXPECT_EQ(paths, (std::vector<std::string>{"a\xef\xbf\xbd.mod", "a\\xfe.mod", "a\\xff.mod",
+                                               "b\\\\xff.mod"}));
+}
+
 TEST(CatalogueRun, HashInEveryForm) {
     TempDir dir;
     std::vector<uint8_t> bytes = mod("hashed");
@@ -165,6 +223,29 @@ TEST(CatalogueRun, HashInEveryForm) {
 
     std::string list = run_sondrix({"--list", "--hash", "h.mod"}, dir.path()).out;
     EXPECT_EQ(list, "h.mod\tProtracker/Noisetracker\t4\t0 Patterns\t1084\thashed\t" + md5 + "\n");
+}
+
+TEST(CatalogueRun, MembersOfAnySizeAreHashedAsTheyStream) {
+    TempDir dir;
+    std::vector<uint8_t> big = mod("big");
+    big.resize(20 << 20, 'x'); // past what a member may hold at once
+    std::vector<uint8_t> bomb = mod("bomb");
+    bomb.resize(80 << 20, 0); // past what the small archive may unpack
+    dir.file("songs.zip",
+             test::pack({PackFormat::zip, {}}, {{"big.mod", big}, {"bomb.mod", bomb}}));
+    MemorySource source(big);
+    std::string md5 = md5_hex(source).value();
+
+    std::vector<json> o =
+        json_lines(run_sondrix({"--json", "--hash", "songs.zip"}, dir.path()).out);
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0]["md5"], md5);
+    EXPECT_EQ(o[1]["song_name"], "bomb");
+    EXPECT_EQ(o[1]["md5_error"], "too much to unpack");
+    EXPECT_FALSE(o[1].contains("md5"));
+    std::string c = run_sondrix({"-c", "--hash", "songs.zip"}, dir.path()).out;
+    EXPECT_NE(c.find("MD5: " + md5), std::string::npos);
+    EXPECT_NE(c.find("MD5: (too much to unpack)"), std::string::npos);
 }
 
 TEST(CatalogueRun, FormsAndJobsAreCheckedOnTheCommandLine) {

@@ -337,12 +337,6 @@ TEST(ChunkedTruncation, EveryPrefixExaminesCleanly) {
                   .chunk("PATT", std::vector<uint8_t>{0, 0, 4})
                   .chunk("ENDE", "");
     examine_prefixes(xt.file(), "X-Tracker");
-
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* name :
-         {"m_OKT.Yes-PartII", "f_load_okt_sbod_leak.okt", "f_load_okt_invalid_chunk_order.okt"}) {
-        examine_prefixes(read_file(dir + "/libxmp-test-data/" + name), name);
-    }
 }
 
 } // namespace

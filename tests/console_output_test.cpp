@@ -2,9 +2,9 @@
 // for every code, alone and in a longer text.
 #include <string>
 
-#include "formats/charset.h"
 #include "platform/console.h"
 #include "tests/test_support.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {

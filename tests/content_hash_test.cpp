@@ -46,8 +46,11 @@ TEST(ContentHash, Md5OfWholeFiles) {
         MemorySource file(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
         EXPECT_EQ(md5_hex(file).value_or("none"), c.md5) << c.bytes.size() << " bytes";
     }
+    // Cut by an I/O error or shrunk while read: no digest, and why.
     FailingSource cut(3'000'000, 2'500'000);
-    EXPECT_FALSE(md5_hex(cut).has_value());
+    ContentHash hash = hash_whole(cut);
+    EXPECT_FALSE(hash.md5.has_value());
+    EXPECT_EQ(hash.failure, unreadable_to_its_end);
 }
 
 } // namespace

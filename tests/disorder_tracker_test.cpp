@@ -50,15 +50,5 @@ TEST(DisorderTracker, EveryPrefixIsExamined) {
     examine_prefixes(b.data);
 }
 
-// The corpus has no file of this kind yet; any that comes is checked.
-TEST(DisorderTrackerCorpus, EveryFileHasASaneRecord) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const std::string& path : corpus_files_of_kind(dir, Kind::disorder_tracker_2)) {
-        SCOPED_TRACE(path);
-        expect_sane_record(*examine_bytes(read_file(path)), Kind::disorder_tracker_2);
-        examine_prefixes(read_file(path));
-    }
-}
-
 } // namespace
 } // namespace sondrix::test

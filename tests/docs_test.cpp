@@ -108,5 +108,36 @@ TEST(Docs, HelpManualAndReadmeNameTheSameOptions) {
     EXPECT_EQ(options_named(readme), from_help) << readme;
 }
 
+// The quick start names what `make run` and `make test` install, from the
+// one list the Makefile and CI read.
+TEST(Docs, ReadmeQuickStartNamesEveryPackage) {
+    std::string quick_start =
+        section(read_text(source + "/README.md"), "## Quick start",
+                [](const std::string& line) { return line.starts_with("#"); });
+    std::istringstream list(read_text(source + "/.ci/packages"));
+    int named = 0;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream fields(line);
+        std::string group, package;
+        if (!(fields >> group >> package) || group.starts_with("#") || group == "ci") continue;
+        std::regex word("(^|[^a-z0-9.+-])" +
+                        std::regex_replace(package, std::regex("[.+]"), "\\$&") +
+                        "($|[^a-z0-9+-])");
+        EXPECT_TRUE(std::regex_search(quick_start, word))
+            << package << " is not in the quick start";
+        ++named;
+    }
+    EXPECT_GT(named, 20);
+}
+
+TEST(Docs, PreviewManualPageRendersWithoutWarnings) {
+    ProcessResult r = run_program(
+        groff, {"-ww", "-man", "-Tutf8", source + "/doc/sondrix-preview.1"}, ".", "C.UTF-8");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    r = run_program(groff, {"-man", "-Tascii", "-P-cbou", source + "/doc/sondrix-preview.1"});
+    EXPECT_NE(r.out.find("\nSYNOPSIS\n"), std::string::npos) << r.out;
+}
+
 } // namespace
 } // namespace sondrix::test

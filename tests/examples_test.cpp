@@ -46,13 +46,30 @@ std::map<Found, Example> examples_by_kind() {
 }
 
 // Formats whose files hold no song name.
-const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::soundfx,
+const std::set<Kind> without_song_name = {Kind::oktalyzer,
+                                          Kind::riff_wave,
+                                          Kind::reality_adlib_tracker,
+                                          Kind::surprise_adlib_tracker,
+                                          Kind::funktracker,
+                                          Kind::asylum_amf,
+                                          Kind::soundfx,
                                           Kind::old_med};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
-    Kind::composer_669,    Kind::multitracker,  Kind::digitrakker,     Kind::med,
-    Kind::extreme_tracker, Kind::velvet_studio, Kind::impulse_tracker, Kind::extended_669,
-    Kind::farandole,       Kind::ultra_tracker, Kind::x_tracker,       Kind::mikmod,
+    Kind::composer_669,
+    Kind::multitracker,
+    Kind::digitrakker,
+    Kind::med,
+    Kind::extreme_tracker,
+    Kind::velvet_studio,
+    Kind::impulse_tracker,
+    Kind::extended_669,
+    Kind::farandole,
+    Kind::ultra_tracker,
+    Kind::x_tracker,
+    Kind::mikmod,
+    Kind::general_digital_music,
+    Kind::epic_psm16,
     Kind::protracker_36,
 };
 

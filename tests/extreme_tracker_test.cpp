@@ -93,15 +93,5 @@ TEST(ExtremeTracker, EveryPrefixIsExamined) {
     examine_prefixes(y.bytes.data);
 }
 
-// The corpus has no file of this kind yet; any that comes is checked.
-TEST(ExtremeTrackerCorpus, EveryFileHasASaneRecord) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const std::string& path : corpus_files_of_kind(dir, Kind::extreme_tracker)) {
-        SCOPED_TRACE(path);
-        expect_sane_record(*examine_bytes(read_file(path)), Kind::extreme_tracker);
-        examine_prefixes(read_file(path));
-    }
-}
-
 } // namespace
 } // namespace sondrix::test

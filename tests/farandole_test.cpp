@@ -93,14 +93,6 @@ TEST(Farandole, HugeSampleLengthNeverWrapsToAnEarlierName) {
     EXPECT_EQ(right_cell(*e, 0), "  2  ");
 }
 
-TEST(FarandoleCorpus, EveryFileHasASaneRecord) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const std::string& path : corpus_files_of_kind(dir, Kind::farandole)) {
-        SCOPED_TRACE(path);
-        expect_sane_record(*examine_bytes(read_file(path)), Kind::farandole);
-    }
-}
-
 TEST(FarandoleCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto thunder = examine_corpus_file(dir, "libxmp-test-data/m_thunddrm.far");
@@ -129,15 +121,6 @@ TEST(FarandoleCorpus, RealFiles) {
     ASSERT_FALSE(effects->message.empty());
     EXPECT_EQ(effects->message[0],
               "Test Farandole Composer effects, including some cases that don't show up in the");
-}
-
-TEST(FarandoleCorpus, EveryPrefixIsExamined) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* file :
-         {"libxmp-test-data/far_weird_events.far", "libxmp-test-data/far_effects.far"}) {
-        SCOPED_TRACE(file);
-        examine_prefixes(read_file(dir + "/" + file));
-    }
 }
 
 } // namespace

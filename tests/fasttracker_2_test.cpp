@@ -220,15 +220,13 @@ TEST(FastTracker2, HugeSizesNeverWrapBackIntoTheFile) {
 
 // --- Corpus --------------------------------------------------------------
 
-TEST(FastTracker2Corpus, EveryFileIsReportedSanely) {
+TEST(FastTracker2Corpus, EveryFileStaysWithinTheFormatsCounts) {
     SONDRIX_REQUIRE_CORPUS(dir);
     std::vector<std::string> files = corpus_files_of_kind(dir, Kind::fasttracker_2);
     EXPECT_FALSE(files.empty());
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        std::vector<uint8_t> bytes = read_file(path);
-        auto e = examine_bytes(bytes);
-        expect_sane_record(*e, Kind::fasttracker_2, &bytes);
+        auto e = examine_bytes(read_file(path));
         EXPECT_LE(e->info.current_descriptor.song_length, 256);
         EXPECT_LE(e->info.current_descriptor.channel_count, 32);
         EXPECT_GE(e->info.name_row_count, e->info.names.name_count());
@@ -276,15 +274,6 @@ TEST(FastTracker2Corpus, SpotCheckWithSampleData) {
         std::snprintf(cell, sizeof cell, "%3i  %s", i + 1, names[i]);
         EXPECT_EQ(left_cell(*e, i), cell);
         EXPECT_EQ(right_cell(*e, i), i < 6 ? "  1  " : "");
-    }
-}
-
-TEST(FastTracker2Corpus, TruncatedCopiesGiveAReportAndNoFault) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* file : {"src-taglib/test.xm", "ballz-data/finalman-quickie.xm",
-                             "libxmp-test-data/f_load_xm_zero_samples.xm", "vodovod/vodovod.xm"}) {
-        SCOPED_TRACE(file);
-        examine_prefixes(read_file(dir + "/" + file));
     }
 }
 

@@ -1,4 +1,5 @@
-// Inputs that once made a fuzz target fail, kept in tests/fixtures/fuzz/.
+// Inputs that once made a fuzz target fail, committed in tests/fixtures/fuzz/
+// as they are found (none has been so far).
 // Each is examined as a console run would; under the sanitizer build a
 // return of the old fault fails here.
 #include <dirent.h>
@@ -26,7 +27,9 @@ std::vector<std::string> fixture_paths() {
 
 TEST(FuzzRegression, EveryKeptInputIsExaminedWithinBounds) {
     std::vector<std::string> paths = fixture_paths();
-    if (paths.empty()) GTEST_SKIP() << "no inputs in tests/fixtures/fuzz";
+    if (paths.empty())
+        GTEST_SKIP() << "none kept: no fuzz run has failed yet (a failing input goes in "
+                        "tests/fixtures/fuzz/)";
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path), "fuzz.mod");

@@ -84,5 +84,28 @@ TEST(HeaderTables, PointersToNamePlaces) {
     EXPECT_EQ(far[1]->offset, 120u);
 }
 
+// A header cut by the end of the file: the fields before the cut as the
+// file has them, the rest 0, in either byte order.
+TEST(HeaderTables, HeaderBytesCutByTheEnd) {
+    const std::vector<uint8_t> file = {0, 0, 0x34, 0x12, 0x78, 0x56, 0xAB};
+    MemorySource source(file);
+    Reader stream(source);
+    const HeaderBytes<8> b(stream, 2);
+    EXPECT_EQ(b.got(), 5u);
+    EXPECT_TRUE(b.has(5));
+    EXPECT_FALSE(b.has(6));
+    EXPECT_EQ(b.u16le(0), 0x1234);
+    EXPECT_EQ(b.u16be(0), 0x3412);
+    EXPECT_EQ(b.u32le(0), 0x56781234u);
+    EXPECT_EQ(b.u32be(0), 0x34127856u);
+    EXPECT_EQ(b.u8(4), 0xAB);
+    EXPECT_EQ(b.u16le(4), 0); // one byte of two
+    EXPECT_EQ(b.u32le(2), 0u);
+    EXPECT_EQ(b.u8(5), 0);
+    const HeaderBytes<4> past(stream, 100);
+    EXPECT_EQ(past.got(), 0u);
+    EXPECT_EQ(past.u16le(0), 0);
+}
+
 } // namespace
 } // namespace sondrix::test

@@ -335,7 +335,7 @@ TEST(HostDisplay, AfterALineModeSwitchTheStartModeAndGlyphsComeBack) {
     Reader stream(source);
     MessageLocator locator;
     d.key(key::alt_f9).key(key::alt_f9).key(key::esc);
-    viewer.show(stream, Kind::protracker, locator, info);
+    viewer.show(stream, locator, info);
     EXPECT_TRUE(viewer.host_mode().host_font);
     EXPECT_TRUE(viewer.host_mode().line_mode_switched);
     // The normal font comes back with the mode; the host's glyphs go back in.

@@ -224,6 +224,46 @@ const Hostile cases[] = {
          b.reserve(4096);
          return b;
      }},
+    {"general_digital_music_tables_in_the_header", Kind::general_digital_music,
+     [] {
+         // Every offset 0, every count at its largest: the tables are the header.
+         Bytes b;
+         b.text(0, "GDM\xFE").text(71, "GMFS").u8(81, 0).fill(82, 31, 255);
+         b.u8(122, 255).u8(127, 255).u8(136, 255).u32le(141, 0xFFFFFFFF);
+         b.reserve(big);
+         return b;
+     }},
+    {"dsmi_amf_full_counts", Kind::dsmi_amf,
+     [] {
+         // 255 orders of 32 tracks, every track number and map entry 0xFFFF.
+         Bytes b;
+         b.text(0, "AMF\x0E").u8(36, 255).u8(37, 255).u16le(38, 0xFFFF).u8(40, 32);
+         b.fill(41, big - 41, 0xFF);
+         return b;
+     }},
+    {"imago_orpheus_full_counts", Kind::imago_orpheus,
+     [] {
+         // 65535 patterns of no length, 255 instruments of 65535 samples.
+         Bytes b;
+         b.u16le(32, 256).u16le(34, 0xFFFF).u16le(36, 255).u8(49, 125).u8(51, 48);
+         b.text(60, "IM10");
+         for (size_t c = 1; c < 32; ++c) b.u8(64 + c * 16 + 15, 2);
+         b.reserve(big);
+         for (size_t at = 832 + 2 * 0xFFFF; at + 384 <= big; at += 384) b.u16le(at + 378, 0xFFFF);
+         return b;
+     }},
+    {"epic_psm_zero_length_chunks", Kind::epic_psm,
+     [] {
+         Bytes b = Bytes().text(0, "PSM ").text(8, "FILE");
+         b.text(12, "SONG").u32le(16, 20).u8(30, 64).text(31, "OPLH").u32le(35, 0xFFFFFFFF);
+         return zero_length_chunks(b, 39, 4, "PBOD");
+     }},
+    {"dsik_dsm_zero_length_chunks", Kind::dsik_dsm,
+     [] {
+         Bytes b = Bytes().text(0, "RIFF").text(8, "DSMF").text(12, "SONG").u32le(16, 192);
+         b.u16le(20 + 36, 128).u16le(20 + 42, 16).fill(20 + 64, 128, 0);
+         return zero_length_chunks(b, 20 + 192, 4, "PATT");
+     }},
     {"digibooster_pro_zero_length_chunks", Kind::digibooster_pro,
      [] { return zero_length_chunks(Bytes().text(0, "DBM0").u8(4, 2), 8, 4, "PATT"); }},
     {"digibooster_pro_full_counts_and_longest_lengths", Kind::digibooster_pro,

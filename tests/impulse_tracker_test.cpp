@@ -200,15 +200,13 @@ TEST(ImpulseTracker, PointerTablesCutByTheEndOfTheFile) {
 
 // --- Corpus --------------------------------------------------------------
 
-TEST(ImpulseTrackerCorpus, EveryFileIsReportedSanely) {
+TEST(ImpulseTrackerCorpus, EveryFileStaysWithinTheFormatsCountsAndRows) {
     SONDRIX_REQUIRE_CORPUS(dir);
     std::vector<std::string> files = corpus_files_of_kind(dir, Kind::impulse_tracker);
     EXPECT_FALSE(files.empty());
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        std::vector<uint8_t> bytes = read_file(path);
-        auto e = examine_bytes(bytes);
-        expect_sane_record(*e, Kind::impulse_tracker, &bytes);
+        auto e = examine_bytes(read_file(path));
         EXPECT_LE(e->info.current_descriptor.song_length, 256);
         const FormatDescriptor& d = e->info.current_descriptor;
         EXPECT_LE(d.channel_count, 64);
@@ -256,17 +254,6 @@ TEST(ImpulseTrackerCorpus, SpotChecks) {
         ASSERT_GE(e->message.size(), 3u);
         EXPECT_EQ(e->message[0], "");
         EXPECT_EQ(e->message[2], "        (C) Skaven 1998");
-    }
-}
-
-TEST(ImpulseTrackerCorpus, TruncatedCopiesGiveAReportAndNoFault) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* file :
-         {"src-taglib/test.it", "biniax2-data/biniax_common02.it", "libxmp-test-data/storlek_10.it",
-          "libxmp-test-data/m_4th_Symmetriad.it",
-          "libxmp-test-data/f_load_it_truncated_header.it"}) {
-        SCOPED_TRACE(file);
-        examine_prefixes(read_file(dir + "/" + file));
     }
 }
 

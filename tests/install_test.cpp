@@ -14,41 +14,59 @@ namespace fs = std::filesystem;
 TEST(Install, StagedInstallAndUninstall) {
     TempDir stage;
     std::string build = fs::path(SONDRIX_BINARY).parent_path();
+    // A prefix with a blank, and a folder of it that was there before.
+    const std::string prefix = "/x y";
+    fs::create_directories(stage.path() + prefix + "/share/man/man1");
     // A component install keeps its own manifest, so that a developer's
-    // install_manifest.txt for `make uninstall` stays as it was.
+    // install_manifest.txt stays as it was.
     ProcessResult r =
         run_program("/usr/bin/env", {"DESTDIR=" + stage.path(), "cmake", "--install", build,
-                                     "--prefix", "/usr", "--component", "Unspecified"});
+                                     "--prefix", prefix, "--component", "Unspecified"});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     const char* installed[] = {
-        "/usr/bin/sondrix",
-        "/usr/bin/sondrix-preview",
-        "/usr/share/man/man1/sondrix.1.gz",
-        "/usr/share/doc/sondrix/sondrix.txt",
-        "/usr/share/doc/sondrix/README.md",
-        "/usr/share/doc/sondrix/contrib/mc/mc.ext.ini",
-        "/usr/share/doc/sondrix/contrib/ranger/scope.sh",
-        "/usr/share/doc/sondrix/contrib/lf/lfrc",
-        "/usr/share/doc/sondrix/contrib/yazi/yazi.toml",
-        "/usr/share/bash-completion/completions/sondrix",
-        "/usr/share/zsh/vendor-completions/_sondrix",
+        "/bin/sondrix",
+        "/bin/sondrix-preview",
+        "/share/man/man1/sondrix.1.gz",
+        "/share/man/man1/sondrix-preview.1.gz",
+        "/share/doc/sondrix/sondrix.txt",
+        "/share/doc/sondrix/README.md",
+        "/share/doc/sondrix/copyright",
+        "/share/doc/sondrix/changelog.gz",
+        "/share/sondrix/catalogue-1.json",
+        "/share/doc/sondrix/examples/mc/mc.ext.ini",
+        "/share/doc/sondrix/examples/ranger/scope.sh",
+        "/share/doc/sondrix/examples/lf/lfrc",
+        "/share/doc/sondrix/examples/yazi/yazi.toml",
+        "/share/bash-completion/completions/sondrix",
+        "/share/zsh/vendor-completions/_sondrix",
     };
     for (const char* file : installed)
-        EXPECT_TRUE(fs::is_regular_file(stage.path() + file)) << file;
-    for (const char* program : {"/usr/bin/sondrix", "/usr/bin/sondrix-preview"}) {
-        EXPECT_NE(fs::status(stage.path() + program).permissions() & fs::perms::others_exec,
+        EXPECT_TRUE(fs::is_regular_file(stage.path() + prefix + file)) << file;
+    for (const char* program : {"/bin/sondrix", "/bin/sondrix-preview"}) {
+        EXPECT_NE(fs::status(stage.path() + prefix + program).permissions() &
+                      fs::perms::others_exec,
                   fs::perms::none)
             << program;
     }
-    r = run_program(stage.path() + "/usr/bin/sondrix", {"--version"});
+    r = run_program(stage.path() + prefix + "/bin/sondrix", {"--version"});
     EXPECT_EQ(r.out.rfind("sondrix 1.11\n", 0), 0u) << r.out;
 
-    r = run_program("/usr/bin/env",
-                    {"DESTDIR=" + stage.path(), "cmake",
-                     "-DMANIFEST=" + build + "/install_manifest_Unspecified.txt", "-P",
-                     std::string(SONDRIX_SOURCE_DIR) + "/cmake/uninstall.cmake"});
+    // The uninstall's own DESTDIR changes nothing: what was written is
+    // removed where it was written, and nothing of another tree.
+    TempDir other;
+    fs::create_directories(other.path() + prefix + "/bin");
+    fs::copy_file(SONDRIX_BINARY, other.path() + prefix + "/bin/sondrix");
+    r = run_program("/usr/bin/env", {"DESTDIR=" + other.path(), "cmake",
+                                     "-DRECORD=" + build + "/install_record.txt", "-P",
+                                     std::string(SONDRIX_SOURCE_DIR) + "/cmake/uninstall.cmake"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    for (const char* file : installed) EXPECT_FALSE(fs::exists(stage.path() + file)) << file;
+    for (const char* file : installed)
+        EXPECT_FALSE(fs::exists(stage.path() + prefix + file)) << file;
+    EXPECT_TRUE(fs::exists(other.path() + prefix + "/bin/sondrix"));
+    // The folders it made are gone, the one that was there stays.
+    EXPECT_TRUE(fs::is_directory(stage.path() + prefix + "/share/man/man1"));
+    for (const char* folder : {"/bin", "/share/doc", "/share/sondrix", "/share/zsh"})
+        EXPECT_FALSE(fs::exists(stage.path() + prefix + folder)) << folder;
 }
 
 } // namespace

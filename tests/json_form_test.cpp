@@ -228,6 +228,40 @@ TEST(ListTable, TabsWhenPipedAlignedColumnsOnATerminal) {
     EXPECT_EQ(terminal.finish(), "");
 }
 
+TEST(ListTable, TerminalColumnsAreMeasuredInCells) {
+    const std::pair<std::string, size_t> widths[] = {
+        {"abc", 3},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 4}, // two CJK ideographs
+        {"e\xCC\x81", 1},                // e and a combining acute
+        {"\xF0\x9F\x8E\xB5", 2},         // an emoji
+        {"\xEF\xBC\xA1", 2},             // a fullwidth letter
+        {"caf\xC3\xA9", 4},
+    };
+    for (const auto& [text, cells] : widths) EXPECT_EQ(display_cells(text), cells) << text;
+
+    ListTable terminal(true, true);
+    std::vector<std::string> names = {"plain", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                      "cafe\xCC\x81 au lait"};
+    for (const std::string& name : names) {
+        // Paths keep their UTF-8; song names come in the format's set.
+        CatalogueEntry e = entry_of(protracker("song"), name);
+        e.md5 = std::string(32, 'f');
+        terminal.add(e);
+    }
+    std::string text = terminal.finish();
+    std::vector<size_t> md5_columns;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        size_t md5 = line.find(std::string(32, 'f'));
+        if (md5 != std::string::npos) md5_columns.push_back(display_cells(line.substr(0, md5)));
+        at = end + 1;
+    }
+    ASSERT_EQ(md5_columns.size(), 3u) << text;
+    EXPECT_EQ(md5_columns[0], md5_columns[1]) << text;
+    EXPECT_EQ(md5_columns[0], md5_columns[2]) << text;
+}
+
 TEST(ListTable, PrintableTextKeepsUtf8AndDropsControls) {
     EXPECT_EQ(printable_text("caf\xC3\xA9 \xE2\x98\xBA"), "café ☺");
     EXPECT_EQ(printable_text("\x1B[2J\tline\n\x7F"), "?[2J?line??");

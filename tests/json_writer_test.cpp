@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/json_writer.h"
-#include "formats/charset.h"
 #include "tests/test_support.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {

@@ -338,10 +338,6 @@ TEST(MpegAudioTruncation, EveryPrefixExaminesCleanly) {
     Bytes crafted = stream_of(0xFFFB9064, 300);
     Tag{"t", "a", "l", "1999", "c", 1}.put(crafted);
     examine_prefixes(crafted.data, "crafted");
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* name : {"/scratch/SeaLion.mp3", "/basic256/beep.mp3",
-                             "/libpython3.11-testsuite/utf-16.file", "/scratch/WaterDrop.mp3"})
-        examine_prefixes(read_file(dir + name), name);
 }
 
 } // namespace

@@ -68,14 +68,6 @@ TEST(Multitracker, CountsAtTheirEdges) {
     }
 }
 
-TEST(MultitrackerCorpus, EveryFileHasASaneRecord) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const std::string& path : corpus_files_of_kind(dir, Kind::multitracker)) {
-        SCOPED_TRACE(path);
-        expect_sane_record(*examine_bytes(read_file(path)), Kind::multitracker);
-    }
-}
-
 TEST(MultitrackerCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto tempo = examine_corpus_file(dir, "libxmp-test-data/TEMPO.MTM");
@@ -99,15 +91,6 @@ TEST(MultitrackerCorpus, RealFiles) {
     EXPECT_STREQ(fall->info.song_length_text, "12 Patterns");
     EXPECT_EQ(left_cell(*fall, 0), "  1  C.C.Catch/Renaissance!");
     EXPECT_EQ(left_cell(*fall, 3), "  4  Kenny Chou");
-}
-
-TEST(MultitrackerCorpus, EveryPrefixIsExamined) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* file :
-         {"libxmp-test-data/TEMPO.MTM", "libxmp-test-data/pattern_jump_mtm_break.mtm"}) {
-        SCOPED_TRACE(file);
-        examine_prefixes(read_file(dir + "/" + file));
-    }
 }
 
 } // namespace

@@ -43,7 +43,8 @@ TEST(Options, ClassicAndGnuForms) {
          1},
         {{"-", "-c", "-c"}, Request::files, true, {}, {"-"}, 1},
         {{"--console", "-z", "b.xm"}, Request::files, true, {"b.xm"}, {"-z"}, 0},
-        {{"--consol", "--colour=x"}, Request::files, false, {}, {"--consol", "--colour=x"}, 2},
+        {{"--consol", "--colour=x"}, Request::usage_error, false, {}, {}, 0},
+        {{"-x", "--", "--colour=x"}, Request::files, false, {"--colour=x"}, {"-x"}, 1},
         // "--" ends the options, so a file may be called -c.mod.
         {{"--", "-c.mod", "--help", "--"},
          Request::files,

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/archive_fixtures.h"
 #include "tests/terminal_fixtures.h"
 
 namespace sondrix::test {
@@ -39,6 +40,47 @@ TEST(OutOfMemory, ConsoleRunEndsWithTheNoticeAndCodeEight) {
     EXPECT_EQ(output_of(run + "song.mod >/dev/null 2>&1; echo $?"), "0\n");
     std::string out = output_of(run + "'many/*' 2>/dev/null; echo \" $?\"");
     EXPECT_TRUE(out.ends_with("\nNot enough memory 8\n")) << out.substr(0, 200);
+}
+
+TEST(OutOfMemory, CatalogueFormsKeepTheirLinesAndTellOnStandardError) {
+    SONDRIX_REQUIRE_PLAIN_BUILD();
+    WorkDir dir;
+    fill_with_names(dir.path + "/many");
+    for (const std::string form : {"--json", "--list"}) {
+        SCOPED_TRACE(form);
+        std::string run = "cd " + shell_quoted(dir.path) + " && LC_ALL=C " + limit +
+                          shell_quoted(binary) + " " + form + " -j1 song.mod 'many/*'";
+        std::string out = output_of(run + " 2>/dev/null; echo \"status $?\"");
+        ASSERT_TRUE(out.ends_with("status 8\n")) << out.substr(0, 200);
+        out.resize(out.size() - std::string("status 8\n").size());
+        EXPECT_TRUE(out.empty() || out.ends_with('\n')) << "whole lines only";
+        EXPECT_EQ(out.find("Not enough memory"), std::string::npos);
+        EXPECT_EQ(output_of(run + " 2>&1 >/dev/null"), "\nNot enough memory");
+    }
+}
+
+// An archive of very many members needs no memory for each: its entries go
+// out as they come.
+TEST(OutOfMemory, ArchiveOfManyMembersFitsInLittleMemory) {
+    SONDRIX_REQUIRE_PLAIN_BUILD();
+    WorkDir dir;
+    constexpr size_t members = 300000;
+    std::vector<PackedMember> empty(members);
+    for (size_t i = 0; i < members; ++i) empty[i].path = "m" + std::to_string(i);
+    std::vector<uint8_t> tgz = pack({PackFormat::tar, {PackFilter::gzip}}, empty);
+    dir.write("many.tgz", Bytes(tgz));
+    // On several threads too, its objects handed back in parts (threads
+    // take address space of their own: a larger limit).
+    const std::pair<std::string, std::string> runs[] = {{"--json", "67108864"},
+                                                        {"--list -j1", "67108864"},
+                                                        {"--json -j4", "268435456"},
+                                                        {"--list -j4", "268435456"}};
+    for (const auto& [form, space] : runs) {
+        SCOPED_TRACE(form);
+        std::string run = "cd " + shell_quoted(dir.path) + " && LC_ALL=C prlimit --as=" + space +
+                          " " + shell_quoted(binary) + " " + form + " many.tgz | wc -l";
+        EXPECT_EQ(output_of(run), std::to_string(members) + "\n");
+    }
 }
 
 TEST(OutOfMemory, ViewerGivesTheTerminalBackFirst) {

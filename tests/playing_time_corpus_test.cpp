@@ -109,10 +109,6 @@ TEST(PlayingTimeCorpus, AgreesWithReferencePlayer) {
     EXPECT_GE(100.0 * t.agreed / t.compared, 95.0);
 }
 
-const Kind other_timed_kinds[] = {Kind::multitracker, Kind::composer_669,  Kind::extended_669,
-                                  Kind::poly_tracker, Kind::med,           Kind::digitrakker,
-                                  Kind::farandole,    Kind::ultra_tracker, Kind::oktalyzer};
-
 // The other kinds that have a playing time. Their real songs are few, and
 // MultiTracker's tempo test file, where the reference sets speed 6 with
 // each tempo, is one of them: most must agree.
@@ -133,10 +129,12 @@ TEST(PlayingTimeCorpus, OtherKindsAgreeWithReferencePlayer) {
     EXPECT_GE(100.0 * t.agreed / t.compared, 75.0);
 }
 
-// Every corpus file of the other kinds gets a time, and the walk ends.
-TEST(PlayingTimeCorpus, EveryFileOfTheOtherKindsIsTimed) {
+// Every corpus file of a kind whose record has a song decoder gets a
+// time, and the walk ends.
+TEST(PlayingTimeCorpus, EveryFileOfAKindWithADecoderIsTimed) {
     SONDRIX_REQUIRE_CORPUS(dir);
-    for (Kind kind : other_timed_kinds) {
+    for (Kind kind : all_kinds()) {
+        if (format_of(kind).decode_song == no_song_decoder) continue;
         for (const std::string& path : corpus_files_of_kind(dir, kind)) {
             SCOPED_TRACE(path);
             std::vector<uint8_t> bytes = read_file(path);

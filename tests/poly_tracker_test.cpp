@@ -37,17 +37,6 @@ TEST(PolyTracker, OtherVersionsAreNotRead) {
     }
 }
 
-TEST(PolyTrackerCorpus, EveryFileHasASaneRecord) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const std::string& path : corpus_files_of_kind(dir, Kind::poly_tracker)) {
-        SCOPED_TRACE(path);
-        auto e = examine_bytes(read_file(path));
-        ASSERT_EQ(e->kind, Kind::poly_tracker);
-        if (left_cell(*e, 0) != "Unsupported module version")
-            expect_sane_record(*e, Kind::poly_tracker);
-    }
-}
-
 TEST(PolyTrackerCorpus, RealFiles) {
     SONDRIX_REQUIRE_CORPUS(dir);
     auto e = examine_corpus_file(dir, "libxmp-test-data/m_rew_vibr.ptm");
@@ -63,15 +52,6 @@ TEST(PolyTrackerCorpus, RealFiles) {
     auto truncated = examine_corpus_file(dir, "libxmp-test-data/f_load_ptm_truncated.ptm");
     ASSERT_EQ(truncated->kind, Kind::poly_tracker);
     EXPECT_EQ(left_cell(*truncated, 0), "Unsupported module version");
-}
-
-TEST(PolyTrackerCorpus, EveryPrefixIsExamined) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* file :
-         {"libxmp-test-data/pattern_loop_ptm.ptm", "libxmp-test-data/m_rew_vibr.ptm"}) {
-        SCOPED_TRACE(file);
-        examine_prefixes(read_file(dir + "/" + file));
-    }
 }
 
 } // namespace

@@ -285,11 +285,6 @@ TEST(RiffWaveTruncation, EveryPrefixExaminesCleanly) {
     audio.u32be(0, 0xFFFB9064);
     audio.text(600 - 128, "TAG");
     examine_prefixes(mpeg_wave(audio.data), "MPEG in WAVE");
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* name :
-         {"/libpython3.11-testsuite/pluck-pcm16.wav", "/src-taglib/segfault.wav",
-          "/src-taglib/zero-size-chunk.wav", "/gambas3-examples/eat.wav", "/ballz-data/bounce.wav"})
-        examine_prefixes(read_file(dir + name), name);
 }
 
 } // namespace

@@ -72,6 +72,11 @@ TEST(Run, GnuOptions) {
         {{"x.mod", "-c", "--help"}, 0, usage, ""},
         {{"--version", "--help"}, 0, version, ""},
         {{"--console=yes", "-c.mod"}, 1, "", wrong},
+        // No classic option begins with two dashes: a typing error stops the run.
+        {{"-c", "--jsno", "-c.mod"},
+         1,
+         "",
+         "sondrix: unrecognized option '--jsno'\nTry 'sondrix --help' for more information.\n"},
         {{"-h", "--version"}, 1, "", banner + syntax},
     };
     for (auto& c : cases) {

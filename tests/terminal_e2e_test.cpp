@@ -225,11 +225,16 @@ TEST(TerminalRun, ViewerOn80x24) {
     EXPECT_NE(row(23).find(" 40  sample 40"), std::string::npos) << row(23);
     EXPECT_TRUE(key_bar_on_24(t.screen()));
 
-    // ? opens About, Esc closes it and the screen is as it was.
+    // ? lists the keys, F1 opens About; Esc closes each and the screen is
+    // as it was.
     std::string page = t.screen();
     t.keys("?");
-    ASSERT_TRUE(t.wait_for_text("Supports most moduleformats"));
+    ASSERT_TRUE(t.wait_for_text("F10, q, Alt-X        quit"));
     EXPECT_TRUE(key_bar_on_24(t.screen()));
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for([&](const std::string& s) { return s == page; }));
+    t.keys("F1");
+    ASSERT_TRUE(t.wait_for_text("Supports most moduleformats"));
     t.keys("Escape");
     ASSERT_TRUE(t.wait_for([&](const std::string& s) { return s == page; }));
 

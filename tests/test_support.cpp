@@ -70,6 +70,21 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optio
     return paths;
 }
 
+std::vector<Corpus2File> corpus2_files(const std::string& corpus_dir) {
+    const std::string dir = corpus_dir + "/../corpus2";
+    std::vector<Corpus2File> files;
+    std::ifstream manifest(dir + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line); // column names
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> columns;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+        if (columns.size() > 7) files.push_back({dir + "/" + columns[0], columns[5], columns[7]});
+    }
+    return files;
+}
+
 std::vector<size_t> prefix_lengths(size_t size) {
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= size; n = n < 4096 ? n + 1 : n + 97) lengths.push_back(n);

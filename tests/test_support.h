@@ -81,6 +81,17 @@ std::vector<uint8_t> tiny_protracker_module();
 // none), sorted.
 std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind);
 
+// The files of the second corpus (../corpus2 beside the corpus), as its
+// MANIFEST.tsv lists them: the path from the corpus folder, the format's
+// id and where the file comes from ("real", "test" or "fuzz"). Empty when
+// the corpus is absent.
+struct Corpus2File {
+    std::string path;
+    std::string format;
+    std::string origin;
+};
+std::vector<Corpus2File> corpus2_files(const std::string& corpus_dir);
+
 // Every prefix length up to 4 KiB, then every 97th, and the whole file.
 std::vector<size_t> prefix_lengths(size_t size);
 

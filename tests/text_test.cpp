@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/cell_text.h"
-#include "formats/text.h"
+#include "text/text.h"
 
 namespace sondrix {
 namespace {

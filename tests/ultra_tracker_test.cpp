@@ -95,12 +95,11 @@ TEST(UltraTracker, OrderCounting) {
     }
 }
 
-TEST(UltraTrackerCorpus, EveryFileHasASaneRecord) {
+TEST(UltraTrackerCorpus, EveryMessageIsTheSongTextOfWholeLines) {
     SONDRIX_REQUIRE_CORPUS(dir);
     for (const std::string& path : corpus_files_of_kind(dir, Kind::ultra_tracker)) {
         SCOPED_TRACE(path);
         auto e = examine_bytes(read_file(path));
-        expect_sane_record(*e, Kind::ultra_tracker);
         if (e->locator.offset != 0) {
             EXPECT_EQ(e->locator.offset, 48u);
             EXPECT_EQ(e->locator.length % 32, 0u);
@@ -128,15 +127,6 @@ TEST(UltraTrackerCorpus, RealFiles) {
     EXPECT_EQ(left_cell(*porta, 0), "  1  SQ32CLIC.WAV                    ");
     ASSERT_EQ(porta->message.size(), 3u);
     EXPECT_EQ(porta->message[2], "Left = Right                    ");
-}
-
-TEST(UltraTrackerCorpus, EveryPrefixIsExamined) {
-    SONDRIX_REQUIRE_CORPUS(dir);
-    for (const char* file :
-         {"libxmp-test-data/ult_double_toneporta.ult", "libxmp-test-data/m_cybocult.ult"}) {
-        SCOPED_TRACE(file);
-        examine_prefixes(read_file(dir + "/" + file));
-    }
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr const char* velvet_type = "Velvet Studio";
 
 struct AmsSample {
     std::string name;

@@ -38,7 +38,6 @@ struct File {
     std::unique_ptr<ModuleInfo> info = std::make_unique<ModuleInfo>();
     MessageLocator locator;
     std::vector<uint8_t> bytes;
-    Kind kind = Kind::protracker;
 
     File() {
         std::snprintf(info->file_name, sizeof info->file_name, "test.mod");
@@ -67,8 +66,8 @@ File single_list(int rows) {
 // Fasttracker 2 layout: instrument k has samples[k] samples.
 File grouped(const std::vector<int>& samples) {
     File f;
-    f.kind = Kind::fasttracker_2;
     f.info->names.form = ListForm::two_lists;
+    f.info->names_grouped = true;
     int row = 0;
     for (size_t k = 0; k < samples.size(); ++k) {
         for (int j = 0; j < std::max(samples[k], 1); ++j, ++row) {
@@ -98,7 +97,7 @@ ViewerAnswer show(ScriptedDevice& d, File& f, Viewer* shared = nullptr) {
     Viewer& v = shared ? *shared : own;
     MemorySource source(f.bytes);
     Reader stream(source);
-    return v.show(stream, f.kind, f.locator, *f.info);
+    return v.show(stream, f.locator, *f.info);
 }
 
 // What row 6 shows: the top line of the list area.
@@ -685,7 +684,7 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
     ScriptedDevice d(fewest_rows);
     std::vector<uint8_t> before;
     d.frames(2).check([&](const TextScreen& s) { before = s.bytes(); });
-    d.key(key::about_letter).check([&](const TextScreen& s) {
+    d.key(key::f1).check([&](const TextScreen& s) {
         EXPECT_EQ(text_at(s, 15, 7, 1), "\xC9");
         EXPECT_EQ(text_at(s, 36, 18, 6), "  OK  ");
         EXPECT_EQ(text_at(s, 15, 20, 1), "\xC8");
@@ -696,6 +695,21 @@ TEST(ViewerOn24Rows, BoxesFitAboveTheKeyBarAndPutTheScreenBack) {
     // Letters mean nothing in a box: q leaves it open.
     d.key(key::quit_letter).check([](const TextScreen& s) {
         EXPECT_EQ(text_at(s, 15, 7, 1), "\xC9");
+    });
+    d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
+    // ? lists the keys, its columns kept by lines of one width.
+    d.key(key::keys_letter).check([&](const TextScreen& s) {
+        EXPECT_NE(row_text(s, 7).find("\xCD Keys \xCD"), std::string::npos);
+        struct Cell {
+            int column, row;
+            std::string text;
+        };
+        for (const Cell& c :
+             {Cell{10, 7, "\xC9"}, Cell{12, 9, "Up, Down, Home, End"},
+              Cell{33, 9, "scroll the list"}, Cell{12, 15, "F10, q, Alt-X"}, Cell{33, 15, "quit"},
+              Cell{12, 16, "F1; ?"}, Cell{33, 16, "About; this list"}, Cell{10, 20, "\xC8"},
+              Cell{57, 24, key_bar_end}})
+            EXPECT_EQ(text_at(s, c.column, c.row, c.text.size()), c.text) << c.row;
     });
     d.key(key::esc).check([&](const TextScreen& s) { EXPECT_EQ(s.bytes(), before); });
     d.key(key::f8).check([](const TextScreen& s) {

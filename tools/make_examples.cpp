@@ -586,6 +586,185 @@ ByteImage impulse_tracker() {
     return m;
 }
 
+// --------------------------------------------------- General Digital Music
+
+ByteImage general_digital_music() {
+    constexpr size_t header_size = 157, song_name = 4, musician = 36, eof = 68, pan_map = 81;
+    constexpr size_t speed = 114, original_format = 116, tables = 118;
+    constexpr size_t sample_header = 62;
+    constexpr uint8_t channels = 6, converted_from_s3m = 3, patterns = 1;
+    const Names samples = {"warm pad", "sub bass", "glass bell", "brush snare"};
+    const std::string text = joined(
+        {"Converted with 2GDM from a Scream Tracker 3 tune.", "Six channels of a slow evening."},
+        '\r');
+    ByteImage m(header_size);
+    m.text(0, "GDM\xFE").text(song_name, "Evening Tide").text(musician, "Unknown");
+    m.text(eof, "\r\n\x1A").text(71, "GMFS").u8(75, 1).fill(pan_map, 32, 255);
+    for (size_t c = 0; c < channels; ++c) m.u8(pan_map + c, c % 2 ? 12 : 3);
+    m.u8(speed, 6).u8(speed + 1, 125).u16le(original_format, converted_from_s3m);
+    // Order list, pattern, sample headers, (no sample data), message.
+    const std::string orders = order_list(4, patterns);
+    m.u32le(tables, uint32_t(m.size())).u8(tables + 4, uint8_t(orders.size() - 1)).add(orders);
+    m.u32le(tables + 5, uint32_t(m.size())).u8(tables + 9, patterns - 1);
+    m.add_u16le(2 + 64).add_zeros(64); // 64 empty rows
+    m.u32le(tables + 10, uint32_t(m.size())).u8(tables + 18, uint8_t(samples.size() - 1));
+    for (const std::string& sample : samples) m.add_field(sample, sample_header);
+    m.u32le(tables + 14, uint32_t(m.size()));
+    m.u32le(tables + 19, uint32_t(m.size())).u32le(tables + 23, uint32_t(text.size())).add(text);
+    return m;
+}
+
+// --------------------------------------------------------------- DSMI AMF
+
+ByteImage dsmi_amf() {
+    constexpr uint8_t version = 14, channels = 4, orders = 2;
+    constexpr size_t sample_header = 65;
+    const Names samples = {"Rhodes", "Fretless", "Kick", "Rim"};
+    ByteImage m;
+    m.add("AMF").add_u8(version).add_field("Pinball Night", 32);
+    m.add_u8(uint8_t(samples.size())).add_u8(orders).add_u16le(1).add_u8(channels);
+    m.add_zeros(32).add_u8(125).add_u8(6); // pans, tempo, speed
+    for (uint8_t o = 0; o < orders; ++o) {
+        m.add_u16le(64);
+        for (uint8_t c = 0; c < channels; ++c) m.add_u16le(c == 0 ? 1 : 0);
+    }
+    for (const std::string& sample : samples) {
+        size_t at = m.size();
+        m.add_zeros(sample_header).text(at + 1, sample);
+    }
+    m.add_u16le(1); // the track map: track 1 is stored track 1
+    m.add_u16le(1).add_u8(0).add_u8(0).add_u8(0x81).add_u8(6); // one event: speed 6
+    return m;
+}
+
+// ---------------------------------------------------------- Imago Orpheus
+
+ByteImage imago_orpheus() {
+    constexpr size_t counts = 32, speed = 48, signature = 60, channel_records = 64;
+    constexpr size_t order_list = 576, instrument_header = 384, sample_count = 378;
+    constexpr size_t sample_header = 64;
+    constexpr uint8_t channels = 8, off = 2;
+    struct Instrument {
+        std::string name;
+        Names samples;
+    };
+    const std::vector<Instrument> instruments = {
+        {"Strings Ensemble", {"STRLOW.WAV", "STRHIGH.WAV"}},
+        {"Analog Brass", {"BRASS.WAV"}},
+        {"Drum Kit", {"KICK.WAV", "SNARE.WAV", "HAT.WAV"}},
+    };
+    ByteImage m(order_list + 256);
+    m.text(0, "Glass Cathedral").u16le(counts, 2).u16le(counts + 2, 1);
+    m.u16le(counts + 4, uint16_t(instruments.size()));
+    m.u8(speed, 6).u8(speed + 1, 125).u8(speed + 2, 64).u8(speed + 3, 48).text(signature, "IM10");
+    for (size_t c = 0; c < 32; ++c) m.u8(channel_records + 16 * c + 15, c < channels ? 0 : off);
+    m.fill(order_list, 256, 255).u8(order_list, 0).u8(order_list + 1, 0);
+    m.add_u16le(4 + 64).add_u16le(64).add_zeros(64); // one pattern of 64 empty rows
+    for (const Instrument& i : instruments) {
+        size_t at = m.size();
+        m.add_zeros(instrument_header).text(at, i.name).text(at + sample_count + 2, "II10");
+        m.u16le(at + sample_count, uint16_t(i.samples.size()));
+        for (const std::string& sample : i.samples) {
+            size_t header = m.size();
+            m.add_zeros(sample_header).text(header, sample).text(header + 60, "IS10");
+        }
+    }
+    return m;
+}
+
+// --------------------------------------------------- Epic MegaGames PSM
+
+ByteImage epic_psm() {
+    constexpr size_t sample_header = 96, sample_name = 13, sample_number = 52;
+    const Names samples = {"flipper.st", "bumper.st", "tilt.st", "ramp.st"};
+    ByteImage list; // the play list: speed, tempo, two orders of pattern P0
+    list.add_u16le(4).add_u8(0x07).add_u8(6).add_u8(0x08).add_u8(125);
+    list.add_u8(0x01).add("P0  ").add_u8(0x01).add("P0  ").add_u8(0x00);
+    ByteImage song;
+    song.add_field("MAINSONG", 9, ' ')
+        .add_u8(1)
+        .add_u8(4)
+        .add_chunk("OPLH", list, ByteOrder::little);
+    ByteImage pattern; // 64 empty rows, each only its size
+    pattern.add_u32le(4 + 4 + 2 + 64 * 2).add("P0  ").add_u16le(64);
+    for (int row = 0; row < 64; ++row) pattern.add_u16le(2);
+    ByteImage m;
+    m.add("PSM ").add_u32le(0).add("FILE");
+    m.add_chunk("TITL", "Midnight Pinball"sv, ByteOrder::little);
+    m.add_chunk("SDFT", "MAINSONG"sv, ByteOrder::little);
+    m.add_chunk("SONG", song, ByteOrder::little).add_chunk("PBOD", pattern, ByteOrder::little);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ByteImage header(sample_header);
+        header.text(sample_name, samples[i]).u16le(sample_number, uint16_t(i));
+        m.add_chunk("DSMP", header, ByteOrder::little);
+    }
+    m.u32le(4, uint32_t(m.size() - 12));
+    return m;
+}
+
+// ---------------------------------------------------- ASYLUM Music Format
+
+ByteImage asylum_amf() {
+    constexpr size_t counts = 32, orders_at = 38, samples_at = 294, sample_record = 37;
+    constexpr size_t patterns_at = samples_at + 64 * sample_record, pattern_size = 64 * 8 * 4;
+    const Names samples = {"Regret Bass", "Industrial Hit", "Choir Ahh", "Klaxon"};
+    ByteImage m(patterns_at + pattern_size);
+    m.text(0, "ASYLUM Music Format V1.0");
+    m.u8(counts, 6).u8(counts + 1, 125).u8(counts + 2, uint8_t(samples.size()));
+    m.u8(counts + 3, 1).u8(counts + 4, 3).text(orders_at, order_list(3, 1));
+    for (size_t i = 0; i < samples.size(); ++i) m.text(samples_at + sample_record * i, samples[i]);
+    return m;
+}
+
+// ------------------------------------------------- Epic MegaGames PSM16
+
+ByteImage epic_psm16() {
+    constexpr size_t header_size = 146, song_name = 4, line_end = 63, version = 65;
+    constexpr size_t speed = 67, counts = 70, offsets = 82, sample_header = 64;
+    const Names samples = {"jazz kit", "upright bass", "vibes", "muted horn"};
+    const std::string comment = joined({"Silverball lounge", "Converted by MASI."}, '\r');
+    ByteImage m(header_size);
+    m.text(0, "PSM\xFE").text(song_name, "Silver Lounge").u8(line_end, 0x1A).u8(version, 0x10);
+    m.u8(speed, 6).u8(speed + 1, 125).u16le(counts, 2).u16le(counts + 2, 2).u16le(counts + 4, 1);
+    m.u16le(counts + 6, uint16_t(samples.size())).u16le(counts + 8, 4).u16le(counts + 10, 4);
+    m.add("PORD").u32le(offsets, uint32_t(m.size())).add_u8(0).add_u8(0);
+    m.add("PPAT").u32le(offsets + 8, uint32_t(m.size()));
+    m.add_u16le(4 + 64).add_u8(64).add_u8(4).add_zeros(64 + 12); // 64 empty rows, padded
+    m.add("PSAH").u32le(offsets + 12, uint32_t(m.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        size_t at = m.size();
+        m.add_zeros(sample_header).text(at + 13, samples[i]).u16le(at + 45, uint16_t(i + 1));
+    }
+    m.u32le(offsets + 16, uint32_t(m.size())).add_u16le(uint16_t(comment.size())).add(comment);
+    return m;
+}
+
+// --------------------------------------------------------------- DSIK DSM
+
+ByteImage dsik_dsm() {
+    constexpr size_t song_size = 192, restart = 34, speed = 46, orders_at = 64;
+    constexpr size_t sample_size = 64, sample_name = 36;
+    const Names samples = {"Grand Piano", "Nylon Guitar", "Shaker", "Low Tom"};
+    ByteImage song(song_size);
+    song.text(0, "Desert Sunrise")
+        .u16le(restart + 2, 2)
+        .u16le(restart + 4, uint16_t(samples.size()));
+    song.u16le(restart + 6, 1).u16le(restart + 8, 4).u8(speed, 6).u8(speed + 1, 125);
+    song.text(orders_at, order_list(2, 1));
+    ByteImage pattern; // 64 empty rows behind their length
+    pattern.add_u16le(2 + 64).add_zeros(64);
+    ByteImage m;
+    m.add("RIFF").add_u32le(0).add("DSMF").add_chunk("SONG", song, ByteOrder::little);
+    m.add_chunk("PATT", pattern, ByteOrder::little);
+    for (const std::string& sample : samples) {
+        ByteImage header(sample_size);
+        header.text(sample_name, sample);
+        m.add_chunk("INST", header, ByteOrder::little);
+    }
+    m.u32le(4, uint32_t(m.size() - 8));
+    return m;
+}
+
 // ------------------------------------------------------ Farandole Composer
 
 ByteImage farandole() {
@@ -1005,6 +1184,249 @@ bool write(const std::string& dir, const std::string& name, const ByteImage& ima
 
 } // namespace
 
+// AHX ("THX") and HivelyTracker ("HVL"): positions of tracks per channel,
+// tracks of 3-byte (AHX) or 1- and 5-byte (HVL) cells, instruments with
+// empty play lists, then the song and instrument names, each ending in a
+// zero byte.
+ByteImage hively(bool hvl, const std::string& title, uint8_t channels, const Names& instruments) {
+    constexpr uint8_t track_length = 16, positions = 6;
+    ByteImage m;
+    m.text(0, hvl ? "HVL" : "THX").u8(3, 0).u16be(6, positions);
+    if (hvl) m.u8(8, static_cast<uint8_t>((channels - 4) << 2)).u8(14, 100);
+    m.u8(10, track_length).u8(11, 1).u8(12, static_cast<uint8_t>(instruments.size()));
+    m.reserve(hvl ? 16 : 14);
+    for (uint8_t p = 0; p < positions; ++p)
+        for (uint8_t c = 0; c < channels; ++c)
+            m.add_u8(static_cast<uint8_t>(c == 0 ? p % 2 : 0)).add_u8(0);
+    for (uint8_t track = 0; track < 2; ++track)
+        for (uint8_t row = 0; row < track_length; ++row) {
+            // A note on every fourth row of track 1, and speed 5 on its first.
+            bool note = track == 1 && row % 4 == 0;
+            uint8_t effect = track == 1 && row == 0 ? 0xF : 0, param = effect ? 5 : 0;
+            if (!hvl)
+                m.add_u8(note ? 25 << 2 : 0).add_u8(note ? 0x10 | effect : effect).add_u8(param);
+            else if (!note && !effect)
+                m.add_u8(0x3F);
+            else
+                m.add_u8(note ? 25 : 0)
+                    .add_u8(note ? 1 : 0)
+                    .add_u8(uint8_t(effect << 4))
+                    .add_u8(param)
+                    .add_u8(0);
+        }
+    for (size_t i = 0; i < instruments.size(); ++i) m.add_u8(64).add_zeros(21);
+    m.u16be(4, static_cast<uint16_t>(m.size()));
+    m.add(title).add_u8(0);
+    for (const std::string& name : instruments) m.add(name).add_u8(0);
+    return m;
+}
+
+// Reality AdLib Tracker 2.1: the flags (speed 6), the description, named FM
+// instruments of 24 bytes, the order list, then numbered patterns of the
+// lines that hold notes, each note saying which of its parts follow.
+ByteImage reality_adlib_tracker() {
+    ByteImage m;
+    m.text(0, "RAD by REALiTY!!").add_u8(0x21).add_u8(6);
+    m.add("Organ Grinder").add_u8(1).add("an example for Sondrix").add_u8(0);
+    const Names instruments = {"Church Organ", "Pluck Bass", "FM Snare"};
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        m.add_u8(static_cast<uint8_t>(i + 1)).add_u8(static_cast<uint8_t>(instruments[i].size()));
+        m.add(instruments[i]).add_u8(0).add_u8(0x11).add_u8(0x40).add_zeros(21);
+    }
+    m.add_u8(0).add_u8(4).add_u8(0).add_u8(1).add_u8(0).add_u8(1);
+    for (uint8_t pattern = 0; pattern < 2; ++pattern) {
+        ByteImage lines;
+        for (uint8_t line = 0; line < 64; line += 8) {
+            lines.add_u8(static_cast<uint8_t>(line == 56 ? 0x80 | line : line));
+            // A note with an instrument on channel 0, and on 1 in pattern 1.
+            uint8_t last = pattern == 0 ? 0x80 : 0;
+            lines.add_u8(static_cast<uint8_t>(0x60 | last))
+                .add_u8(static_cast<uint8_t>(0x31 + pattern * 2))
+                .add_u8(static_cast<uint8_t>(1 + pattern));
+            if (pattern == 1) lines.add_u8(0xE1).add_u8(0x25).add_u8(3);
+        }
+        m.add_u8(pattern).add_u16le(static_cast<uint16_t>(lines.size())).add(lines);
+    }
+    return m.add_u8(0xFF).add_u8(0xFF);
+}
+
+// The AdLib trackers read for their names: AMUSIC (names of 23 bytes in
+// records of 34, the mark at 1062, 64 rows of nine 3-byte cells a
+// pattern), Digital-FM (names of 11 characters behind a length byte, in
+// records of 12) and Surprise! Adlib Tracker 2 (version 9: 31 instruments
+// of 15 bytes, 29 names of 16 characters behind a length byte).
+ByteImage amusic() {
+    ByteImage m;
+    m.text(0, "Basement Jam").text(24, "Sondrix examples");
+    const Names names = {"Fuzz Guitar", "Rubber Bass", "Tin Drum"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(48 + 34 * i, names[i]);
+    m.u8(932, 2).u8(933, 0).u8(934, 0).u8(935, 0).text(1062, "<o\xEFQU\xEERoR").u8(1071, 0x10);
+    return m.reserve(1072 + 64 * 9 * 3);
+}
+
+ByteImage digital_fm() {
+    ByteImage m;
+    m.text(0, "DFM\x1A").u8(4, 0).u8(5, 0x63);
+    const std::string title = "Moonlight Waltz";
+    m.u8(6, static_cast<uint8_t>(title.size())).text(7, title).u8(39, 6);
+    const Names names = {"Harpsichord", "Cello", "Oboe", "Timpani"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(40 + 12 * i, static_cast<uint8_t>(names[i].size())).text(41 + 12 * i, names[i]);
+    constexpr size_t orders = 40 + 32 * 12 + 32 * 11;
+    m.u8(orders, 0).u8(orders + 1, 0).u8(orders + 2, 128).u8(orders + 128, 1).u8(orders + 129, 0);
+    return m.reserve(orders + 130 + 64 * 9);
+}
+
+ByteImage surprise_adlib_tracker() {
+    constexpr size_t names_at = 5 + 31 * 15;
+    ByteImage m;
+    m.text(0, "SAdT").u8(4, 9);
+    const Names names = {"\"Rainy Day\"", "by Sondrix", "square lead", "soft pad"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(names_at + 17 * i, 16).add_field(names[i], 16, ' ');
+    constexpr size_t info = names_at + 29 * 17 + 3 + 128;
+    m.u16le(info, 1).u8(info + 2, 1).u8(info + 3, 0).u16le(info + 4, 125);
+    return m.reserve(info + 6 + 512 + 64 * 9 + 2);
+}
+
+// Liquid Tracker 1.00: the header, the panning, volume and order tables,
+// then behind the header's length the "LP" patterns (here empty, an end
+// byte each) and the "LDSS" instrument records. The early "NO" form: the
+// counted song name, the counts, 256 orders and 63 records of 46 bytes.
+ByteImage liquid_tracker() {
+    constexpr uint16_t header_size = 109 + 4 * 2 + 4 * 2;
+    ByteImage m;
+    m.text(0, "Liquid Module:").text(14, "Deep Water").text(44, "Sondrix").u8(64, 0x1A);
+    m.text(65, "LiquidTracker 1.50").u16le(85, 0x0100).u16le(87, 6).u16le(89, 125);
+    m.u16le(95, 4).u16le(101, 1).u16le(103, 3).u16le(105, 2).u16le(107, header_size);
+    m.reserve(header_size);
+    m.add("LP").add_zeros(2).add_field("intro", 30).add_u16le(64).add_u32le(1).add_u32le(0);
+    m.add_u8(0xC0);
+    for (std::string_view name : {"Bubble Synth", "Sonar Ping", "Whale Song"}) {
+        size_t at = m.size();
+        m.add("LDSS").add_u16le(0x0101).add_field(name, 30).reserve(at + 0x90);
+        m.u16le(at + 105, 0x90);
+    }
+    return m;
+}
+
+ByteImage liquid_tracker_no() {
+    ByteImage m;
+    m.text(0, std::string("NO\0\0", 4)).u8(4, 11).text(5, "Early Water").u8(34, 1).u8(36, 4);
+    m.fill(43, 256, 0xFF).u8(43, 0).u8(44, 0);
+    const Names names = {"Drip", "Splash", "Ripple"};
+    for (size_t i = 0; i < names.size(); ++i)
+        m.u8(299 + 46 * i, static_cast<uint8_t>(names[i].size())).text(300 + 46 * i, names[i]);
+    return m.reserve(299 + 63 * 46 + 64 * 4 * 4);
+}
+
+// Funktracker: the packed date, the file size, the form with its channel
+// count, the order list, the break list, 64 instrument records of 32 bytes
+// and empty patterns of 64 rows of 3-byte cells.
+ByteImage funktracker() {
+    ByteImage m;
+    m.text(0, "Funk").u8(5, 15 << 1).u8(6, 0x21).text(12, "F208");
+    m.fill(17, 256, 0xFF).u8(17, 0).u8(18, 0);
+    const Names names = {"wah guitar", "clavinet", "funk bass", "cowbell"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(401 + 32 * i, names[i]);
+    m.reserve(401 + 64 * 32 + 64 * 8 * 3);
+    return m.u32le(8, static_cast<uint32_t>(m.size()));
+}
+
+// Real Tracker: objects of an id, a 32-byte name and a header of the
+// length they say; the module, one pattern of 64 empty rows, then two
+// instruments, each with a sample of 64 silent bytes.
+ByteImage real_tracker() {
+    auto object = [](ByteImage& m, std::string_view id, std::string_view name,
+                     const ByteImage& header, size_t data) {
+        m.add(id).add_u8(0x20).add_field(name, 32).add_u8(0x1A).add_u16le(0x0112);
+        m.add_u16le(static_cast<uint16_t>(header.size())).add(header).add_zeros(data);
+    };
+    ByteImage module;
+    module.add_field("Real Tracker 1.12", 20).add_field("Sondrix", 32).add_u16le(1);
+    module.add_u8(4).add_u8(2).add_u16le(1).add_u16le(1).add_u8(6).add_u8(125).add_zeros(32);
+    module.add_u32le(2).add_zeros(32);
+    ByteImage m;
+    object(m, "RTMM", "Real Sunrise", module, 0);
+    m.add_u16le(0);
+    ByteImage pattern;
+    pattern.add_u16le(0).add_u8(4).add_u16le(64).add_u32le(64);
+    object(m, "RTND", "dawn", pattern, 64);
+    for (auto [instrument, sample] :
+         {std::pair{"Morning Bell", "bell.wav"}, std::pair{"Bird Song", "birds.wav"}}) {
+        ByteImage header;
+        header.add_u8(1).add_zeros(200);
+        object(m, "RTIN", instrument, header, 0);
+        ByteImage sample_header;
+        sample_header.add_u16le(0).add_u8(64).add_u8(64).add_u32le(64).add_zeros(20);
+        object(m, "RTSM", sample, sample_header, 64);
+    }
+    return m;
+}
+
+// Megatracker: the header's counts and pointers (big-endian), the song
+// record with its name and length, the sequence and 80-byte instrument
+// records.
+ByteImage megatracker() {
+    constexpr uint32_t song = 64, sequence = 112, records = 128;
+    ByteImage m;
+    m.text(0, "MGT").u8(3, 0x11).text(4, "\xBDMCS").u16be(8, 8).u16be(10, 1).u16be(12, 2);
+    m.u16be(14, 1).u16be(18, 3).u32be(26, song).u32be(30, sequence).u32be(34, records);
+    m.text(song, "Falcon Flight").u32be(song + 32, sequence).u16be(song + 36, 2);
+    const Names names = {"DSP Strings", "Jet Engine", "Radar Blip"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(records + 80 * i, names[i]);
+    return m.reserve(records + 80 * names.size());
+}
+
+// Quadra Composer: an IFF FORM of type EMOD whose EMIC chunk holds the
+// song name, the tempo, 34-byte instrument records, the pattern records
+// and the order list.
+ByteImage quadra_composer() {
+    ByteImage emic;
+    emic.add_u16be(1).add_field("Quadra Mood", 20).add_field("Sondrix", 20).add_u8(125);
+    const Names names = {"Amiga Choir", "Copper Bass", "Paula Snare"};
+    emic.add_u8(static_cast<uint8_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        emic.add_u8(static_cast<uint8_t>(i + 1))
+            .add_u8(64)
+            .add_u16be(0)
+            .add_field(names[i], 20)
+            .add_zeros(10);
+    emic.add_u8(0).add_u8(1).add_u8(0).add_u8(63).add_zeros(24).add_u8(1).add_u8(0);
+    ByteImage m;
+    m.add("FORM").add_u32be(0).add("EMOD").add_chunk("EMIC", emic, ByteOrder::big);
+    return m.u32be(4, static_cast<uint32_t>(m.size() - 8));
+}
+
+// Archimedes Tracker: "MUSX" chunks with little-endian lengths: the channel
+// count, the song name, the song length and a "SAMP" chunk per sample
+// whose "SNAM" field names it.
+ByteImage archimedes_tracker() {
+    ByteImage m;
+    m.add("MUSX").add_u32le(0).add("MVOX").add_u32le(4).add_u32le(4);
+    m.add("MNAM").add_u32le(32).add_field("Acorn Dreams", 32).add("MLEN").add_u32le(4).add_u32le(1);
+    for (std::string_view name : {"st-01:vibes", "st-01:marimba", "st-02:steel drum"}) {
+        ByteImage samp;
+        samp.add("SNAM").add_u32le(20).add_field(name, 20);
+        m.add("SAMP").add_u32le(static_cast<uint32_t>(samp.size())).add(samp);
+    }
+    return m.u32le(4, static_cast<uint32_t>(m.size() - 8));
+}
+
+// Coconizer: the channel byte, the song name ending in a carriage return,
+// the counts and offsets, then 32-byte instrument records.
+ByteImage coconizer() {
+    ByteImage m;
+    const Names names = {"harp", "bongos", "bass"};
+    m.u8(0, 0x84).text(1, "Coconut Grove\r").u8(21, static_cast<uint8_t>(names.size()));
+    m.u8(22, 1).u8(23, 1).u32le(24, 128).u32le(28, 256);
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t at = 32 + 32 * i;
+        m.u32le(at, 1280).u32le(at + 4, 64).u32le(at + 8, 0).text(at + 20, names[i] + "\r");
+    }
+    return m.reserve(1280 + 64);
+}
+
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "examples";
     const Names drums = {"bassdrum", "snare", "hihat closed", "hihat open", "bass",
@@ -1047,12 +1469,33 @@ int main(int argc, char** argv) {
         {"velvet.ams", velvet_studio()},
         {"midnight.it", impulse_tracker()},
         {"funk.far", farandole()},
+        {"evening.gdm", general_digital_music()},
+        {"pinball.amf", dsmi_amf()},
+        {"cathedral.imf", imago_orpheus()},
+        {"pinball.psm", epic_psm()},
+        {"crusade.amf", asylum_amf()},
+        {"silver.psm", epic_psm16()},
+        {"sunrise.dsm", dsik_dsm()},
         {"highway.ult", ultra_tracker()},
         {"mirror.plm", disorder_tracker()},
         {"amiga.okt", oktalyzer()},
         {"polygon.ptm", poly_tracker()},
         {"twilight.dmf", xtracker()},
         {"city.uni", mikmod()},
+        {"chip.ahx", hively(false, "square dance", 4, {"square lead", "noise hat", "saw bass"})},
+        {"chip.hvl", hively(true, "seven voices", 7, {"pulse lead", "white noise", "triangle"})},
+        {"deep.liq", liquid_tracker()},
+        {"early.liq", liquid_tracker_no()},
+        {"groove.fnk", funktracker()},
+        {"sunrise.rtm", real_tracker()},
+        {"falcon.mgt", megatracker()},
+        {"mood.emod", quadra_composer()},
+        {"acorn.arch", archimedes_tracker()},
+        {"grove.coco", coconizer()},
+        {"organ.rad", reality_adlib_tracker()},
+        {"basement.amd", amusic()},
+        {"waltz.dfm", digital_fm()},
+        {"drizzle.sa2", surprise_adlib_tracker()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},

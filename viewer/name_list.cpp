@@ -31,10 +31,8 @@ void write_cell(TextScreen& s, int column, int row, const char* cell) {
 
 } // namespace
 
-bool offers_short_long(Kind kind, const ModuleInfo& info) {
-    return kind == Kind::fasttracker_2 || kind == Kind::digitrakker ||
-           kind == Kind::velvet_studio ||
-           (kind == Kind::mikmod && info.names.form == ListForm::two_lists);
+bool offers_short_long(const ModuleInfo& info) {
+    return info.names_grouped;
 }
 
 int row_for_line(const ModuleInfo& info, const ListView& view, int line) {

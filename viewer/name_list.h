@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "formats/kind.h"
 #include "formats/module_info.h"
 #include "screen/grid.h"
 
@@ -23,8 +22,8 @@ inline int visible_lines(const TextScreen& s) {
     return s.rows() - list_first_row;
 }
 
-// Kinds whose names come grouped by instrument.
-bool offers_short_long(Kind kind, const ModuleInfo& info);
+// Names that come grouped by instrument, each with its samples.
+bool offers_short_long(const ModuleInfo& info);
 
 // The name_list row shown for a line, or -1 for a blank line.
 int row_for_line(const ModuleInfo& info, const ListView& view, int line);

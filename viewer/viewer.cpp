@@ -1,7 +1,10 @@
 #include "viewer/viewer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "screen/keys.h"
 #include "viewer/delete_mark.h"
@@ -22,15 +25,33 @@ int slot_of(int column) {
     return (column - 1) / slot_width + 1;
 }
 
+// What the keys box lists: the keys, then what they do.
+struct KeyHelp {
+    std::string_view keys;
+    std::string_view does;
+};
+
+constexpr KeyHelp key_help[] = {
+    {"Up, Down, Home, End", "scroll the list (PgUp, PgDn held)"},
+    {"F3", "the song message and back"},
+    {"F5", "Short or Long: instruments, samples"},
+    {"F8, Alt-F8", "Delete (asks first), UnDel"},
+    {"Alt-F9", "25 rows or the tall mode"},
+    {"F9, Esc", "the next file"},
+    {"F10, q, Alt-X", "quit"},
+    {"F1; ?", "About; this list"},
+};
+constexpr size_t key_help_column = 21;
+
 } // namespace
 
 // One file in the viewer: the loop state and the commands.
 class FileSession {
   public:
-    FileSession(Viewer& v, Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+    FileSession(Viewer& v, Reader& stream, MessageLocator& locator, ModuleInfo& info,
                 Deletable deletable)
         : v_(v), device_(v.device_), s_(v.device_.screen()), mouse_(v.device_.mouse()),
-          stream_(stream), kind_(kind), locator_(locator), info_(info), deletable_(deletable) {}
+          stream_(stream), locator_(locator), info_(info), deletable_(deletable) {}
 
     ViewerAnswer run();
 
@@ -48,16 +69,16 @@ class FileSession {
     void switch_message_view();
     void switch_short_long_names();
     void about();
+    void list_keys();
     void ask_delete();
     void switch_line_mode();
-    bool offers_short_long_here() const { return offers_short_long(kind_, info_); }
+    bool offers_short_long_here() const { return offers_short_long(info_); }
 
     Viewer& v_;
     ScreenDevice& device_;
     TextScreen& s_;
     Mouse& mouse_;
     Reader& stream_;
-    Kind kind_;
     MessageLocator& locator_;
     ModuleInfo& info_;
     Deletable deletable_;
@@ -182,6 +203,27 @@ void FileSession::about() {
     message_box(device_, r);
 }
 
+// The lines padded to one width, so that the box's centring keeps the
+// columns.
+void FileSession::list_keys() {
+    std::vector<std::string> text;
+    size_t width = 0;
+    for (const KeyHelp& k : key_help) {
+        std::string line(k.keys);
+        line.resize(key_help_column, ' ');
+        line += k.does;
+        width = std::max(width, line.size());
+        text.push_back(std::move(line));
+    }
+    for (std::string& line : text) line.resize(width, ' ');
+    BoxRequest r = centred_box(s_, static_cast<int>(width) + 4);
+    r.title = "Keys";
+    r.button_set = buttons_ok;
+    r.host_frame = v_.host_frame();
+    r.lines.assign(text.begin(), text.end());
+    message_box(device_, r);
+}
+
 void FileSession::ask_delete() {
     if (marked_deleted_) return;
     if (deletable_ == Deletable::inside_archive) {
@@ -233,8 +275,10 @@ bool FileSession::dispatch(uint16_t code) {
         result_ = ViewerResult::quit;
         return true;
     case key::f1:
-    case key::about_letter:
         about();
+        break;
+    case key::keys_letter:
+        list_keys();
         break;
     case key::f3:
         switch_message_view();
@@ -346,9 +390,9 @@ ViewerAnswer FileSession::run() {
     return ViewerAnswer{result_, marked_deleted_};
 }
 
-ViewerAnswer Viewer::show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+ViewerAnswer Viewer::show(Reader& stream, MessageLocator& locator, ModuleInfo& info,
                           Deletable deletable) {
-    FileSession session(*this, stream, kind, locator, info, deletable);
+    FileSession session(*this, stream, locator, info, deletable);
     return session.run();
 }
 

@@ -4,27 +4,14 @@
 
 #include <string>
 
-#include "formats/kind.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 #include "screen/ports.h"
 #include "viewer/layout.h"
+#include "viewer/viewer_answer.h"
 
 namespace sondrix {
-
-// How the user left a file: on to the next one, or out of the run.
-enum class ViewerResult { next, quit };
-
-// Whether Delete is offered: a member of an archive cannot be removed on
-// its own, and nothing is ever written to an archive.
-enum class Deletable { yes, inside_archive };
-
-struct ViewerAnswer {
-    ViewerResult result = ViewerResult::next;
-    // The user confirmed Delete and did not take it back before leaving.
-    bool marked_deleted = false;
-};
 
 // A host invocation as the viewer sees it.
 struct HostMode {
@@ -48,7 +35,7 @@ class Viewer {
 
     // Runs the viewer on one identified file; the song message is read
     // from stream when asked for and freed before this returns.
-    ViewerAnswer show(Reader& stream, Kind kind, MessageLocator& locator, ModuleInfo& info,
+    ViewerAnswer show(Reader& stream, MessageLocator& locator, ModuleInfo& info,
                       Deletable deletable = Deletable::yes);
 
   private:

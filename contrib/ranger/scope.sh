@@ -1,23 +1,28 @@
 #!/bin/sh
-# ranger: previews of music files by Sondrix. Copy the case into
-# handle_extension of your scope.sh (ranger --copy-config=scope), or use this
-# file as ~/.config/ranger/scope.sh as it is.
+# ranger: previews of music files by Sondrix. Use this file as
+# ~/.config/ranger/scope.sh, or copy its two sondrix-preview steps to the top
+# of your own (ranger --copy-config=scope).
 # ranger runs: scope.sh PATH WIDTH HEIGHT IMAGE_CACHE_PATH PREVIEW_IMAGES
 # and reads the exit code: 0 show the output (made again when the pane
 # changes), 2 show the file as text, 5 show the output (kept), 1 nothing.
+# ranger turns previews off when run as root.
 FILE_PATH=$1 PV_WIDTH=$2 PV_HEIGHT=$3
 FILE_EXTENSION_LOWER=$(printf '%s' "${FILE_PATH##*.}" | tr '[:upper:]' '[:lower:]')
 
+# The report follows the pane's size, so it is made again on a resize. A
+# file Sondrix cannot read is left to ranger (--music-only).
 case $FILE_EXTENSION_LOWER in
-669|ams|dmf|far|it|m15|mdl|med|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|nst|okt|okta|pac|plm|ptm|s3m|sb2|stk|stm|stx|ult|uni|wav|wow|xm|xt)
-    # The report follows the pane's size, so it is made again on a resize.
-    sondrix-preview "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
+669|ahx|amd|amf|ams|arch|coco|dfm|dmf|dsm|emod|far|fnk|gdm|hvl|imf|it|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|musx|nst|okt|okta|pac|plm|psm|ptm|qc|rad|rtm|s3m|sa2|sb2|stk|stm|stx|thx|ult|uni|wav|wow|xm|xt)
+    sondrix-preview --music-only "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
     ;;
 esac
 
-# Other files, as ranger's own scope.sh ends: text as it is, else the kind.
+# Text as ranger shows it; other files by their contents (mod.title,
+# song.xm.gz, song.mdz, a module without an extension), else as ranger's
+# own scope.sh ends: what file(1) says.
 case $(file -b --mime-type -- "$FILE_PATH") in
 text/*) exit 2 ;;
 esac
+sondrix-preview --music-only "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
 file -b -- "$FILE_PATH" && exit 5
 exit 1

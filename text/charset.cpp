@@ -1,4 +1,4 @@
-#include "formats/charset.h"
+#include "text/charset.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "formats/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdarg>

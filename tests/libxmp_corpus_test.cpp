@@ -1,0 +1,123 @@
+// The trackers only libxmp reads, against libxmp's reading of the same
+// files: song name, channels, song length and the instrument names.
+#include <xmp.h>
+
+#include <map>
+
+#include "tests/handler_fixtures.h"
+
+namespace sondrix::test {
+namespace {
+
+// The formats of the corpus manifest read here, with the kinds they may be.
+// (The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
+// which libxmp unpacks and Sondrix does not open.)
+const std::multimap<std::string, Kind> libxmp_formats = {
+    {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},
+    {"mgt", Kind::megatracker},         {"emod", Kind::quadra_composer},
+    {"arch", Kind::archimedes_tracker},
+};
+
+// A name as libxmp shows it: bytes outside printable ASCII as dots.
+std::string as_libxmp_shows(const std::string& utf8) {
+    std::string shown;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+                ++i;
+            shown += '.';
+        } else {
+            shown += c < 0x20 || c == 0x7F ? '.' : static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+// libxmp shows a name's zero byte as a blank and the bytes behind it too,
+// and keeps trailing no-break spaces (0xFF), which the listing trims.
+bool same_name(std::string theirs, std::string ours) {
+    if (theirs.rfind(ours + ' ', 0) == 0) return true;
+    theirs.erase(theirs.find_last_not_of(". ") + 1);
+    ours.erase(ours.find_last_not_of(". ") + 1);
+    return theirs == ours;
+}
+
+// A song name as libxmp keeps it: control bytes as blanks.
+std::string as_libxmp_title(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return name;
+}
+
+std::string trimmed(std::string text) {
+    text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+struct Tally {
+    int files = 0, identified = 0, song_names = 0, channels = 0, lengths = 0, names = 0;
+};
+
+TEST(LibxmpCorpus, AgreesWithLibxmp) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    std::vector<Corpus2File> files = corpus2_files(dir);
+    if (files.empty()) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    std::map<std::string, Tally> tallies;
+    xmp_context xmp = xmp_create_context();
+    for (const Corpus2File& file : files) {
+        const std::string& format = file.format;
+        auto [first, last] = libxmp_formats.equal_range(format);
+        // The files a fuzzer made crash the libxmp of Debian's package; the
+        // walks of the hostile-input tests take them.
+        if (first == last || file.origin == "fuzz") continue;
+        if (xmp_load_module(xmp, file.path.c_str()) != 0) continue;
+        xmp_module_info mi;
+        xmp_get_module_info(xmp, &mi);
+        const xmp_module& mod = *mi.mod;
+        SCOPED_TRACE(file.path);
+        Tally& t = tallies[format];
+        ++t.files;
+        auto e = examine_bytes(read_file(file.path));
+        bool kind = false;
+        for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
+        if (kind) {
+            ++t.identified;
+            t.song_names += trimmed(mod.name) == trimmed(as_libxmp_title(e->info.song_name));
+            t.channels += mod.chn == e->info.current_descriptor.channel_count;
+            t.lengths += mod.len == e->info.current_descriptor.song_length;
+            // The first list: the instruments where they own samples.
+            std::vector<std::string> ours;
+            for (const ListedInstrument& i : e->info.names.instruments) ours.push_back(i.name.text);
+            if (ours.empty())
+                for (const ListedName& n : e->info.names.samples) ours.push_back(n.text);
+            bool same = true;
+            // libxmp 4.5 reads the instrument records of the early form
+            // elsewhere than its later versions and Sondrix do.
+            if (e->kind != Kind::liquid_tracker_no)
+                for (size_t i = 0; i < std::max<size_t>(size_t(mod.ins), ours.size()); ++i) {
+                    std::string theirs = i < size_t(mod.ins) ? trimmed(mod.xxi[i].name) : "";
+                    std::string mine = i < ours.size() ? as_libxmp_shows(trimmed(ours[i])) : "";
+                    same = same && same_name(theirs, mine);
+                }
+            t.names += same;
+        }
+        xmp_release_module(xmp);
+    }
+    xmp_free_context(xmp);
+    for (const auto& [format, t] : tallies) {
+        std::printf("%-8s files %3d identified %3d song names %3d channels %3d lengths %3d "
+                    "names %3d\n",
+                    format.c_str(), t.files, t.identified, t.song_names, t.channels, t.lengths,
+                    t.names);
+        EXPECT_GE(t.identified * 100, t.files * 90) << format;
+        EXPECT_EQ(t.song_names, t.identified) << format;
+        EXPECT_EQ(t.names, t.identified) << format;
+    }
+    EXPECT_FALSE(tallies.empty());
+}
+
+} // namespace
+} // namespace sondrix::test
