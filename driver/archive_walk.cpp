@@ -18,6 +18,8 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
     // Most files of no kind are plainly no archive: libarchive is not set up.
     if (!might_be_archive(source)) return std::nullopt;
     const std::string& name = file.notice_name();
+    // With -r the notices name the archive with its folder.
+    const std::string shown = options_.folder + name;
     std::unique_ptr<Archive> archive = Archive::open(source, file.name, pool_);
     if (!archive) return std::nullopt;
     if (options_.hash) archive->hash_members();
@@ -26,7 +28,7 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
     if (file.depth >= max_archive_depth) {
         constexpr const char too_deep[] = "archive nested too deep, skipped";
         listener_.not_read(file.archive, file.member_name, too_deep,
-                           format_text("Error loading %-12s : %s", name.c_str(), too_deep));
+                           format_text("Error loading %-12s : %s", shown.c_str(), too_deep));
         return ViewerResult::next;
     }
     for (; step != ArchiveStep::end; step = archive->next()) {
@@ -34,7 +36,7 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
             const std::string& reason = archive->error_text();
             listener_.not_read(
                 file.archive, file.member_name, reason,
-                format_text("Error reading %-12s : %s", name.c_str(), reason.c_str()));
+                format_text("Error reading %-12s : %s", shown.c_str(), reason.c_str()));
             break;
         }
         std::string member = name + "/" + archive->member_path();
@@ -49,12 +51,13 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
         if (options_.hash) incoming.streamed_hash = [&archive] { return archive->member_hash(); };
         FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
         listener_.examined(outcome, name, member);
+        const std::string shown_member = options_.folder + member;
         if (archive->member_cut()) {
             listener_.notice(
                 format_text("Error reading %-12s : only partly unpacked (at most %d MiB at once)",
-                            member.c_str(), static_cast<int>(member_memory_cap >> 20)));
+                            shown_member.c_str(), static_cast<int>(member_memory_cap >> 20)));
         } else if (!archive->member_error().empty()) {
-            listener_.notice(format_text("Error reading %-12s : %s", member.c_str(),
+            listener_.notice(format_text("Error reading %-12s : %s", shown_member.c_str(),
                                          archive->member_error().c_str()));
         }
         if (outcome.answer.result == ViewerResult::quit) return ViewerResult::quit;

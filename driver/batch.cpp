@@ -84,12 +84,16 @@ class CatalogueShow final : public FileShow {
 // on among them.
 class BatchListener final : public MemberListener {
   public:
-    BatchListener(NoticedOutput& output, CatalogueShow* catalogue, std::function<void()> after)
-        : output_(output), catalogue_(catalogue), after_member_(std::move(after)) {}
+    // The report's notices name a member with folder before it (-r).
+    BatchListener(NoticedOutput& output, CatalogueShow* catalogue, std::function<void()> after,
+                  std::string folder = {})
+        : output_(output), catalogue_(catalogue), after_member_(std::move(after)),
+          folder_(std::move(folder)) {}
     void examined(const FileOutcome& outcome, const std::string& archive,
                   const std::string& name) override {
         if (catalogue_ == nullptr) {
-            for (const std::string& line : outcome_notices(outcome, name)) output_.notice(line);
+            for (const std::string& line : outcome_notices(outcome, folder_ + name))
+                output_.notice(line);
         } else {
             catalogue_->examined(outcome, archive, name);
         }
@@ -99,7 +103,7 @@ class BatchListener final : public MemberListener {
     void unreadable(const std::string& archive, const std::string& name,
                     const std::string& reason) override {
         if (catalogue_ == nullptr) {
-            output_.notice(unreadable_notice(name, reason));
+            output_.notice(unreadable_notice(folder_ + name, reason));
             return;
         }
         catalogue_->add_unreadable(archive, name, reason);
@@ -118,6 +122,7 @@ class BatchListener final : public MemberListener {
     NoticedOutput& output_;
     CatalogueShow* catalogue_;
     std::function<void()> after_member_;
+    std::string folder_;
 };
 
 } // namespace
@@ -191,7 +196,7 @@ std::string SpareTexts::take() {
 }
 
 BatchWorker::BatchWorker(BatchChoice choice)
-    : choice_(choice), info_(std::make_unique<ModuleInfo>()), entries_(choice.form, choice.hash) {
+    : choice_(choice), info_(std::make_unique<ModuleInfo>()), entries_(choice.form, choice.list) {
     // The report shows only the rows; the catalogue forms read the listing.
     if (choice_.form == OutputForm::report) info_->name_keeping = NameKeeping::rows_only;
 }
@@ -258,12 +263,16 @@ void BatchWorker::examine_opened(IncomingFile file, const BatchFile& item, Notic
     ExamineOptions options = choice_.examine;
     options.hash = choice_.hash;
     if (choice_.form == OutputForm::report) {
+        const std::string& path = item.found.path;
+        if (choice_.name_folders) options.folder = path.substr(0, path.rfind('/') + 1);
         ConsoleReport report(out, choice_.hash, options.pane_width);
-        BatchListener listener(out, nullptr, [this] { hand_back_part(); });
+        BatchListener listener(
+            out, nullptr, [this] { hand_back_part(); }, options.folder);
         ArchiveContents contents(report, *info_, listener, options);
         options.contents = &contents;
         FileOutcome outcome = examine_file(std::move(file), report, *info_, options);
-        for (const std::string& line : outcome_notices(outcome, info_->file_name)) out.notice(line);
+        const char* name = choice_.name_folders ? path.c_str() : info_->file_name;
+        for (const std::string& line : outcome_notices(outcome, name)) out.notice(line);
         return;
     }
     CatalogueShow show(choice_.hash, entries_, out, item);
@@ -280,7 +289,7 @@ void EntryWriter::write(NoticedOutput& out, const CatalogueEntry& entry) {
         append_json_line(text_, entry);
         out.write_utf8(text_);
     } else {
-        append_list_row(text_, entry, hash_);
+        append_list_row(text_, entry, list_);
         out.list_row(text_);
     }
 }

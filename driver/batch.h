@@ -15,6 +15,7 @@
 #include "driver/catalogue_entry.h"
 #include "driver/enumerate.h"
 #include "driver/examine.h"
+#include "driver/list_form.h"
 #include "driver/options.h"
 #include "driver/ordered_pool.h"
 #include "driver/recorded_output.h"
@@ -100,12 +101,12 @@ class ImmediateOutput final : public NoticedOutput {
 // a row for the run's list.
 class EntryWriter {
   public:
-    EntryWriter(OutputForm form, bool hash) : form_(form), hash_(hash) {}
+    EntryWriter(OutputForm form, ListChoice list) : form_(form), list_(std::move(list)) {}
     void write(NoticedOutput& out, const CatalogueEntry& entry);
 
   private:
     OutputForm form_;
-    bool hash_;
+    ListChoice list_;
     std::string text_; // its room kept from entry to entry
 };
 
@@ -121,6 +122,10 @@ struct BatchChoice {
     // With several: a part of a file's result, handed back in its turn
     // while the file is still examined (an archive of many members).
     std::function<void(BatchResult)> partial;
+    // -r: the report and its notices name each file with its folder.
+    bool name_folders = false;
+    // --list: how the workers make its rows.
+    ListChoice list;
 };
 
 class BatchWorker {

@@ -67,18 +67,20 @@ void fill_identified_entry(CatalogueEntry& e, ModuleInfo& info, Kind kind, Reade
                            MessageLocator& locator) {
     const FormatDescriptor& d = info.current_descriptor;
     e.kind = kind;
-    e.charset = d.charset;
+    // A Windows tracker's texts are in its system's code page.
+    e.charset = info.facts.windows_texts ? TextCharset::windows_1252 : d.charset;
     e.type_name = decoded_text(d.type_name, sizeof d.type_name, TextCharset::cp437);
-    e.song_name = decoded_text(info.song_name, sizeof info.song_name, d.charset);
+    e.song_name = decoded_text(info.song_name, sizeof info.song_name, e.charset);
     e.channels = d.channel_count;
     if (info.names.form != ListForm::none) e.patterns = d.song_length;
     e.song_length_text =
         decoded_text(info.song_length_text, sizeof info.song_length_text, TextCharset::cp437);
     e.size = info.file_size;
     e.playing_time = info.playing_time;
-    e.names = decoded_listing(std::move(info.names), d.charset);
-    if (locator.offset != 0) e.message = message_lines(info, stream, locator, d.charset);
+    e.names = decoded_listing(std::move(info.names), e.charset);
+    if (locator.offset != 0) e.message = message_lines(info, stream, locator, e.charset);
     e.stream = info.stream;
+    e.facts = std::move(info.facts);
 }
 
 CatalogueEntry identified_entry(ModuleInfo& info, Kind kind, Reader& stream,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/kind.h"
+#include "formats/module_facts.h"
 #include "formats/name_listing.h"
 #include "formats/song_walk.h"
 #include "formats/stream_details.h"
@@ -56,6 +57,7 @@ struct CatalogueEntry {
     std::optional<std::string> md5;
     std::string md5_failure;                 // with --hash, why there is no md5
     std::optional<PlayingTime> playing_time; // with -t
+    ModuleFacts facts;
 };
 
 // The text of a fixed-width field up to its first zero byte, trailing

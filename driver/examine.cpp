@@ -1,6 +1,7 @@
 #include "driver/examine.h"
 
 #include "formats/detect.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/playing_time.h"
 
@@ -14,6 +15,7 @@ Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& l
     Identification found = identify(file.handle);
     if (!found.kind) return found;
     read_module(*found.kind, file.stream, file.handle, info, locator);
+    if (info.facts_wanted) read_module_facts(*found.kind, file.stream, info, info.facts);
     return found;
 }
 
@@ -25,6 +27,8 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
                          const ExamineOptions& options) {
     FileOutcome outcome;
     set_cell(info.file_name, sizeof info.file_name, file.name.c_str());
+    info.facts_wanted = options.facts;
+    info.shown_path = options.folder.empty() ? std::string() : options.folder + file.notice_name();
     {
         OpenFile open(std::move(file.source));
         open.streamed_hash = std::move(file.streamed_hash);
@@ -34,7 +38,8 @@ FileOutcome examine_file(IncomingFile file, FileShow& show, ModuleInfo& info,
         if (outcome.found.kind) {
             Kind kind = *outcome.found.kind;
             if (options.playing_time) {
-                info.playing_time = find_playing_time(kind, open.stream, info);
+                info.playing_time = find_playing_time(kind, open.stream, info,
+                                                      info.facts_wanted ? &info.facts : nullptr);
                 show_playing_time(*info.playing_time, info);
             }
             outcome.answer = show.show(open, kind, locator, info, deletable);

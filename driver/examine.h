@@ -36,7 +36,8 @@ struct OpenFile {
 // The MD5 of the whole file being examined.
 ContentHash content_hash_of(OpenFile& file);
 
-// Steps up to the name reader. For a file of a kind the record is filled.
+// Steps up to the name reader, and the module facts when the record wants
+// them. For a file of a kind the record is filled.
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator);
 
 // A file on its way in: its bytes, the name the user sees, and how to
@@ -97,6 +98,11 @@ struct ExamineOptions {
     bool playing_time = false;
     // --preview: the report laid out for a pane this many columns wide.
     std::optional<unsigned> pane_width;
+    // The catalogue forms: who made the file and how it is built.
+    bool facts = false;
+    // With -r in the report: the folder of the file on disk, which its
+    // report and notices name it with.
+    std::string folder;
     // Where a file of neither a kind nor a packer goes: its members are
     // examined, when it is an archive.
     ContentsWalk* contents = nullptr;

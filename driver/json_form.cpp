@@ -1,6 +1,7 @@
 #include "driver/json_form.h"
 
 #include "driver/catalogue_entry.h"
+#include "driver/json_facts.h"
 #include "driver/json_writer.h"
 #include "formats/mpeg_audio.h"
 
@@ -42,22 +43,38 @@ void seconds(JsonWriter& w, const StreamDetails& s) {
         w.null();
 }
 
-void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list) {
+// A stream's time comes with its header, a module's from the walk (-t).
+void duration(JsonWriter& w, std::optional<double> seconds, const PlayingTime& walk) {
+    w.key("duration_seconds");
+    if (seconds)
+        w.decimal(*seconds);
+    else
+        w.null();
+    w.key("loops");
+    w.boolean(walk.loops);
+    w.key("incomplete");
+    w.boolean(walk.incomplete);
+}
+
+void names(JsonWriter& w, std::string_view key, const std::vector<ListedName>& list,
+           SampleFactsInOrder& facts, uint16_t instrument) {
     w.key(key);
     w.begin_array();
     for (const ListedName& n : list) {
         w.begin_numbered_name(n.number, n.text);
+        if (const SampleFacts* s = facts.find(instrument, n.number)) write_sample_facts(w, *s);
         w.end_object();
     }
     w.end_array();
 }
 
-void instruments(JsonWriter& w, const std::vector<ListedInstrument>& list) {
+void instruments(JsonWriter& w, const std::vector<ListedInstrument>& list,
+                 SampleFactsInOrder& facts) {
     w.key("instruments");
     w.begin_array();
     for (const ListedInstrument& i : list) {
         w.begin_numbered_name(i.name.number, i.name.text);
-        names(w, "samples", i.samples);
+        names(w, "samples", i.samples, facts, static_cast<uint16_t>(i.name.number));
         w.end_object();
     }
     w.end_array();
@@ -148,21 +165,17 @@ void identified(JsonWriter& w, const CatalogueEntry& e) {
         w.key("md5_error");
         w.string(e.md5_failure);
     }
-    if (e.playing_time) {
-        const PlayingTime& t = *e.playing_time;
-        w.key("duration_seconds");
-        if (t.available())
-            w.decimal(t.seconds);
-        else
-            w.null();
-        w.key("loops");
-        w.boolean(t.loops);
-        w.key("incomplete");
-        w.boolean(t.incomplete);
-    }
+    if (e.stream.mpeg || e.stream.wave)
+        duration(w, e.stream.playing_seconds, PlayingTime{});
+    else if (e.playing_time)
+        duration(
+            w, e.playing_time->available() ? std::optional(e.playing_time->seconds) : std::nullopt,
+            *e.playing_time);
+    if (e.names.form != ListForm::none) write_module_facts(w, e.facts, e.playing_time.has_value());
     w.member("lists", id_of(list_form_ids, e.names.form));
-    names(w, "samples", e.names.samples);
-    instruments(w, e.names.instruments);
+    SampleFactsInOrder sample_facts(e.facts.samples);
+    names(w, "samples", e.names.samples, sample_facts, 0);
+    instruments(w, e.names.instruments, sample_facts);
     w.key("message");
     if (e.message) {
         w.begin_array();

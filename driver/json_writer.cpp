@@ -136,6 +136,11 @@ void JsonWriter::member(std::string_view name, int64_t value) {
     append_key(name, std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
+void JsonWriter::members(std::string_view json) {
+    before_value();
+    out_ += json;
+}
+
 void JsonWriter::member(std::string_view name, std::string_view utf8) {
     before_value();
     append_key(name);

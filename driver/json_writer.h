@@ -30,6 +30,10 @@ class JsonWriter {
     // listed: a name of plain ASCII, as most are, is written in one piece.
     void begin_numbered_name(int64_t number, std::string_view utf8);
 
+    // Members already written as JSON text ("a":1,"b":null) after those of
+    // the open object: a sample's facts, in one piece.
+    void members(std::string_view json);
+
     // Bytes that are not UTF-8 become U+FFFD.
     void string(std::string_view utf8);
     void integer(int64_t value);

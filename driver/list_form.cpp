@@ -4,17 +4,83 @@
 
 #include "driver/catalogue_entry.h"
 #include "text/charset.h"
+#include "text/text.h"
 
 namespace sondrix {
 
 namespace {
 
-enum Column : size_t { path, kind, channels, length, size, song_name, md5 };
-const char* const headings[] = {"PATH", "KIND", "CH", "LENGTH", "SIZE", "SONG NAME", "MD5"};
+using Cell = std::string (*)(const CatalogueEntry& e);
 
-bool right_aligned(size_t column) {
-    return column == channels || column == size;
+std::string count_text(const std::optional<int>& n) {
+    return n ? std::to_string(*n) : std::string();
 }
+
+std::string duration_text(const CatalogueEntry& e) {
+    std::optional<double> seconds;
+    if (e.stream.mpeg || e.stream.wave)
+        seconds = e.stream.playing_seconds;
+    else if (e.playing_time && e.playing_time->available())
+        seconds = e.playing_time->seconds;
+    if (!seconds) return {};
+    std::string text;
+    append_format(text, "%.3f", *seconds);
+    return text;
+}
+
+} // namespace
+
+struct ListColumn {
+    std::string_view name;
+    const char* heading;
+    bool right_aligned;
+    Cell cell;
+};
+
+namespace {
+
+// The classic columns first, in their order.
+const ListColumn all_columns[] = {
+    {"path", "PATH", false, nullptr}, // the row's name, made by the table
+    {"type", "KIND", false, [](const CatalogueEntry& e) { return e.type_name; }},
+    {"channels", "CH", true, [](const CatalogueEntry& e) { return std::to_string(e.channels); }},
+    {"song_length_text", "LENGTH", false,
+     [](const CatalogueEntry& e) { return e.song_length_text; }},
+    {"size", "SIZE", true, [](const CatalogueEntry& e) { return std::to_string(e.size); }},
+    {"song_name", "SONG NAME", false,
+     [](const CatalogueEntry& e) { return printable_text(e.song_name); }},
+    {"md5", "MD5", false, [](const CatalogueEntry& e) { return e.md5.value_or(""); }},
+    {"kind_id", "KIND ID", false,
+     [](const CatalogueEntry& e) { return e.kind ? std::string(kind_id(*e.kind)) : ""; }},
+    {"song_length", "PATTERNS", true,
+     [](const CatalogueEntry& e) { return count_text(e.patterns); }},
+    {"charset", "CHARSET", false,
+     [](const CatalogueEntry& e) { return std::string(charset_id(e.charset)); }},
+    {"duration_seconds", "DURATION", true, duration_text},
+    {"tracker", "TRACKER", false,
+     [](const CatalogueEntry& e) { return printable_text(e.facts.tracker); }},
+    {"format_version", "VERSION", false,
+     [](const CatalogueEntry& e) { return printable_text(e.facts.format_version); }},
+    {"patterns", "STORED", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.patterns); }},
+    {"orders", "ORDERS", true, [](const CatalogueEntry& e) { return count_text(e.facts.orders); }},
+    {"samples_used", "SAMPLES", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.samples_used); }},
+    {"instruments_used", "INSTRUMENTS", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.instruments_used); }},
+    {"initial_speed", "SPEED", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.initial_speed); }},
+    {"initial_tempo", "TEMPO", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.initial_tempo); }},
+    {"channels_used", "USED CH", true,
+     [](const CatalogueEntry& e) { return count_text(e.facts.channels_used); }},
+    {"subsongs", "SONGS", true,
+     [](const CatalogueEntry& e) {
+         return e.facts.subsongs.empty() ? std::string() : std::to_string(e.facts.subsongs.size());
+     }},
+};
+constexpr size_t classic_columns = 6;
+constexpr size_t md5_column = 6;
 
 size_t code_points(std::string_view s) {
     return static_cast<size_t>(
@@ -84,6 +150,15 @@ std::string error_text(const CatalogueEntry& e) {
     return {};
 }
 
+// A member of an archive is named by its archive's folder and its whole
+// name; with -r two archives of the same name in two folders stay apart.
+std::string shown_name(const CatalogueEntry& e, bool folders) {
+    if (e.member.empty()) return !e.path.empty() ? e.path : e.given;
+    size_t slash = e.path.rfind('/');
+    if (!folders || slash == std::string::npos) return e.member;
+    return e.path.substr(0, slash + 1) + e.member;
+}
+
 } // namespace
 
 size_t display_cells(std::string_view utf8) {
@@ -105,7 +180,7 @@ size_t display_cells(std::string_view utf8) {
 }
 
 size_t ListTable::width_of(std::string_view text) const {
-    return width_ == Width::cells ? display_cells(text) : code_points(text);
+    return choice_.width == ListChoice::Width::cells ? display_cells(text) : code_points(text);
 }
 
 std::string printable_text(std::string_view text) {
@@ -129,36 +204,63 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
-ListTable::ListTable(bool aligned, bool with_hash, Width width)
-    : aligned_(aligned), hash_(with_hash), width_(width) {}
+const ListColumn* list_column(std::string_view name) {
+    if (name == "duration") name = "duration_seconds";
+    for (const ListColumn& c : all_columns)
+        if (c.name == name) return &c;
+    return nullptr;
+}
 
-void append_list_row(std::string& out, const CatalogueEntry& e, bool with_hash) {
-    const std::string& shown = !e.member.empty() ? e.member : !e.path.empty() ? e.path : e.given;
-    // Every path told apart, whatever its bytes.
-    out += escaped_path(shown, EscapeControls::yes);
-    auto field = [&](std::string_view text) { out.append(1, '\t').append(text); };
-    if (e.error != CatalogueError::none) {
-        field(printable_text(error_text(e)));
-        // The empty fields of the other columns.
-        out.append(with_hash ? md5 - kind : song_name - kind, '\t');
-        return;
+std::string list_column_names() {
+    std::string names;
+    for (const ListColumn& c : all_columns) {
+        if (!names.empty()) names += ',';
+        names += c.name;
     }
-    field(e.type_name);
-    field(std::to_string(e.channels));
-    field(e.song_length_text);
-    field(std::to_string(e.size));
-    field(printable_text(e.song_name));
-    if (with_hash) field(e.md5.value_or(""));
+    return names + ",duration";
+}
+
+ListTable::ListTable(const ListChoice& choice) : choice_(choice) {
+    if (choice_.columns.empty()) {
+        for (size_t c = 0; c < classic_columns; ++c) choice_.columns.push_back(&all_columns[c]);
+        if (choice_.with_hash) choice_.columns.push_back(&all_columns[md5_column]);
+    }
+}
+
+void append_list_row(std::string& out, const CatalogueEntry& e, const ListChoice& choice) {
+    std::vector<const ListColumn*> classic;
+    const std::vector<const ListColumn*>* columns = &choice.columns;
+    if (columns->empty()) {
+        for (size_t c = 0; c < classic_columns; ++c) classic.push_back(&all_columns[c]);
+        if (choice.with_hash) classic.push_back(&all_columns[md5_column]);
+        columns = &classic;
+    }
+    bool error = e.error != CatalogueError::none;
+    bool error_written = false;
+    for (size_t c = 0; c < columns->size(); ++c) {
+        if (c > 0) out += '\t';
+        const ListColumn& column = *(*columns)[c];
+        if (column.cell == nullptr) {
+            // Every path told apart, whatever its bytes.
+            out += escaped_path(shown_name(e, choice.folders), EscapeControls::yes);
+        } else if (error) {
+            // The reason stands in the first column after the name.
+            if (!error_written) out += printable_text(error_text(e));
+            error_written = true;
+        } else {
+            out += column.cell(e);
+        }
+    }
 }
 
 std::string ListTable::add(const CatalogueEntry& entry) {
     std::string fields;
-    append_list_row(fields, entry, hash_);
+    append_list_row(fields, entry, choice_);
     return add_row(fields);
 }
 
 std::string ListTable::add_row(std::string_view fields) {
-    if (!aligned_) return std::string(fields) + '\n';
+    if (!choice_.aligned) return std::string(fields) + '\n';
     Row& row = held_.emplace_back();
     for (size_t at = 0;;) {
         size_t tab = fields.find('\t', at);
@@ -166,19 +268,21 @@ std::string ListTable::add_row(std::string_view fields) {
         if (tab == std::string_view::npos) break;
         at = tab + 1;
     }
-    row.resize(hash_ ? md5 + 1 : md5);
+    row.resize(choice_.columns.size());
     return held_.size() >= block_rows ? aligned_block() : std::string();
 }
 
 std::string ListTable::finish() {
-    return aligned_ ? aligned_block() : std::string();
+    return choice_.aligned ? aligned_block() : std::string();
 }
 
 std::string ListTable::aligned_block() {
     if (held_.empty()) return {};
-    size_t columns = hash_ ? md5 + 1 : md5;
+    size_t columns = choice_.columns.size();
     if (!header_written_) {
-        held_.insert(held_.begin(), Row(headings, headings + columns));
+        Row headings;
+        for (const ListColumn* c : choice_.columns) headings.push_back(c->heading);
+        held_.insert(held_.begin(), std::move(headings));
     }
     widths_.resize(columns, 0);
     for (const Row& row : held_)
@@ -189,9 +293,10 @@ std::string ListTable::aligned_block() {
         for (size_t c = 0; c < columns; ++c) {
             size_t pad = widths_[c] - width_of(row[c]);
             if (c > 0) line += "  ";
-            if (right_aligned(c)) line.append(pad, ' ');
+            bool right = choice_.columns[c]->right_aligned;
+            if (right) line.append(pad, ' ');
             line += row[c];
-            if (!right_aligned(c)) line.append(pad, ' ');
+            if (!right) line.append(pad, ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line + '\n';

@@ -1,5 +1,7 @@
 #include "driver/options.h"
 
+#include "driver/list_form.h"
+
 #include <algorithm>
 #include <string>
 
@@ -59,6 +61,21 @@ std::string invalid_count(std::string_view what, std::string_view value, unsigne
            std::to_string(most) + ")";
 }
 
+std::optional<std::string> set_fields(CommandLine& line, std::string_view value) {
+    line.list_columns.clear();
+    for (size_t start = 0; start <= value.size();) {
+        size_t end = std::min(value.find(',', start), value.size());
+        std::string_view name = value.substr(start, end - start);
+        const ListColumn* column = list_column(name);
+        if (column == nullptr)
+            return "unknown field '" + std::string(name) + "' for --fields (" +
+                   list_column_names() + ")";
+        line.list_columns.push_back(column);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 // More would only queue open files; the examination of one takes microseconds.
 constexpr unsigned max_jobs = 256;
 
@@ -89,6 +106,7 @@ constexpr OptionRow sondrix_options[] = {
     {'s', "", "", "accepted; does nothing", accept},
     {'\0', "json", "", "one JSON object per file on standard output (JSON Lines)", set_json},
     {'\0', "list", "", "one line per file: path, kind, channels, length, size, title", set_list},
+    {'\0', "fields", "F", "with --list, its columns: path,tracker,duration,...", set_fields},
     {'\0', "hash", "", "add the MD5 of every file to the JSON, list or report",
      set_flag<&CommandLine::hash>},
     {'r', "recursive", "", "walk folders to any depth", set_flag<&CommandLine::recursive>},

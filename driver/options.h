@@ -24,6 +24,8 @@ enum class Request {
 // Lines, or the list of one line per file.
 enum class OutputForm { report, json, list };
 
+struct ListColumn;
+
 struct CommandLine {
     Request request = Request::files;
     bool console = false;
@@ -37,6 +39,8 @@ struct CommandLine {
     // --preview=WIDTH: the report laid out for a file manager's pane.
     std::optional<unsigned> preview_width;
     bool literal = false; // --literal: names are names, with no wildcards
+    // --fields: the list's columns; none: the classic ones.
+    std::vector<const ListColumn*> list_columns;
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;
     // Options no row knows, in order; the first unsupported_before_console

@@ -71,6 +71,10 @@ void write_console_report_main(const ModuleInfo& info, OutputStream& out,
     // Written piece by piece: g++ 12 -O3 misreads joins with a temporary.
     out.write("\n");
     out.write(top_rule);
+    if (!info.shown_path.empty()) {
+        out.write("\n  Path: ");
+        out.write_field(info.shown_path); // a name's control bytes as the field shows them
+    }
     if (md5_line) {
         out.write("\n  MD5: ");
         out.write(*md5_line);

@@ -241,18 +241,19 @@ struct Run final : MemberListener {
         // One thread takes each file as it comes; several take them in
         // hand-overs, two full ones per thread waiting at most.
         size_t window = std::min(max_files_in_flight, size_t{2} * jobs * most_files_per_handover);
+        examine_options.facts = form != OutputForm::report;
+        ListChoice list_choice{io.out.is_terminal(), hash, line.list_columns, line.recursive,
+                               io.out.shows_utf8() ? ListChoice::Width::cells
+                                                   : ListChoice::Width::characters};
         BatchChoice choice{form, hash, io.out.is_terminal(), examine_options, &io.fs, &spares,
-                           {},   {}};
+                           {},   {},   line.recursive,       list_choice};
         if (jobs == 1) choice.immediate = &immediate;
         choice.partial = [this](BatchResult part) { batch->partial(std::move(part)); };
         batch.emplace(
             jobs, window, [choice] { return std::make_unique<BatchWorker>(choice); },
             [this](BatchResult& r) { deliver(r); });
-        if (form == OutputForm::list)
-            list.emplace(io.out.is_terminal(), hash,
-                         io.out.shows_utf8() ? ListTable::Width::cells
-                                             : ListTable::Width::characters);
-        entries.emplace(form, hash);
+        if (form == OutputForm::list) list.emplace(list_choice);
+        entries.emplace(form, list_choice);
     }
 
     // Every processor for a collection; one for a single named file, which

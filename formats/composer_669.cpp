@@ -45,6 +45,9 @@ bool detect_extended_669(const Probe& probe) {
     return probe.size() >= min_size && probe.is(0, "JN");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_composer_669_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format composer_669_format = {
     .kind = Kind::composer_669,
     .id = "composer_669",
@@ -57,6 +60,7 @@ extern const Format composer_669_format = {
     .detect = detect_composer_669,
     .read = read_composer_669,
     .decode_song = decode_composer_669_song,
+    .read_facts = read_composer_669_facts,
 };
 
 extern const Format extended_669_format = {
@@ -71,6 +75,7 @@ extern const Format extended_669_format = {
     .detect = detect_extended_669,
     .read = read_composer_669,
     .decode_song = decode_composer_669_song,
+    .read_facts = read_composer_669_facts,
 };
 
 } // namespace sondrix

@@ -150,6 +150,9 @@ bool detect_digitrakker(const Probe& probe) {
     return probe.is(0, "DMDL");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_digitrakker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format digitrakker_format = {
     .kind = Kind::digitrakker,
     .id = "digitrakker",
@@ -158,6 +161,7 @@ extern const Format digitrakker_format = {
     .detect = detect_digitrakker,
     .read = read_digitrakker,
     .decode_song = decode_digitrakker_song,
+    .read_facts = read_digitrakker_facts,
 };
 
 } // namespace sondrix

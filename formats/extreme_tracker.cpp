@@ -81,6 +81,9 @@ bool detect_extreme_tracker(const Probe& probe) {
     return probe.is(0, "Extreme");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_extreme_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format extreme_tracker_format = {
     .kind = Kind::extreme_tracker,
     .id = "extreme_tracker",
@@ -89,6 +92,7 @@ extern const Format extreme_tracker_format = {
     .detect = detect_extreme_tracker,
     .read = read_extreme_tracker,
     .decode_song = no_song_decoder,
+    .read_facts = read_extreme_tracker_facts,
 };
 
 } // namespace sondrix

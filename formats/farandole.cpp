@@ -80,6 +80,9 @@ bool detect_farandole(const Probe& probe) {
     return probe.is(0, "FAR\xFE");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_farandole_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format farandole_format = {
     .kind = Kind::farandole,
     .id = "farandole",
@@ -91,6 +94,7 @@ extern const Format farandole_format = {
     .detect = detect_farandole,
     .read = read_farandole,
     .decode_song = decode_farandole_song,
+    .read_facts = read_farandole_facts,
 };
 
 } // namespace sondrix

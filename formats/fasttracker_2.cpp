@@ -36,6 +36,11 @@ void skip_patterns(Reader& stream, uint16_t patterns) {
 
 } // namespace
 
+// The facts of the file and of one sample, in the facts file beside this one.
+void read_fasttracker_2_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+SampleFacts read_fasttracker_2_sample_facts(Reader& stream, uint64_t header, size_t instrument,
+                                            size_t sample);
+
 NamePlan read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
     const uint32_t width = d.names.width;
@@ -75,6 +80,9 @@ NamePlan read_fasttracker_2(Reader& stream, ModuleInfo& info, MessageLocator&) {
             uint32_t sample_length = 0;
             stream.u32le(sample_length);
             lists.sample(i, NamePlace{sample_start + sample_name_field, width});
+            if (info.facts_wanted)
+                info.facts.samples.push_back(
+                    read_fasttracker_2_sample_facts(stream, sample_start, i, s));
             sample_data += sample_length;
             stream.seek(sample_start + sample_header_size);
         }
@@ -103,6 +111,7 @@ extern const Format fasttracker_2_format = {
     .detect = detect_fasttracker_2,
     .read = read_fasttracker_2,
     .decode_song = decode_fasttracker_2_song,
+    .read_facts = read_fasttracker_2_facts,
 };
 
 } // namespace sondrix

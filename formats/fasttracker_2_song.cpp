@@ -21,6 +21,7 @@ constexpr uint16_t max_rows = 256;
 
 constexpr uint8_t packed_cell = 0x80;
 constexpr uint8_t has_note = 0x01;
+constexpr uint8_t key_off = 97; // notes are 1 to 96
 constexpr uint8_t has_instrument = 0x02;
 constexpr uint8_t has_volume = 0x04;
 constexpr uint8_t has_effect = 0x08;
@@ -51,7 +52,12 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
             uint8_t fields = (first & packed_cell) != 0
                                  ? first
                                  : uint8_t(has_instrument | has_volume | has_effect | has_param);
-            if ((first & packed_cell) != 0 && (fields & has_note) != 0 && !data.skip(1)) return row;
+            uint8_t note = first; // an unpacked cell begins with its note
+            if ((first & packed_cell) != 0) {
+                note = 0;
+                if ((fields & has_note) != 0 && !data.next(note)) return row;
+            }
+            if (note != 0 && note < key_off) p.add_note(channel);
             if ((fields & has_instrument) != 0 && !data.skip(1)) return row;
             if ((fields & has_volume) != 0 && !data.skip(1)) return row;
             uint8_t effect = 0;
@@ -69,6 +75,7 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
 std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.loop_row_carries_over = true;
+    song.notes_read = true;
     const Header h = read_header(stream);
     if (h.got >= 2 && (h.version < oldest_version || h.version > packed_patterns_version))
         return std::nullopt;

@@ -1,5 +1,5 @@
-// What is fixed about one format: its kind, names, detection test, handler
-// and song decoder. Each format defines its record in its own file;
+// What is fixed about one format: its kind, names, detection test, handler,
+// song decoder and facts reader. Each format defines its record in its own file;
 // formats/format_list.cpp keeps the one ordered list of them.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "formats/descriptor.h"
 #include "formats/kind.h"
+#include "formats/module_facts.h"
 #include "formats/reader.h"
 #include "formats/song_walk.h"
 
@@ -55,6 +56,9 @@ using SongDecoder = std::optional<Song> (*)(Reader& stream, const ModuleInfo& in
 // Where a format's song is not decoded, its record says so with this.
 constexpr SongDecoder no_song_decoder = nullptr;
 
+// Reads who made the file and how it is built, for the catalogue forms.
+using FactsReader = void (*)(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 struct Format {
     Kind kind;
     // Stable lower-case name for machine-readable output: "protracker".
@@ -67,6 +71,7 @@ struct Format {
     DetectTest detect;
     FormatHandler read;
     SongDecoder decode_song;
+    FactsReader read_facts = nullptr; // none: the file tells nothing more
 };
 
 // Every format, in the order detection tries them.

@@ -65,6 +65,8 @@ NamePlan read_impulse_tracker(Reader& stream, ModuleInfo& info, MessageLocator& 
 
 // The pattern decoders, in the song file beside this one.
 std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo& info);
+// Who made it and how it is built, in the facts file beside this one.
+void read_impulse_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
 constexpr std::string_view impulse_tracker_extensions[] = {"it"};
 
@@ -83,6 +85,7 @@ extern const Format impulse_tracker_format = {
     .detect = detect_impulse_tracker,
     .read = read_impulse_tracker,
     .decode_song = decode_impulse_tracker_song,
+    .read_facts = read_impulse_tracker_facts,
 };
 
 } // namespace sondrix

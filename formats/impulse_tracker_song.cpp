@@ -25,7 +25,9 @@ constexpr uint8_t mask_note = 0x01;
 constexpr uint8_t mask_instrument = 0x02;
 constexpr uint8_t mask_volume = 0x04;
 constexpr uint8_t mask_command = 0x08;
+constexpr uint8_t mask_last_note = 0x10;
 constexpr uint8_t mask_last_command = 0x80;
+constexpr uint8_t note_fade = 120;    // and up: fade, cut, off
 constexpr uint8_t slowest_tempo = 32; // below: the default
 
 struct Command {
@@ -46,12 +48,15 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     PackedData data(stream, at + pattern_header_size, length);
     std::array<uint8_t, max_channels> masks{};
     std::array<Command, max_channels> last{};
+    std::array<uint8_t, max_channels> last_note{};
     LetterMemory memory;
     read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
         size_t channel = (what - 1) & channel_bits;
         if ((what & new_mask) != 0 && !data.next(masks[channel])) return false;
         uint8_t mask = masks[channel];
-        if ((mask & mask_note) != 0 && !data.skip(1)) return false;
+        if ((mask & mask_note) != 0 && !data.next(last_note[channel])) return false;
+        if ((mask & (mask_note | mask_last_note)) != 0 && last_note[channel] < note_fade)
+            p.add_note(channel);
         if ((mask & mask_instrument) != 0 && !data.skip(1)) return false;
         if ((mask & mask_volume) != 0 && !data.skip(1)) return false;
         if ((mask & mask_command) != 0 &&
@@ -70,6 +75,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
     song.loop_start_follows_end = true;
+    song.notes_read = true;
     const Header h = read_header(stream);
     if (!h.has(Header::patterns_end)) {
         song.cut = true;

@@ -98,6 +98,9 @@ bool detect_med(const Probe& probe) {
     return probe.is(0, "MMD");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_med_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format med_format = {
     .kind = Kind::med,
     .id = "med",
@@ -109,6 +112,7 @@ extern const Format med_format = {
     .detect = detect_med,
     .read = read_med,
     .decode_song = decode_med_song,
+    .read_facts = read_med_facts,
 };
 
 } // namespace sondrix

@@ -20,6 +20,7 @@ void ModuleInfo::reset() {
     free_song_message(message);
     stream = StreamDetails{};
     playing_time.reset();
+    facts.clear();
 }
 
 void set_cell(char* cell, size_t width, const char* text) {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/descriptor.h"
 #include "formats/message.h"
+#include "formats/module_facts.h"
 #include "formats/name_listing.h"
 #include "formats/song_walk.h"
 #include "formats/stream_details.h"
@@ -31,6 +33,9 @@ enum class NameKeeping { rows_only, rows_and_listing };
 struct ModuleInfo {
     uint64_t file_size = 0;
     char file_name[40] = {};
+    // With -r in the report: the file's whole name, its folder and any
+    // archive around it included; set, like file_name, by whoever opened it.
+    std::string shown_path;
     char song_name[41] = {};
     // "%i Patterns" or a playing time; room for the longest time a 64-bit
     // file size can give.
@@ -51,6 +56,10 @@ struct ModuleInfo {
     StreamDetails stream;
     // The song walked for its playing time, when that was asked for (-t).
     std::optional<PlayingTime> playing_time;
+    // What the catalogue forms tell beyond the report, when they ask
+    // (facts_wanted, kept by reset).
+    ModuleFacts facts;
+    bool facts_wanted = false;
 
     // Everything but file_name, which whoever opened the file has set, and
     // name_keeping.

@@ -38,6 +38,9 @@ bool detect_multitracker(const Probe& probe) {
     return probe.is(0, "MTM");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_multitracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format multitracker_format = {
     .kind = Kind::multitracker,
     .id = "multitracker",
@@ -49,6 +52,7 @@ extern const Format multitracker_format = {
     .detect = detect_multitracker,
     .read = read_multitracker,
     .decode_song = decode_multitracker_song,
+    .read_facts = read_multitracker_facts,
 };
 
 } // namespace sondrix

@@ -35,4 +35,11 @@ inline int16_t count_entries_before(Reader& stream, uint64_t at, uint32_t entrie
     return count;
 }
 
+// The entries of the order list at the stream's position before its end
+// marker, markers that play nothing among them: the list as the tracker
+// shows it.
+inline int count_order_entries(Reader& stream, uint32_t entries) {
+    return count_entries_before(stream, stream.tell(), entries, order_end);
+}
+
 } // namespace sondrix

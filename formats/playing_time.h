@@ -10,8 +10,11 @@ namespace sondrix {
 class Reader;
 struct ModuleInfo;
 
-// Walks the song of a file whose handler has filled info.
-PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info);
+// Walks the song of a file whose handler has filled info; with facts, also
+// the other songs its orders hold, into its subsongs.
+struct ModuleFacts;
+PlayingTime find_playing_time(Kind kind, Reader& stream, const ModuleInfo& info,
+                              ModuleFacts* facts = nullptr);
 
 // The time in place of the pattern count; a time not available leaves
 // the count.

@@ -47,6 +47,9 @@ bool detect_poly_tracker(const Probe& probe) {
     return probe.is(44, "PTMF");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_poly_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format poly_tracker_format = {
     .kind = Kind::poly_tracker,
     .id = "poly_tracker",
@@ -57,6 +60,7 @@ extern const Format poly_tracker_format = {
     .detect = detect_poly_tracker,
     .read = read_poly_tracker,
     .decode_song = decode_poly_tracker_song,
+    .read_facts = read_poly_tracker_facts,
 };
 
 } // namespace sondrix

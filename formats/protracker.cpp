@@ -64,6 +64,9 @@ NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageL
 // The pattern decoder of the 15-sample files, in the song file beside this
 // one.
 std::optional<Song> decode_amiga_15_song(Reader& stream, const ModuleInfo& info);
+// Who made it and how it is built, in the facts file beside this one.
+void read_amiga_15_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
 constexpr std::string_view protracker_extensions[] = {"mod", "nst"};
 
@@ -116,6 +119,7 @@ extern const Format protracker_format = {
     .detect = detect_protracker,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 extern const Format fasttracker_taketracker_format = {
@@ -128,6 +132,7 @@ extern const Format fasttracker_taketracker_format = {
     .detect = detect_fasttracker_taketracker,
     .read = read_fasttracker_taketracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 extern const Format soundtracker_format = {
@@ -142,6 +147,7 @@ extern const Format soundtracker_format = {
     .detect = detect_soundtracker,
     .read = read_soundtracker,
     .decode_song = decode_amiga_15_song,
+    .read_facts = read_amiga_15_facts,
 };
 
 extern const Format startrekker_format = {
@@ -156,6 +162,7 @@ extern const Format startrekker_format = {
     .detect = detect_startrekker,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 extern const Format octalyser_format = {
@@ -170,6 +177,7 @@ extern const Format octalyser_format = {
     .detect = detect_octalyser,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 } // namespace sondrix

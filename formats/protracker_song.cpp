@@ -66,6 +66,8 @@ Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, Ami
                     block * shape.block_bytes() + (row * shape.channels + c) * cell_size;
                 if (offset + cell_size > got) continue;
                 const uint8_t* cell = &data[offset];
+                // A period in the low 12 bits of the first two bytes.
+                if ((cell[0] & 0x0F) != 0 || cell[1] != 0) p.add_note(block * shape.channels + c);
                 add_protracker_effect(p, row, block * shape.channels + c, cell[2] & 0x0F, cell[3],
                                       layout == AmigaLayout::samples_15
                                           ? SpeedEffect::speed_only
@@ -78,6 +80,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, const PatternShape& shape, Ami
 std::optional<Song> decode_amiga_song(Reader& stream, AmigaLayout layout_kind, uint8_t channels) {
     const Layout& layout = layout_kind == AmigaLayout::samples_31 ? layout_31 : layout_15;
     Song song;
+    song.notes_read = true;
     uint8_t length = 0;
     uint8_t restart = 0;
     uint8_t orders[order_entries] = {};

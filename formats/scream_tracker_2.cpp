@@ -42,6 +42,9 @@ bool detect_scream_tracker_2(const Probe& probe) {
     return last == 0;
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_scream_tracker_2_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format scream_tracker_2_format = {
     .kind = Kind::scream_tracker_2,
     .id = "scream_tracker_2",
@@ -53,6 +56,7 @@ extern const Format scream_tracker_2_format = {
     .detect = detect_scream_tracker_2,
     .read = read_scream_tracker_2,
     .decode_song = no_song_decoder,
+    .read_facts = read_scream_tracker_2_facts,
 };
 
 } // namespace sondrix

@@ -42,6 +42,8 @@ NamePlan read_scream_tracker_3(Reader& stream, ModuleInfo& info, MessageLocator&
 
 // The pattern decoders, in the song file beside this one.
 std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInfo& info);
+// Who made it and how it is built, in the facts file beside this one.
+void read_scream_tracker_3_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
 constexpr std::string_view scream_tracker_3_extensions[] = {"s3m"};
 
@@ -58,6 +60,7 @@ extern const Format scream_tracker_3_format = {
     .detect = detect_scream_tracker_3,
     .read = read_scream_tracker_3,
     .decode_song = decode_scream_tracker_3_song,
+    .read_facts = read_scream_tracker_3_facts,
 };
 
 } // namespace sondrix

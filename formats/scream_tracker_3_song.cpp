@@ -16,6 +16,7 @@ constexpr size_t packed_length_size = 2;
 
 constexpr uint8_t channel_bits = 0x1F;
 constexpr uint8_t has_note = 0x20;    // note and instrument, 2 bytes
+constexpr uint8_t note_cut = 254;     // and 255 no note
 constexpr uint8_t has_volume = 0x40;  // 1 byte
 constexpr uint8_t has_command = 0x80; // command and parameter
 constexpr uint8_t unset_speed = 255;  // as 0: the default
@@ -32,7 +33,9 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     PackedData data(stream, at + packed_length_size, length);
     LetterMemory memory;
     read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
-        if ((what & has_note) != 0 && !data.skip(2)) return false;
+        uint8_t note;
+        if ((what & has_note) != 0 && (!data.next(note) || !data.skip(1))) return false;
+        if ((what & has_note) != 0 && note < note_cut) p.add_note(what & channel_bits);
         if ((what & has_volume) != 0 && !data.skip(1)) return false;
         uint8_t command = 0;
         uint8_t param = 0;
@@ -50,6 +53,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInfo&) {
     Song song;
+    song.notes_read = true;
     const HeaderCounts counts = read_header_counts(stream);
     if (!counts.complete()) {
         song.cut = true;

@@ -208,17 +208,41 @@ const Pattern* Song::pattern_at(size_t order) const {
     return number < patterns.size() ? &patterns[number] : &empty_pattern;
 }
 
-PlayingTime walk_song(const Song& song) {
+namespace {
+
+// Walks of one song's orders that share what they played: a song that
+// runs into rows another has played ends there, as a loop.
+class SongWalker {
+  public:
+    explicit SongWalker(const Song& song)
+        : song_(song), visited_(song.orders.size(), widest_pattern(song)),
+          reached_(song.orders.size(), false) {}
+
+    // The song that starts at first; the one from the first order goes on
+    // at the restart position after its end.
+    PlayingTime walk(size_t first, bool restarts);
+    // An order no walk has played a row of.
+    bool reached(size_t order) const { return reached_[order]; }
+
+  private:
+    const Song& song_;
+    Visited visited_;
+    std::vector<bool> reached_;
+};
+
+PlayingTime SongWalker::walk(size_t first, bool restarts) {
+    const Song& song = song_;
+    Visited& visited = visited_;
     PlayingTime result;
     result.state = PlayingTime::State::walked;
     result.incomplete = song.cut;
 
-    Visited visited(song.orders.size(), widest_pattern(song));
     WalkState s;
     s.speed = song.speed != 0 ? song.speed : default_speed;
     s.tempo = song.tempo != 0 ? song.tempo : default_tempo;
-    s.order = next_playing_order(song, 0);
-    bool restarted = false;
+    s.order = next_playing_order(song, first);
+    bool restarted = !restarts;
+    size_t last_order = song.orders.size(); // none yet
 
     for (uint32_t walked = 0;; ++walked) {
         if (s.order >= song.orders.size()) {
@@ -244,6 +268,12 @@ PlayingTime walk_song(const Song& song) {
         if (walked == max_rows_walked || visited.looping_states() > max_looping_states) {
             result.incomplete = true;
             break;
+        }
+        if (s.order != last_order) {
+            // Once per order played rather than per row: the walk's inner loop.
+            last_order = s.order;
+            reached_[s.order] = true;
+            result.note_channels |= pattern.note_channels;
         }
 
         RowEffects fx = apply_events(song, pattern, s);
@@ -275,6 +305,24 @@ PlayingTime walk_song(const Song& song) {
     }
     result.seconds = s.seconds;
     return result;
+}
+
+} // namespace
+
+PlayingTime walk_song(const Song& song) {
+    return SongWalker(song).walk(0, true);
+}
+
+std::vector<SongStart> walk_songs(const Song& song) {
+    SongWalker walker(song);
+    std::vector<SongStart> songs{{next_playing_order(song, 0), walker.walk(0, true)}};
+    for (size_t order = 0; order < song.orders.size(); ++order) {
+        if (song.orders[order].type != OrderType::play || walker.reached(order) ||
+            song.pattern_at(order)->rows == 0)
+            continue;
+        songs.push_back({order, walker.walk(order, false)});
+    }
+    return songs;
 }
 
 } // namespace sondrix

@@ -40,7 +40,11 @@ constexpr size_t max_channels = 64;
 struct Pattern {
     uint16_t rows = default_pattern_rows;
     std::vector<TimingEvent> events; // in row order
+    // The channels with a note in the pattern, a bit each, where the
+    // decoder reads the notes (Song::notes_read).
+    uint64_t note_channels = 0;
 
+    void add_note(size_t channel) { note_channels |= uint64_t{1} << (channel % max_channels); }
     void add(uint16_t row, size_t channel, Timing what, uint8_t value) {
         events.push_back({row, static_cast<uint8_t>(channel % max_channels), what, value});
     }
@@ -75,6 +79,8 @@ struct Song {
     std::optional<uint16_t> restart;
     // Some pattern data lay past the end of the file or was corrupt.
     bool cut = false;
+    // The decoder marked the patterns' channels with notes.
+    bool notes_read = false;
     // For formats whose tempo numbers are not beats per minute: the tempo
     // each value of a set_tempo event stands for.
     std::vector<double> tempo_of_value;
@@ -103,6 +109,8 @@ struct PlayingTime {
     bool loops = false;      // the song goes back to a row it has played
     bool incomplete = false; // patterns cut short, or the walk bound reached
     std::optional<StopPoint> stopped_at;
+    // The channels with notes in the patterns walked, a bit each.
+    uint64_t note_channels = 0;
 
     bool available() const { return state == State::walked; }
 };
@@ -115,5 +123,14 @@ constexpr uint32_t max_rows_walked = 256 * 256 * 16;
 constexpr size_t max_looping_states = 1 << 16;
 
 PlayingTime walk_song(const Song& song);
+
+// Each song the orders hold: the one from the first order, then one from
+// each order that no song before has reached, walked until it ends or
+// plays a row that one before has played.
+struct SongStart {
+    size_t first_order = 0;
+    PlayingTime time;
+};
+std::vector<SongStart> walk_songs(const Song& song);
 
 } // namespace sondrix

@@ -70,6 +70,9 @@ bool detect_ultra_tracker(const Probe& probe) {
     return probe.is(0, "MAS_UTrack_");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_ultra_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format ultra_tracker_format = {
     .kind = Kind::ultra_tracker,
     .id = "ultra_tracker",
@@ -81,6 +84,7 @@ extern const Format ultra_tracker_format = {
     .detect = detect_ultra_tracker,
     .read = read_ultra_tracker,
     .decode_song = decode_ultra_tracker_song,
+    .read_facts = read_ultra_tracker_facts,
 };
 
 } // namespace sondrix

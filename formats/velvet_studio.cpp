@@ -104,6 +104,9 @@ bool detect_velvet_studio(const Probe& probe) {
     return probe.is(0, "AMShdr");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_velvet_studio_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format velvet_studio_format = {
     .kind = Kind::velvet_studio,
     .id = "velvet_studio",
@@ -112,6 +115,7 @@ extern const Format velvet_studio_format = {
     .detect = detect_velvet_studio,
     .read = read_velvet_studio,
     .decode_song = no_song_decoder,
+    .read_facts = read_velvet_studio_facts,
 };
 
 } // namespace sondrix

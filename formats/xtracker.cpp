@@ -78,6 +78,9 @@ bool detect_x_tracker(const Probe& probe) {
     return probe.is(0, "DDMF");
 }
 
+// Who made it, in formats/header_facts.cpp.
+void read_x_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
+
 extern const Format x_tracker_format = {
     .kind = Kind::x_tracker,
     .id = "x_tracker",
@@ -86,6 +89,7 @@ extern const Format x_tracker_format = {
     .detect = detect_x_tracker,
     .read = read_xtracker,
     .decode_song = no_song_decoder,
+    .read_facts = read_x_tracker_facts,
 };
 
 } // namespace sondrix

@@ -256,6 +256,13 @@ TEST(ArchiveRun, JsonObjectsNameTheArchiveAndTheMember) {
          at = walk.out.find("Filename: protracker.mod", at + 1))
         ++reports;
     EXPECT_EQ(reports, 3u) << walk.out;
+    // Each names its archives with their folder.
+    EXPECT_NE(walk.out.find("\n  Path: ./sub/mid.zip/inner.zip/protracker.mod\n"),
+              std::string::npos)
+        << walk.out;
+    ProcessResult listed = run_sondrix({"--list", "-r", "."}, dir.path());
+    EXPECT_NE(listed.out.find("\n./sub/mid.zip/inner.zip/protracker.mod\t"), std::string::npos)
+        << listed.out;
 }
 
 TEST(ArchiveRun, DecompressionBombIsReadOnlyAsFarAsAllowed) {

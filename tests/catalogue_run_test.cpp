@@ -166,11 +166,13 @@ TEST(CatalogueRun, ErrorsAreObjectsAndFoldersAreWalked) {
     EXPECT_EQ(o[3]["path"], "./sub/b.mod");
     EXPECT_EQ(o[4], json::parse(R"({"schema":1,"given":"missing*.xm","error":"not_found"})"));
 
-    // The same walk in the classic report, with its notices.
+    // The same walk in the classic report, with its notices: with -r each
+    // file is named with its folder.
     ProcessResult c = run_sondrix({"-c", "-r", "."}, dir.path());
     EXPECT_NE(c.out.find("Songname: second"), std::string::npos);
-    EXPECT_EQ(c.err, banner + std::string("\nError loading notes.txt    : Fileformat not supported"
-                                          "\npacked.mod   has been crunched with PowerPacker"
+    EXPECT_NE(c.out.find("\n  Path: ./sub/b.mod\n  Songname: second"), std::string::npos);
+    EXPECT_EQ(c.err, banner + std::string("\nError loading ./notes.txt  : Fileformat not supported"
+                                          "\n./packed.mod has been crunched with PowerPacker"
                                           "\nDecrunch it before using Sondrix"));
     // Without -r a folder is still not a file.
     EXPECT_EQ(run_sondrix({"-c", "sub"}, dir.path()).err,

@@ -127,6 +127,9 @@ TEST(JsonForm, MpegDetailsAndTag) {
     EXPECT_EQ(m["protection"], false);
     EXPECT_EQ(m["original"], true);
     EXPECT_DOUBLE_EQ(m["playing_seconds"].get<double>(), 1.0);
+    // The stream's time is the one duration field too, without -t.
+    EXPECT_DOUBLE_EQ(j["duration_seconds"].get<double>(), 1.0);
+    EXPECT_EQ(j["loops"], false);
     const json& tag = j["id3"];
     EXPECT_EQ(tag["title"], "Année");
     EXPECT_EQ(tag["artist"], "Artist");
@@ -204,12 +207,15 @@ TEST(ListTable, TabsWhenPipedAlignedColumnsOnATerminal) {
     CatalogueEntry missing = error_entry(CatalogueError::not_found);
     missing.given = "longer/name*.xm";
 
-    ListTable piped(false, false);
+    ListTable piped(ListChoice{});
     EXPECT_EQ(piped.add(song), "a.mod\tProtracker/Noisetracker\t4\t2 Patterns\t2172\tTab?here\n");
     EXPECT_EQ(piped.add(missing), "longer/name*.xm\tnot found\t\t\t\t\n");
     EXPECT_EQ(piped.finish(), "");
 
-    ListTable terminal(true, true);
+    ListChoice aligned_with_hash;
+    aligned_with_hash.aligned = true;
+    aligned_with_hash.with_hash = true;
+    ListTable terminal(aligned_with_hash);
     song.md5 = std::string(32, 'f');
     EXPECT_EQ(terminal.add(song), "") << "held until the block is full or the run ends";
     terminal.add(missing);
@@ -239,7 +245,7 @@ TEST(ListTable, TerminalColumnsAreMeasuredInCells) {
     };
     for (const auto& [text, cells] : widths) EXPECT_EQ(display_cells(text), cells) << text;
 
-    ListTable terminal(true, true);
+    ListTable terminal(ListChoice{.aligned = true, .with_hash = true});
     std::vector<std::string> names = {"plain", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
                                       "cafe\xCC\x81 au lait"};
     for (const std::string& name : names) {
@@ -260,6 +266,29 @@ TEST(ListTable, TerminalColumnsAreMeasuredInCells) {
     ASSERT_EQ(md5_columns.size(), 3u) << text;
     EXPECT_EQ(md5_columns[0], md5_columns[1]) << text;
     EXPECT_EQ(md5_columns[0], md5_columns[2]) << text;
+}
+
+// --fields picks columns by the JSON's names; with -r a member is named by
+// its archive's folder.
+TEST(ListTable, FieldsPickColumnsAndFoldersNameMembers) {
+    CatalogueEntry member = entry_of(protracker("song"));
+    member.path = "one/songs.zip";
+    member.member = "songs.zip/a.mod";
+    member.facts.tracker = "Generic ProTracker or compatible";
+    member.stream.playing_seconds = 1.5; // read as a stream's
+    member.stream.wave = WaveDetails{};
+    CatalogueEntry missing = error_entry(CatalogueError::not_found);
+    missing.given = "b.xm";
+    ListChoice choice;
+    choice.columns = {list_column("tracker"), list_column("duration"), list_column("path")};
+    EXPECT_EQ(ListTable(choice).add(member),
+              "Generic ProTracker or compatible\t1.500\tsongs.zip/a.mod\n");
+    choice.folders = true;
+    ListTable table(choice);
+    EXPECT_EQ(table.add(member), "Generic ProTracker or compatible\t1.500\tone/songs.zip/a.mod\n");
+    EXPECT_EQ(table.add(missing), "not found\t\tb.xm\n");
+    EXPECT_EQ(list_column("duration"), list_column("duration_seconds"));
+    EXPECT_EQ(list_column("nonsense"), nullptr);
 }
 
 TEST(ListTable, PrintableTextKeepsUtf8AndDropsControls) {

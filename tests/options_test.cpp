@@ -119,6 +119,16 @@ TEST(Options, ValuesAndErrors) {
     }
 }
 
+TEST(Options, FieldsNameTheListColumns) {
+    CommandLine line = parse({"--list", "--fields=path,tracker,duration", "a"});
+    EXPECT_EQ(line.request, Request::files);
+    EXPECT_EQ(line.list_columns.size(), 3u);
+    line = parse({"--list", "--fields", "path,nope", "a"});
+    EXPECT_EQ(line.request, Request::usage_error);
+    EXPECT_EQ(line.usage_error.rfind("unknown field 'nope' for --fields (path,type,", 0), 0u)
+        << line.usage_error;
+}
+
 TEST(Options, UsageTextListsEveryRowWithinEightyColumns) {
     std::string text = usage_text(value_rows);
     EXPECT_NE(text.find("\n  -j, --jobs=N    run N at once\n"), std::string::npos) << text;

@@ -350,5 +350,25 @@ TEST(PlayingTime, CutAndHostileSongs) {
     EXPECT_FALSE(time_of(old_xm).available());
 }
 
+// Orders the first song never reaches start songs of their own; a song that
+// runs into rows another has played ends there.
+TEST(PlayingTime, EachUnreachedOrderStartsASong) {
+    Song song;
+    song.patterns.resize(2);
+    song.patterns[1].add(63, 0, Timing::position_jump, 0);
+    song.orders = {{OrderType::play, 0}, {OrderType::end, 0}, {OrderType::skip, 0},
+                   {OrderType::play, 0}, {OrderType::end, 0}, {OrderType::play, 1}};
+    std::vector<SongStart> songs = walk_songs(song);
+    ASSERT_EQ(songs.size(), 3u);
+    EXPECT_EQ(songs[0].first_order, 0u);
+    EXPECT_NEAR(songs[0].time.seconds, 7.68, 1e-9);
+    EXPECT_EQ(songs[1].first_order, 3u);
+    EXPECT_NEAR(songs[1].time.seconds, 7.68, 1e-9);
+    EXPECT_EQ(songs[2].first_order, 5u);
+    EXPECT_NEAR(songs[2].time.seconds, 7.68, 1e-9);
+    EXPECT_TRUE(songs[2].time.loops);
+    EXPECT_NEAR(walk_song(song).seconds, songs[0].time.seconds, 1e-9);
+}
+
 } // namespace
 } // namespace sondrix::test

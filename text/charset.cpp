@@ -23,6 +23,14 @@ const char32_t atari_st_upper_half[128] = {
 };
 constexpr char32_t atari_st_delta = 0x2206;
 
+// Codes 128 to 159 of Windows-1252; the rest are ISO 8859-1. The five codes
+// it leaves undefined keep their C1 control, as browsers decode them.
+const char32_t windows_1252_c1[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 } // namespace
 
 const char32_t cp437_to_unicode[256] = {
@@ -58,6 +66,8 @@ std::string_view charset_id(TextCharset charset) {
         return "iso-8859-1";
     case TextCharset::atari_st:
         return "atari-st";
+    case TextCharset::windows_1252:
+        return "windows-1252";
     }
     return "cp437";
 }
@@ -71,6 +81,8 @@ char32_t to_unicode(uint8_t byte, TextCharset charset) {
     case TextCharset::atari_st:
         if (byte == 0x7F) return atari_st_delta;
         return byte < 0x80 ? char32_t{byte} : atari_st_upper_half[byte - 0x80];
+    case TextCharset::windows_1252:
+        return byte >= 0x80 && byte < 0xA0 ? windows_1252_c1[byte - 0x80] : char32_t{byte};
     }
     return byte;
 }
@@ -136,9 +148,9 @@ Utf8Table utf8_table_of(TextCharset charset) {
 
 const Utf8Table& utf8_table(TextCharset charset) {
     // In the order of TextCharset.
-    static const Utf8Table tables[] = {utf8_table_of(TextCharset::cp437),
-                                       utf8_table_of(TextCharset::iso_8859_1),
-                                       utf8_table_of(TextCharset::atari_st)};
+    static const Utf8Table tables[] = {
+        utf8_table_of(TextCharset::cp437), utf8_table_of(TextCharset::iso_8859_1),
+        utf8_table_of(TextCharset::atari_st), utf8_table_of(TextCharset::windows_1252)};
     return tables[static_cast<size_t>(charset)];
 }
 

@@ -15,9 +15,12 @@ namespace sondrix {
 // Codes 0 to 31 and 127 are the glyphs that the text screen shows for them.
 extern const char32_t cp437_to_unicode[256];
 
-enum class TextCharset : uint8_t { cp437, iso_8859_1, atari_st };
+// Windows-1252: texts of the trackers made for Windows (ModPlug Tracker,
+// OpenMPT, MadTracker), which show them in the system's ANSI code page.
+enum class TextCharset : uint8_t { cp437, iso_8859_1, atari_st, windows_1252 };
 
-// A stable name for machine-readable output: "cp437", "iso-8859-1", "atari-st".
+// A stable name for machine-readable output: "cp437", "iso-8859-1", "atari-st",
+// "windows-1252".
 std::string_view charset_id(TextCharset charset);
 
 char32_t to_unicode(uint8_t byte, TextCharset charset);
