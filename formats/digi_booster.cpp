@@ -4,8 +4,10 @@
 // song name, 31 sample names of 30 bytes and the 64-row patterns, whose
 // cells are Protracker's.
 #include <algorithm>
+#include <cstdio>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
@@ -136,6 +138,24 @@ std::optional<Song> decode_digi_booster_song(Reader& stream, const ModuleInfo&) 
     return song;
 }
 
+// The version byte: 0x16 is 1.6.
+constexpr uint64_t version_at = 24;
+
+void read_digi_booster_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    uint8_t version;
+    stream.seek(version_at);
+    if (!stream.u8(version)) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "Digi Booster %d.%d", version >> 4, version & 0x0F);
+    facts.tracker = text;
+    if (std::optional<DigiHeader> h = read_header(stream)) {
+        facts.patterns = h->last_pattern + 1;
+        facts.orders = h->last_order + 1;
+    }
+    facts.initial_speed = default_speed;
+    facts.initial_tempo = default_tempo;
+}
+
 constexpr std::string_view extensions[] = {"digi"};
 
 bool detect_digi_booster(const Probe& probe) {
@@ -160,6 +180,7 @@ extern const Format digi_booster_format = {
     .detect = detect_digi_booster,
     .read = read_digi_booster,
     .decode_song = decode_digi_booster_song,
+    .read_facts = read_digi_booster_facts,
 };
 
 } // namespace sondrix

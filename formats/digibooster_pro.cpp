@@ -5,10 +5,12 @@
 // beginning with its 30-byte name; PATT each pattern's row count, packed
 // size and packed rows.
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "formats/chunks.h"
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
@@ -192,6 +194,20 @@ std::optional<Song> decode_digibooster_pro_song(Reader& stream, const ModuleInfo
     return song;
 }
 
+// The tracker's version in two bytes after the mark, as hex digits: 2.21.
+void read_digibooster_pro_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    uint8_t version[2];
+    if (stream.read_at(4, version, sizeof version) != sizeof version) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "DigiBooster Pro %X.%02X", version[0], version[1]);
+    facts.tracker = text;
+    const DbmLayout l = read_layout(stream);
+    if (l.patterns) facts.patterns = l.counts.patterns;
+    if (std::optional<uint16_t> orders = first_song_orders(stream, l)) facts.orders = *orders;
+    facts.initial_speed = default_speed;
+    facts.initial_tempo = default_tempo;
+}
+
 constexpr std::string_view extensions[] = {"dbm"};
 
 bool detect_digibooster_pro(const Probe& probe) {
@@ -208,6 +224,7 @@ extern const Format digibooster_pro_format = {
     .detect = detect_digibooster_pro,
     .read = read_digibooster_pro,
     .decode_song = decode_digibooster_pro_song,
+    .read_facts = read_digibooster_pro_facts,
 };
 
 } // namespace sondrix

@@ -3,8 +3,12 @@
 // patterns.
 #include "formats/amiga_tags.h"
 #include "formats/format.h"
+#include "formats/module_facts.h"
 
 namespace sondrix {
+
+// In the facts file of the Amiga modules.
+void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
 namespace {
 
@@ -28,6 +32,7 @@ extern const Format digital_tracker_mod_format = {
     .detect = detect_digital_tracker_mod,
     .read = read_protracker,
     .decode_song = decode_amiga_31_song,
+    .read_facts = read_amiga_31_facts,
 };
 
 } // namespace sondrix

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "text/charset.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
-#include "text/text.h"
 #include "formats/tracker_names.h"
+#include "text/charset.h"
+#include "text/text.h"
 
 namespace sondrix {
 

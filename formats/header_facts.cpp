@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "text/charset.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
+#include "text/charset.h"
 #include "text/text.h"
 
 namespace sondrix {

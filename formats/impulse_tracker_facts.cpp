@@ -8,8 +8,8 @@
 #include "formats/module_facts.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
-#include "text/text.h"
 #include "formats/tracker_names.h"
+#include "text/text.h"
 
 namespace sondrix {
 

@@ -3,15 +3,21 @@
 // the version text, INFO the song name and the tempo, CMNT the author and
 // 40-column lines of text, PTDT a whole 31-sample module.
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "formats/amiga_tags.h"
 #include "formats/chunks.h"
 #include "formats/format.h"
 #include "formats/message.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/part_source.h"
 
 namespace sondrix {
+
+// In the facts file of the Amiga modules.
+void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 
 namespace {
 
@@ -32,7 +38,7 @@ constexpr uint32_t module_song_name_width = 20;
 constexpr int max_chunks = 64;
 
 struct Pt36Layout {
-    std::optional<Chunk> info, comment, module;
+    std::optional<Chunk> version, info, comment, module;
 };
 
 Pt36Layout read_layout(Reader& stream) {
@@ -47,6 +53,7 @@ Pt36Layout read_layout(Reader& stream) {
         if (size < head) break;
         c.length = size - head;
         c.data_start = at + chunk_head;
+        if (c.is("VERS") && !l.version) l.version = c;
         if (c.is("INFO") && !l.info) l.info = c;
         if (c.is("CMNT") && !l.comment) l.comment = c;
         if (c.is("PTDT") && !l.module) l.module = c;
@@ -97,6 +104,27 @@ std::optional<Song> decode_protracker_36_song(Reader& stream, const ModuleInfo& 
     return song;
 }
 
+// VERS: four bytes, then "PT" and the version text; without one 3.6.
+void read_protracker_36_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    constexpr uint64_t version_text_at = 4 + 2;
+    const Pt36Layout l = read_layout(stream);
+    std::string version = "3.6";
+    if (l.version && l.version->length > version_text_at) {
+        char text[16] = {};
+        char mark[2] = {};
+        stream.read_at(l.version->data_start + 4, mark, sizeof mark);
+        size_t n = std::min<size_t>(l.version->length - version_text_at, sizeof text - 1);
+        if (mark[0] == 'P' && mark[1] == 'T' &&
+            stream.read_at(l.version->data_start + version_text_at, text, n) == n)
+            version.assign(text, strnlen(text, n));
+    }
+    if (!l.module) return;
+    PartSource part(stream, l.module->data_start, uint64_t(l.module->length) + module_slack);
+    Reader module(part);
+    read_amiga_31_facts(module, info, facts);
+    facts.tracker = "ProTracker " + version;
+}
+
 constexpr std::string_view extensions[] = {"pt36"};
 
 bool detect_protracker_36(const Probe& probe) {
@@ -116,6 +144,7 @@ extern const Format protracker_36_format = {
     .detect = detect_protracker_36,
     .read = read_protracker_36,
     .decode_song = decode_protracker_36_song,
+    .read_facts = read_protracker_36_facts,
 };
 
 } // namespace sondrix

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
@@ -121,6 +122,18 @@ std::optional<Song> decode_soundtracker_26_song(Reader& stream, const ModuleInfo
     return song;
 }
 
+void read_soundtracker_26_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    char mark[4] = {};
+    if (stream.read_at(mark_at, mark, sizeof mark) != sizeof mark) return;
+    facts.tracker = std::string_view(mark, sizeof mark) == "IT10" ? "Ice Tracker 1.0 / 1.1"
+                                                                  : "SoundTracker 2.6";
+    uint8_t length;
+    stream.seek(song_length_at);
+    if (stream.u8(length)) facts.orders = facts.patterns = length;
+    facts.initial_speed = default_speed;
+    facts.initial_tempo = default_tempo;
+}
+
 constexpr std::string_view extensions[] = {"st26", "ice", "mod"};
 
 } // namespace
@@ -138,6 +151,7 @@ extern const Format soundtracker_26_format = {
     .detect = detect_soundtracker_26,
     .read = read_soundtracker_26,
     .decode_song = decode_soundtracker_26_song,
+    .read_facts = read_soundtracker_26_facts,
 };
 
 } // namespace sondrix

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -218,18 +217,6 @@ TEST(Detect, KindsHaveStableNumbersAndNames) {
     EXPECT_EQ(kind_from_id(""), std::nullopt);
 }
 
-// Files the manifest records as the loose 15-sample test took them,
-// although their tag names another tracker: Octalyser's 6-channel CD61,
-// Digital Tracker's FA04 and FA08, Ice Tracker's IT10 at offset 1464.
-const std::map<std::string, Kind> read_as_their_tag_says = {
-    {"libxmp-test-data/m_order_of_death_ii.mod", Kind::soundtracker_26},
-    {"libxmp-test-data/m_essai_18.mod", Kind::digital_tracker_mod},
-    {"libxmp-test-data/pattern_loop_dt_breakjump.mod", Kind::digital_tracker_mod},
-    {"libxmp-test-data/pattern_jump_octalyser_break.mod", Kind::octalyser},
-    {"libxmp-test-data/pattern_loop_octalyser.mod", Kind::octalyser},
-    {"libxmp-test-data/pattern_loop_octalyser_breakjump.mod", Kind::octalyser},
-};
-
 TEST(Detect, EveryCorpusFileIsTheKindItsManifestSays) {
     SONDRIX_REQUIRE_CORPUS(dir);
     std::ifstream manifest(dir + "/MANIFEST.tsv");
@@ -248,9 +235,7 @@ TEST(Detect, EveryCorpusFileIsTheKindItsManifestSays) {
         std::vector<uint8_t> bytes = read_file(dir + "/" + path);
         ASSERT_EQ(bytes.size(), std::stoul(size)) << path;
         auto e = examine_bytes(bytes);
-        std::optional<Kind> expected = kind_from_number(std::stoi(kind));
-        if (auto mended = read_as_their_tag_says.find(path); mended != read_as_their_tag_says.end())
-            expected = mended->second;
+        std::optional<Kind> expected = manifest_kind(path, std::stoi(kind));
         EXPECT_EQ(e->kind, expected) << path;
         if (expected) {
             EXPECT_STREQ(e->info.current_descriptor.type_name, descriptor_of(*expected).type_name);
