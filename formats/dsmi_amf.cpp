@@ -20,7 +20,6 @@ constexpr uint64_t version_offset = 3;
 constexpr uint64_t counts_offset = 36; // samples, orders, tracks (16 bits), channels
 constexpr uint32_t song_name_width = 32;
 constexpr uint8_t first_version_with_channels = 9;
-constexpr uint8_t first_version_with_pans = 11;
 constexpr uint8_t first_version_with_32_pans = 12;
 constexpr uint8_t first_version_with_timing = 13;
 constexpr uint8_t first_version_with_rows = 14;

@@ -1,5 +1,6 @@
 #include "formats/format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sondrix {
@@ -14,6 +15,27 @@ bool Probe::bytes(uint64_t at, void* out, size_t n) const {
         return true;
     }
     return file_->read_at(at, out, n) == n;
+}
+
+std::span<const uint8_t> Probe::far(size_t n) const {
+    if (n <= got_) return {head_, got_};
+    if (n > far_size || n > size_ || far_failed_) return {};
+    if (n > far_.size()) {
+        // The head is there already, and what an earlier test read; the
+        // rest comes from the file, at least doubling what is held, so that
+        // a test looking further step by step reads seldom.
+        size_t held = far_.empty() ? got_ : far_.size();
+        size_t want = std::max(n, 2 * held);
+        want = static_cast<size_t>(std::min<uint64_t>({want, far_size, size_}));
+        if (far_.empty()) far_.assign(head_, head_ + got_);
+        far_.resize(want);
+        if (file_->read_at(held, far_.data() + held, want - held) != want - held) {
+            far_.clear();
+            far_failed_ = true;
+            return {};
+        }
+    }
+    return far_;
 }
 
 bool Probe::is(uint64_t at, std::string_view sig) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "formats/descriptor.h"
 #include "formats/kind.h"
@@ -40,11 +41,20 @@ class Probe {
     bool bytes(uint64_t at, void* out, size_t n) const;
     Reader& file() const { return *file_; }
 
+    // What the tests that look far into a file (the ripper tests of the
+    // packed Amiga forms) may see: up to far_size bytes from the start.
+    static constexpr size_t far_size = 0x40000;
+    // The first n bytes (n at most far_size), read from the file once for
+    // all such tests; empty when the file has fewer.
+    std::span<const uint8_t> far(size_t n) const;
+
   private:
     Reader* file_;
     uint64_t size_;
     size_t got_;
     uint8_t head_[head_size];
+    mutable std::vector<uint8_t> far_;
+    mutable bool far_failed_ = false;
 };
 
 using DetectTest = bool (*)(const Probe& probe);

@@ -36,6 +36,47 @@ extern const Format epic_psm_format;
 extern const Format asylum_amf_format;
 extern const Format epic_psm16_format;
 extern const Format dsik_dsm_format;
+extern const Format the_player_4_format;
+extern const Format the_player_50_format;
+extern const Format the_player_60_format;
+extern const Format the_player_61_format;
+extern const Format pha_packer_format;
+extern const Format digital_illusions_format;
+extern const Format promizer_10c_format;
+extern const Format startrekker_packer_format;
+extern const Format propacker_10_format;
+extern const Format promizer_18a_format;
+extern const Format tracker_packer_1_format;
+extern const Format tracker_packer_2_format;
+extern const Format tracker_packer_3_format;
+extern const Format hornet_packer_format;
+extern const Format wanton_packer_format;
+extern const Format prorunner_1_format;
+extern const Format ac1d_packer_format;
+extern const Format kefrens_sound_machine_format;
+extern const Format fc_m_packer_format;
+extern const Format novotrade_packer_format;
+extern const Format fuzzac_packer_format;
+extern const Format skyt_packer_format;
+extern const Format propacker_21_format;
+extern const Format propacker_30_format;
+extern const Format noisepacker_1_format;
+extern const Format noisepacker_2_format;
+extern const Format noisepacker_3_format;
+extern const Format heatseeker_format;
+extern const Format the_dark_demon_format;
+extern const Format xann_packer_format;
+extern const Format zen_packer_format;
+extern const Format titanics_player_format;
+extern const Format game_music_creator_format;
+extern const Format eureka_packer_format;
+extern const Format unic_tracker_format;
+extern const Format chiptracker_format;
+extern const Format slamtilt_format;
+extern const Format prorunner_2_format;
+extern const Format module_protector_format;
+extern const Format module_protector_unmarked_format;
+extern const Format unic_tracker_2_format;
 extern const Format digital_tracker_mod_format;
 extern const Format digibooster_pro_format;
 extern const Format digi_booster_format;
@@ -120,6 +161,51 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    // Formats of other module libraries own loaders, with a mark.
+    &chiptracker_format,
+    &slamtilt_format,
+    // The ripped and packed Protracker forms, after every other test: in
+    // libxmp's order: the marked ones first, then those whose tables alone
+    // decide.
+    &ac1d_packer_format,
+    &fc_m_packer_format,
+    &fuzzac_packer_format,
+    &hornet_packer_format,
+    &kefrens_sound_machine_format,
+    &module_protector_format,
+    &novotrade_packer_format,
+    &promizer_18a_format,
+    &promizer_10c_format,
+    &prorunner_1_format,
+    &prorunner_2_format,
+    &pha_packer_format,
+    &wanton_packer_format,
+    &tracker_packer_3_format,
+    &tracker_packer_2_format,
+    &tracker_packer_1_format,
+    &skyt_packer_format,
+    &xann_packer_format,
+    &digital_illusions_format,
+    &eureka_packer_format,
+    &the_player_4_format,
+    &propacker_21_format,
+    &propacker_30_format,
+    &propacker_10_format,
+    &the_player_50_format,
+    &the_player_60_format,
+    &the_player_61_format,
+    &module_protector_unmarked_format,
+    &noisepacker_2_format,
+    &noisepacker_1_format,
+    &noisepacker_3_format,
+    &zen_packer_format,
+    &unic_tracker_format,
+    &unic_tracker_2_format,
+    &heatseeker_format,
+    &the_dark_demon_format,
+    &startrekker_packer_format,
+    &game_music_creator_format,
+    &titanics_player_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

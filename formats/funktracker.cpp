@@ -4,9 +4,11 @@
 // list, then 64 instrument records of 32 bytes, each beginning with its
 // 19-byte name. No song name is kept.
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/reader.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -48,6 +50,18 @@ bool detect_funktracker(const Probe& probe) {
 
 constexpr std::string_view funktracker_extensions[] = {"fnk"};
 
+// "F2" is Funktracker Gold's form, "Fk" and "Fv" the first Funktracker's
+// (fixed and variable channels).
+void read_funktracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    char form[2];
+    if (stream.read_at(form_at, form, sizeof form) != sizeof form) return;
+    if (form[0] == 'F' && form[1] == '2') facts.tracker = "Funktracker Gold";
+    if (form[0] == 'F' && (form[1] == 'k' || form[1] == 'v')) facts.tracker = "Funktracker";
+    facts.orders = info.current_descriptor.song_length;
+    facts.initial_speed = 4;
+    count_used_slots(info.names, facts);
+}
+
 } // namespace
 
 extern const Format funktracker_format = {
@@ -59,6 +73,7 @@ extern const Format funktracker_format = {
     .detect = detect_funktracker,
     .read = read_funktracker,
     .decode_song = no_song_decoder,
+    .read_facts = read_funktracker_facts,
 };
 
 } // namespace sondrix

@@ -14,16 +14,6 @@ namespace sondrix {
 
 namespace {
 
-// A fixed-width name as the file has it, blanks and zeros trimmed.
-std::string field_text(const uint8_t* field, size_t width) {
-    size_t n = strnlen(reinterpret_cast<const char*>(field), width);
-    while (n > 0 && field[n - 1] == ' ') --n;
-    std::string text;
-    append_decoded(text, std::string_view(reinterpret_cast<const char*>(field), n),
-                   TextCharset::cp437);
-    return text;
-}
-
 bool is(const uint8_t* field, std::string_view text) {
     return std::memcmp(field, text.data(), text.size()) == 0;
 }

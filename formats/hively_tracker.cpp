@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 #include "formats/song_decoders.h"
@@ -252,6 +253,31 @@ bool detect_hvl(const Probe& probe) {
 constexpr std::string_view ahx_extensions[] = {"ahx", "thx"};
 constexpr std::string_view hvl_extensions[] = {"hvl"};
 
+// The version byte, the positions, the tracks stored and the clock: AHX
+// files may come from AHX or from HivelyTracker, HVL files from
+// HivelyTracker alone.
+void read_hively_facts(Reader& stream, ModuleFacts& facts, HivelyForm form) {
+    std::optional<HivelyHeader> h = read_header(stream, form);
+    uint8_t version;
+    if (!h || stream.read_at(3, &version, 1) != 1) return;
+    facts.format_version = std::to_string(version);
+    if (form == HivelyForm::hvl) facts.tracker = "HivelyTracker";
+    facts.orders = h->positions;
+    facts.patterns = h->last_track + 1;
+    facts.initial_speed = 6;
+    facts.initial_tempo = static_cast<int>(frames_tempo) * h->speed_multiplier;
+    // The instruments are synthesised: each listed one makes sound.
+    facts.instruments_used = h->instruments;
+}
+
+void read_ahx_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    read_hively_facts(stream, facts, HivelyForm::ahx);
+}
+
+void read_hvl_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    read_hively_facts(stream, facts, HivelyForm::hvl);
+}
+
 } // namespace
 
 extern const Format ahx_format = {
@@ -264,6 +290,7 @@ extern const Format ahx_format = {
     .detect = detect_ahx,
     .read = read_ahx,
     .decode_song = decode_ahx_song,
+    .read_facts = read_ahx_facts,
 };
 
 extern const Format hvl_format = {
@@ -274,6 +301,7 @@ extern const Format hvl_format = {
     .detect = detect_hvl,
     .read = read_hvl,
     .decode_song = decode_hvl_song,
+    .read_facts = read_hvl_facts,
 };
 
 } // namespace sondrix

@@ -12,10 +12,12 @@
 #include <cstring>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/order_list.h"
 #include "formats/pascal_strings.h"
 #include "formats/reader.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -143,6 +145,40 @@ bool detect_liquid_no(const Probe& probe) {
 
 constexpr std::string_view liquid_extensions[] = {"liq"};
 
+constexpr uint64_t tracker_at = 65;
+constexpr size_t tracker_size = 20;
+constexpr uint64_t speed_at = 87; // then the tempo
+
+// The tracker's name and the format's version from the header; the
+// early form names neither.
+void read_liquid_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    std::optional<LiquidHeader> h = read_header(stream);
+    uint8_t tracker[tracker_size];
+    uint8_t version[2];
+    uint16_t speed;
+    uint16_t tempo;
+    if (!h || stream.read_at(tracker_at, tracker, sizeof tracker) != sizeof tracker ||
+        stream.read_at(version_at, version, 2) != 2 || !stream.seek(speed_at) ||
+        !stream.u16le(speed) || !stream.u16le(tempo))
+        return;
+    facts.tracker = field_text(tracker, sizeof tracker);
+    facts.format_version = format_text("%u.%02u", version[1], version[0]);
+    facts.patterns = h->patterns;
+    facts.orders = h->length;
+    facts.initial_speed = speed;
+    facts.initial_tempo = tempo;
+    count_used_slots(info.names, facts);
+}
+
+void read_liquid_no_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    uint8_t patterns;
+    if (stream.read_at(no_patterns_at, &patterns, 1) != 1) return;
+    facts.tracker = "Liquid Tracker";
+    facts.patterns = patterns;
+    facts.orders = info.current_descriptor.song_length;
+    count_used_slots(info.names, facts);
+}
+
 } // namespace
 
 extern const Format liquid_tracker_format = {
@@ -156,6 +192,7 @@ extern const Format liquid_tracker_format = {
     .detect = detect_liquid,
     .read = read_liquid,
     .decode_song = no_song_decoder,
+    .read_facts = read_liquid_facts,
 };
 
 extern const Format liquid_tracker_no_format = {
@@ -166,6 +203,7 @@ extern const Format liquid_tracker_no_format = {
     .detect = detect_liquid_no,
     .read = read_liquid_no,
     .decode_song = no_song_decoder,
+    .read_facts = read_liquid_no_facts,
 };
 
 } // namespace sondrix

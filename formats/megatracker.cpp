@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -50,6 +52,30 @@ bool detect_megatracker(const Probe& probe) {
 
 constexpr std::string_view megatracker_extensions[] = {"mgt"};
 
+constexpr uint64_t version_at = 3;
+constexpr uint64_t pattern_count_at = 14;
+constexpr uint64_t tempo_in_song = song_length_in_song + 4; // behind the restart, then the speed
+
+// The version byte in its two nibbles, the stored patterns, and the song
+// record's length, tempo and speed.
+void read_megatracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    uint8_t version;
+    uint16_t patterns;
+    uint32_t song_at;
+    uint8_t timing[2];
+    if (stream.read_at(version_at, &version, 1) != 1 || !stream.seek(pattern_count_at) ||
+        !stream.u16be(patterns) || !stream.seek(song_pointer_at) || !stream.u32be(song_at) ||
+        stream.read_at(uint64_t{song_at} + tempo_in_song, timing, 2) != 2)
+        return;
+    facts.format_version = format_text("%u.%u", version >> 4, version & 0x0F);
+    facts.tracker = "Megatracker " + facts.format_version;
+    facts.patterns = patterns;
+    facts.orders = info.current_descriptor.song_length;
+    facts.initial_tempo = timing[0];
+    facts.initial_speed = timing[1];
+    count_used_slots(info.names, facts);
+}
+
 } // namespace
 
 extern const Format megatracker_format = {
@@ -62,6 +88,7 @@ extern const Format megatracker_format = {
     .detect = detect_megatracker,
     .read = read_megatracker,
     .decode_song = no_song_decoder,
+    .read_facts = read_megatracker_facts,
 };
 
 } // namespace sondrix

@@ -1,10 +1,12 @@
 #include "formats/module_facts.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/format.h"
 #include "formats/name_listing.h"
 #include "formats/order_list.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
@@ -52,6 +54,15 @@ void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end) {
     if (!loops || start >= end || end > f.length) return;
     f.loop_start = start;
     f.loop_end = end;
+}
+
+std::string field_text(const uint8_t* field, size_t width) {
+    size_t n = strnlen(reinterpret_cast<const char*>(field), width);
+    while (n > 0 && field[n - 1] == ' ') --n;
+    std::string text;
+    append_decoded(text, std::string_view(reinterpret_cast<const char*>(field), n),
+                   TextCharset::cp437);
+    return text;
 }
 
 bool blank_name(const uint8_t* text, size_t width) {

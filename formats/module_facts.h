@@ -85,6 +85,10 @@ class SampleFactsInOrder {
 // A sample's loop, kept only where it lies within the sample.
 void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end);
 
+// A fixed-width name as the file has it, up to its first zero and with
+// trailing blanks trimmed, decoded from CP437.
+std::string field_text(const uint8_t* field, size_t width);
+
 // A name field of blanks and zeros only.
 bool blank_name(const uint8_t* text, size_t width);
 

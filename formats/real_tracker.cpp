@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -95,6 +97,33 @@ bool detect_real_tracker(const Probe& probe) {
 
 constexpr std::string_view real_tracker_extensions[] = {"rtm"};
 
+constexpr uint64_t version_in_object = 38;
+constexpr uint64_t software_at = object_head_size;
+constexpr size_t software_size = 20;
+constexpr uint64_t speed_at = object_head_size + 60; // then the tempo
+
+// The saving program's name and the module object's version.
+void read_real_tracker_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    uint8_t software[software_size];
+    uint16_t version;
+    uint8_t counts[2];
+    uint16_t positions;
+    uint16_t patterns;
+    uint8_t timing[2];
+    if (stream.read_at(software_at, software, sizeof software) != sizeof software ||
+        !stream.seek(version_in_object) || !stream.u16le(version) ||
+        stream.read_at(module_counts_at, counts, 2) != 2 || !stream.u16le(positions) ||
+        !stream.u16le(patterns) || stream.read_at(speed_at, timing, 2) != 2)
+        return;
+    facts.tracker = field_text(software, sizeof software);
+    facts.format_version = format_text("%X.%02X", version >> 8, version & 0xFF);
+    facts.orders = positions;
+    facts.patterns = patterns;
+    facts.initial_speed = timing[0];
+    facts.initial_tempo = timing[1];
+    count_used_slots(info.names, facts);
+}
+
 } // namespace
 
 extern const Format real_tracker_format = {
@@ -108,6 +137,7 @@ extern const Format real_tracker_format = {
     .detect = detect_real_tracker,
     .read = read_real_tracker,
     .decode_song = no_song_decoder,
+    .read_facts = read_real_tracker_facts,
 };
 
 } // namespace sondrix

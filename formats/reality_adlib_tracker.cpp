@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 #include "formats/song_decoders.h"
@@ -258,6 +259,20 @@ bool detect_rad(const Probe& probe) {
 
 constexpr std::string_view rad_extensions[] = {"rad"};
 
+// The tracker's own version is the format's: 1.0 or 2.1.
+void read_rad_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    std::optional<RadHeader> h = read_header(stream);
+    if (!h) return;
+    facts.format_version = h->version == RadVersion::v2 ? "2.1" : "1.0";
+    facts.tracker = "Reality AdLib Tracker " + facts.format_version;
+    facts.initial_speed = h->speed;
+    facts.initial_tempo = static_cast<int>(h->calls_per_second * calls_per_tempo + 0.5);
+    // Every instrument listed holds a synthesiser's settings.
+    facts.instruments_used = static_cast<int>(read_instruments(stream, *h).size());
+    uint8_t orders;
+    if (stream.u8(orders)) facts.orders = orders;
+}
+
 } // namespace
 
 extern const Format reality_adlib_tracker_format = {
@@ -268,6 +283,7 @@ extern const Format reality_adlib_tracker_format = {
     .detect = detect_rad,
     .read = read_rad,
     .decode_song = decode_rad_song,
+    .read_facts = read_rad_facts,
 };
 
 } // namespace sondrix

@@ -46,14 +46,18 @@ std::map<Found, Example> examples_by_kind() {
 }
 
 // Formats whose files hold no song name.
-const std::set<Kind> without_song_name = {Kind::oktalyzer,
-                                          Kind::riff_wave,
-                                          Kind::reality_adlib_tracker,
-                                          Kind::surprise_adlib_tracker,
-                                          Kind::funktracker,
-                                          Kind::asylum_amf,
-                                          Kind::soundfx,
-                                          Kind::old_med};
+const std::set<Kind> without_song_name = {
+    Kind::oktalyzer, Kind::riff_wave, Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
+    Kind::funktracker, Kind::asylum_amf,
+    // The packers that drop the song name.
+    Kind::the_player_4, Kind::the_player_50, Kind::the_player_60, Kind::the_player_61,
+    Kind::pha_packer, Kind::digital_illusions, Kind::promizer_10c, Kind::promizer_18a,
+    Kind::propacker_10, Kind::propacker_21, Kind::propacker_30, Kind::ac1d_packer,
+    Kind::skyt_packer, Kind::slamtilt, Kind::prorunner_2, Kind::module_protector,
+    Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
+    Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
+    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2,
+    Kind::soundfx, Kind::old_med};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,

@@ -28,6 +28,9 @@ TEST(Funktracker, FormsChannelsAndNames) {
         EXPECT_EQ(left_cell(*e, 1), "  2  hat");
     }
     examine_prefixes(funktracker("F208", 15).data);
+    EXPECT_EQ(facts_of(funktracker("F208", 15).data).tracker, "Funktracker Gold");
+    EXPECT_EQ(facts_of(funktracker("Fk04", 15).data).tracker, "Funktracker");
+    EXPECT_EQ(facts_of(funktracker("Fx16", 15).data).tracker, "");
 }
 
 // The mark alone is not enough: the year, the hardware byte and the stored

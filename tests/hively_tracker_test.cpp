@@ -91,6 +91,24 @@ TEST(HivelyTracker, NamesChannelsAndPositions) {
     }
 }
 
+// AHX files come from AHX or HivelyTracker: no tracker is named for them.
+TEST(HivelyTracker, Facts) {
+    HivelySong s;
+    s.speed_multiplier = 2;
+    s.positions = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+    s.tracks = {{}, {}};
+    for (bool hvl : {false, true}) {
+        s.hvl = hvl;
+        ModuleFacts f = facts_of(hively(s).data);
+        EXPECT_EQ(f.tracker, hvl ? "HivelyTracker" : "");
+        EXPECT_EQ(f.format_version, "0");
+        EXPECT_EQ(f.orders, 2);
+        EXPECT_EQ(f.patterns, 2);
+        EXPECT_EQ(f.initial_tempo, 250);
+        EXPECT_EQ(f.instruments_used, 2);
+    }
+}
+
 TEST(HivelyTracker, NamesMissingAtTheEndAreEmpty) {
     HivelySong s;
     s.positions = {{0, 0, 0, 0}};

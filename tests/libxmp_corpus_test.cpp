@@ -2,7 +2,9 @@
 // files: song name, channels, song length and the instrument names.
 #include <xmp.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "tests/handler_fixtures.h"
 
@@ -13,10 +15,55 @@ namespace {
 // (The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
 // which libxmp unpacks and Sondrix does not open.)
 const std::multimap<std::string, Kind> libxmp_formats = {
-    {"liq", Kind::liquid_tracker},      {"liq", Kind::liquid_tracker_no},
-    {"fnk", Kind::funktracker},         {"rtm", Kind::real_tracker},
-    {"mgt", Kind::megatracker},         {"emod", Kind::quadra_composer},
+    {"liq", Kind::liquid_tracker},
+    {"liq", Kind::liquid_tracker_no},
+    {"fnk", Kind::funktracker},
+    {"rtm", Kind::real_tracker},
+    {"mgt", Kind::megatracker},
+    {"emod", Kind::quadra_composer},
     {"arch", Kind::archimedes_tracker},
+    // The ripped and packed Protracker forms.
+    {"p4x", Kind::the_player_4},
+    {"p50a", Kind::the_player_50},
+    {"p60a", Kind::the_player_60},
+    {"p61a", Kind::the_player_61},
+    {"pha", Kind::pha_packer},
+    {"di", Kind::digital_illusions},
+    {"pm10c", Kind::promizer_10c},
+    {"pm18a", Kind::promizer_18a},
+    {"starpack", Kind::startrekker_packer},
+    {"pp10", Kind::propacker_10},
+    {"pp21", Kind::propacker_21},
+    {"pp30", Kind::propacker_30},
+    {"tp1", Kind::tracker_packer_1},
+    {"tp2", Kind::tracker_packer_2},
+    {"tp3", Kind::tracker_packer_3},
+    {"hrt", Kind::hornet_packer},
+    {"wn", Kind::wanton_packer},
+    {"pru1", Kind::prorunner_1},
+    {"pru2", Kind::prorunner_2},
+    {"unic", Kind::unic_tracker},
+    {"unic", Kind::unic_tracker_2},
+    {"kris", Kind::chiptracker},
+    {"eu", Kind::eureka_packer},
+    {"ac1d", Kind::ac1d_packer},
+    {"ksm", Kind::kefrens_sound_machine},
+    {"fcm", Kind::fc_m_packer},
+    {"ntp", Kind::novotrade_packer},
+    {"fuzzac", Kind::fuzzac_packer},
+    {"skyt", Kind::skyt_packer},
+    {"stim", Kind::slamtilt},
+    {"mp", Kind::module_protector},
+    {"mp", Kind::module_protector_unmarked},
+    {"crb", Kind::heatseeker},
+    {"tdd", Kind::the_dark_demon},
+    {"xann", Kind::xann_packer},
+    {"zen", Kind::zen_packer},
+    {"titanics", Kind::titanics_player},
+    {"gmc", Kind::game_music_creator},
+    {"np1", Kind::noisepacker_1},
+    {"np2", Kind::noisepacker_2},
+    {"np3", Kind::noisepacker_3},
 };
 
 // A name as libxmp shows it: bytes outside printable ASCII as dots.
@@ -57,6 +104,12 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// Files crunched whole with XPK, which libxmp unpacks before it reads
+// them and Sondrix does not.
+bool xpk_crunched(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "XPKF");
+}
+
 struct Tally {
     int files = 0, identified = 0, song_names = 0, channels = 0, lengths = 0, names = 0;
 };
@@ -78,9 +131,14 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         xmp_get_module_info(xmp, &mi);
         const xmp_module& mod = *mi.mod;
         SCOPED_TRACE(file.path);
+        std::vector<uint8_t> bytes = read_file(file.path);
+        if (xpk_crunched(bytes)) {
+            xmp_release_module(xmp);
+            continue;
+        }
         Tally& t = tallies[format];
         ++t.files;
-        auto e = examine_bytes(read_file(file.path));
+        auto e = examine_bytes(bytes);
         bool kind = false;
         for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
         if (kind) {
@@ -117,6 +175,28 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         EXPECT_EQ(t.names, t.identified) << format;
     }
     EXPECT_FALSE(tallies.empty());
+}
+
+// The tests without a mark come after every other, so they may take only
+// files that no other test takes: every corpus file, the fuzzer's too,
+// identified as a kind of the table is a file of that kind's format.
+TEST(LibxmpCorpus, TheirKindsTakeOnlyFilesOfTheirFormats) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    std::vector<Corpus2File> files = corpus2_files(dir);
+    if (files.empty()) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    std::set<Kind> table_kinds;
+    for (const auto& [format, kind] : libxmp_formats) table_kinds.insert(kind);
+    int taken = 0;
+    for (const Corpus2File& file : files) {
+        auto e = examine_bytes(read_file(file.path));
+        if (!e->kind || table_kinds.count(*e->kind) == 0) continue;
+        bool own = false;
+        auto [first, last] = libxmp_formats.equal_range(file.format);
+        for (auto k = first; k != last; ++k) own = own || k->second == *e->kind;
+        EXPECT_TRUE(own) << file.path << " (" << file.format << ") taken as " << kind_id(*e->kind);
+        ++taken;
+    }
+    EXPECT_GT(taken, 0);
 }
 
 } // namespace

@@ -58,6 +58,17 @@ TEST(LiquidTracker, BothHeadersAndTheInstrumentRecords) {
     }
 }
 
+TEST(LiquidTracker, FactsFromTheHeader) {
+    ModuleFacts f = facts_of(liquid(false, {"Strings", "????", "Bass"}).data);
+    EXPECT_EQ(f.tracker, "LiquidTracker 1.50");
+    EXPECT_EQ(f.format_version, "1.00");
+    EXPECT_EQ(f.patterns, 2);
+    EXPECT_EQ(f.orders, 2);
+    EXPECT_EQ(f.initial_speed, 6);
+    EXPECT_EQ(f.initial_tempo, 125);
+    EXPECT_EQ(facts_of(liquid_no(4).data).tracker, "Liquid Tracker");
+}
+
 TEST(LiquidTracker, TheEarlyForm) {
     Bytes b = liquid_no(4);
     auto e = examine_bytes(b.data);

@@ -26,6 +26,9 @@ TEST(Megatracker, SongRecordAndInstruments) {
     EXPECT_EQ(left_cell(*e, 0), "  1  Lead");
     EXPECT_EQ(right_cell(*e, 0), "  2  Bass");
     examine_prefixes(b.data);
+    ModuleFacts f = facts_of(b.data);
+    EXPECT_EQ(f.tracker, "Megatracker 1.1");
+    EXPECT_EQ(f.orders, 5);
     // More instruments than the format keeps are not listed.
     EXPECT_EQ(examine_bytes(megatracker(1000).data)->info.names.name_count(), 64);
 }

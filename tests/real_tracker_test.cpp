@@ -49,6 +49,13 @@ TEST(RealTracker, ObjectsInstrumentsAndTheirSamples) {
     EXPECT_EQ(instruments[1].name.text, "Empty");
     EXPECT_TRUE(instruments[1].samples.empty());
     examine_prefixes(b.data);
+    ModuleFacts f = facts_of(b.data);
+    EXPECT_EQ(f.tracker, "Real Tracker 1.12");
+    EXPECT_EQ(f.format_version, "1.12");
+    EXPECT_EQ(f.orders, 3);
+    EXPECT_EQ(f.patterns, 1);
+    EXPECT_EQ(f.initial_speed, 6);
+    EXPECT_EQ(f.initial_tempo, 125);
 }
 
 } // namespace

@@ -148,6 +148,22 @@ TEST(RealityAdlibTracker, PlayingTime) {
     }
 }
 
+TEST(RealityAdlibTracker, Facts) {
+    for (bool version_2 : {false, true}) {
+        RadSong s;
+        s.version_2 = version_2;
+        s.speed = 4;
+        if (version_2) s.bpm = 150;
+        ModuleFacts f = facts_of(rad(s).data);
+        EXPECT_EQ(f.format_version, version_2 ? "2.1" : "1.0");
+        EXPECT_EQ(f.tracker, version_2 ? "Reality AdLib Tracker 2.1" : "Reality AdLib Tracker 1.0");
+        EXPECT_EQ(f.initial_speed, 4);
+        EXPECT_EQ(f.initial_tempo, version_2 ? 150 : 125);
+        EXPECT_EQ(f.instruments_used, 2);
+        EXPECT_EQ(f.orders, 1);
+    }
+}
+
 TEST(RealityAdlibTracker, OtherVersionsAreNotTaken) {
     Bytes b = rad({});
     b.u8(16, 0x20);

@@ -32,6 +32,15 @@ std::unique_ptr<Examined> examine_bytes(const std::vector<uint8_t>& bytes, const
     return e;
 }
 
+ModuleFacts facts_of(const std::vector<uint8_t>& bytes) {
+    auto info = std::make_unique<ModuleInfo>();
+    info->facts_wanted = true;
+    OpenFile file(std::make_unique<MemorySource>(bytes));
+    MessageLocator locator;
+    identify_file(file, *info, locator);
+    return info->facts;
+}
+
 std::optional<std::string> corpus_dir() {
     std::string dir = std::string(SONDRIX_SOURCE_DIR) + "/../shared/corpus";
     struct stat st;

@@ -17,6 +17,7 @@
 #include "driver/report.h"
 #include "formats/format.h"
 #include "formats/kind.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "tools/byte_image.h"
 
@@ -69,6 +70,9 @@ inline std::string right_cell(const Examined& e, int row) {
 
 // The developers' corpus beside the project, or nullopt when this clone has
 // none (a user's clone).
+// What the catalogue forms would tell of the file beyond the report.
+ModuleFacts facts_of(const std::vector<uint8_t>& bytes);
+
 std::optional<std::string> corpus_dir();
 std::vector<uint8_t> read_file(const std::string& path);
 std::string read_text(const std::string& path);

@@ -11,7 +11,6 @@
 namespace sondrix::test {
 namespace {
 
-
 struct AmsSample {
     std::string name;
     uint32_t length = 1000; // 0: no sample header follows

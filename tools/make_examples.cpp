@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/byte_image.h"
+#include "tools/packer_images.h"
 
 namespace {
 
@@ -1503,6 +1504,9 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     for (auto& f : files) ok = write(dir, f.name, f.image) && ok;
+    // The ripped and packed Protracker forms, each as small as its test allows.
+    for (auto& [name, image] : sondrix::packer_images::all_forms())
+        ok = write(dir, name, image) && ok;
     if (!ok) std::fprintf(stderr, "make_examples: cannot write into %s\n", dir.c_str());
     return ok ? 0 : 1;
 }
