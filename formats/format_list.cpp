@@ -83,15 +83,21 @@ extern const Format amos_music_bank_format;
 extern const Format images_music_system_format;
 extern const Format fuchs_tracker_format;
 extern const Format magnetic_fields_packer_format;
-extern const Format med2_format;
-extern const Format med3_format;
-extern const Format med4_format;
+extern const Format digital_tracker_mod_format;
+extern const Format digibooster_pro_format;
+extern const Format digi_booster_format;
+extern const Format soundfx_format;
+extern const Format old_med_format;
+extern const Format protracker_36_format;
+extern const Format soundtracker_26_format;
 
 namespace {
 
 constexpr std::array detection_order = {
     // The tag at offset 1080 of the 31-sample Amiga modules comes first: a
-    // song name at offset 0 may spell any signature below.
+    // song name at offset 0 may spell any signature below. The later tags
+    // of these kinds (formats/amiga_tags.h) count only where no signature
+    // up to the loose tests claims the file.
     &startrekker_format,
     &octalyser_format,
     &protracker_format,
@@ -135,9 +141,6 @@ constexpr std::array detection_order = {
     // "MUSE" and its 4-byte mark, or "RIFF" with "AMFF" or "AM  " at 8.
     &j2b_format,
     &amos_music_bank_format,
-    &med2_format,
-    &med3_format,
-    &med4_format,
     // Signatures further in, then the tests without one. Scream Tracker 3
     // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
     // STMIK files the 15-sample Soundtracker rule, and that rule takes
@@ -152,6 +155,14 @@ constexpr std::array detection_order = {
     &asylum_amf_format,
     &epic_psm16_format,
     &dsik_dsm_format,
+    &digibooster_pro_format,
+    &digi_booster_format,
+    &soundfx_format,
+    &old_med_format,
+    &protracker_36_format,
+    &soundtracker_26_format,
+    // A tag at offset 1080 after the signatures: their chunks may spell it.
+    &digital_tracker_mod_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -95,9 +95,6 @@ enum class Kind : uint8_t {
     images_music_system = 93,
     fuchs_tracker = 94,
     magnetic_fields_packer = 95,
-    med2 = 96,
-    med3 = 97,
-    med4 = 98,
     // AdLib trackers.
     reality_adlib_tracker = 33,
     amusic = 34,
@@ -114,6 +111,14 @@ enum class Kind : uint8_t {
     // Formats whose headers are coded.
     j2b = 90,
     mo3 = 91,
+    // Amiga trackers and the Protracker kin.
+    digital_tracker_mod = 96,
+    digibooster_pro = 97,
+    digi_booster = 98,
+    soundfx = 99,
+    old_med = 100,
+    protracker_36 = 101,
+    soundtracker_26 = 102,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

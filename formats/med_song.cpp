@@ -7,6 +7,7 @@
 #include <array>
 
 #include "formats/med_layout.h"
+#include "formats/med_tempo.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
@@ -55,9 +56,6 @@ struct TempoMode {
 };
 constexpr std::array<double, 10> eight_channel_tempos{179, 164, 152, 141, 131,
                                                       123, 116, 110, 104, 99};
-constexpr uint16_t last_vblank_tempo = 10;
-constexpr double vblank_tempo_factor = 6.0 * 1773447.0 / 14500.0;
-constexpr double timer_tempo_per_bpm = 0.264;
 constexpr unsigned beat_quarters = 4;
 
 double tempo_bpm(uint16_t tempo, const TempoMode& mode) {
@@ -66,8 +64,7 @@ double tempo_bpm(uint16_t tempo, const TempoMode& mode) {
         return double(tempo) * mode.lines_per_beat / beat_quarters;
     if (mode.eight_channels)
         return eight_channel_tempos[std::min<size_t>(tempo, eight_channel_tempos.size()) - 1];
-    if (tempo <= last_vblank_tempo) return vblank_tempo_factor / tempo;
-    return tempo / timer_tempo_per_bpm;
+    return med_timer_tempo_bpm(tempo);
 }
 
 void add_med_effect(Pattern& p, uint16_t row, size_t track, uint8_t command, uint8_t data) {

@@ -1,9 +1,10 @@
 // The 31- and 15-sample Amiga modules. The descriptor row gives the names
 // (22 bytes each from offset 20, stride 30) and the 20-byte song name; the
-// handlers add the song length byte that follows the sample records and,
-// for Fasttracker/Taketracker, the channel count of the tag.
+// handlers add the song length byte that follows the sample records and
+// the channel count of the tag.
 #include <cctype>
 
+#include "formats/amiga_tags.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/protracker_layout.h"
@@ -35,6 +36,8 @@ int leading_number(const uint8_t* text, size_t n) {
 } // namespace
 
 NamePlan read_protracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    std::optional<AmigaTag> tag = read_amiga_tag(stream);
+    if (tag && tag->channels != 0) info.current_descriptor.channel_count = tag->channels;
     read_song_length(stream, info, layout_31.song_length);
     return info.current_descriptor.names;
 }
@@ -45,16 +48,22 @@ NamePlan read_soundtracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
 }
 
 NamePlan read_fasttracker_taketracker(Reader& stream, ModuleInfo& info, MessageLocator&) {
-    uint8_t tag[3] = {};
-    size_t got = stream.read_at(tag_offset, tag, sizeof tag);
-    info.current_descriptor.channel_count = static_cast<uint8_t>(leading_number(tag, got) & 0xFF);
+    std::optional<AmigaTag> tag = read_amiga_tag(stream);
+    if (tag && tag->channels != 0) {
+        info.current_descriptor.channel_count = tag->channels;
+    } else {
+        uint8_t digits[3] = {};
+        size_t got = stream.read_at(tag_offset, digits, sizeof digits);
+        info.current_descriptor.channel_count =
+            static_cast<uint8_t>(leading_number(digits, got) & 0xFF);
+    }
     read_song_length(stream, info, layout_31.song_length);
     return info.current_descriptor.names;
 }
 
-// The pattern decoders, in the song file beside this one.
+// The pattern decoder of the 15-sample files, in the song file beside this
+// one.
 std::optional<Song> decode_amiga_15_song(Reader& stream, const ModuleInfo& info);
-std::optional<Song> decode_amiga_31_song(Reader& stream, const ModuleInfo& info);
 // Who made it and how it is built, in the facts file beside this one.
 void read_amiga_15_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
 void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts);
@@ -62,24 +71,23 @@ void read_amiga_31_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& fa
 constexpr std::string_view protracker_extensions[] = {"mod", "nst"};
 
 bool detect_protracker(const Probe& probe) {
-    return probe.has(tag_offset + 3) && probe.at(tag_offset) == 'M' &&
-           probe.at(tag_offset + 2) == 'K';
+    return amiga_tag_kind(probe) == Kind::protracker;
 }
 
 constexpr std::string_view fasttracker_taketracker_extensions[] = {"wow"};
 
 bool detect_fasttracker_taketracker(const Probe& probe) {
-    return probe.is(tag_offset + 1, "CHN") || probe.is(tag_offset + 2, "CH");
+    return amiga_tag_kind(probe) == Kind::fasttracker_taketracker;
 }
 
 constexpr std::string_view soundtracker_extensions[] = {"m15", "stk"};
 
 bool detect_startrekker(const Probe& probe) {
-    return probe.is(tag_offset, "FLT");
+    return amiga_tag_kind(probe) == Kind::startrekker;
 }
 
 bool detect_octalyser(const Probe& probe) {
-    return probe.is(tag_offset, "CD81") || probe.is(tag_offset, "OKTA");
+    return amiga_tag_kind(probe) == Kind::octalyser;
 }
 
 // No signature: 15 sample records whose finetune and volume bytes are in

@@ -2,9 +2,9 @@
 // the tag of the 31-sample files), 64 rows of one 4-byte cell per channel,
 // the effect in the low nibble of byte 2 and its parameter in byte 3.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
+#include "formats/amiga_tags.h"
 #include "formats/module_info.h"
 #include "formats/protracker_layout.h"
 #include "formats/song_decoders.h"
@@ -34,7 +34,6 @@ double soundtracker_tempo(uint8_t timer) {
 
 // Startrekker's 8-channel files keep each pattern as two 4-channel halves
 // one after the other, and number their orders in steps of two.
-constexpr char flt8_tag[] = "FLT8";
 constexpr size_t half_channels = 4;
 
 // How the cells of one pattern are stored: `blocks` blocks of 64 rows of
@@ -94,13 +93,15 @@ std::optional<Song> decode_amiga_song(Reader& stream, AmigaLayout layout_kind, u
 
     PatternShape shape;
     shape.channels = std::max<size_t>(channels, 1);
-    char tag[4] = {};
-    if (layout_kind == AmigaLayout::samples_31 &&
-        stream.read_at(tag_offset, tag, sizeof tag) == 4 &&
-        std::memcmp(tag, flt8_tag, sizeof tag) == 0) {
-        shape.blocks = 2;
-        shape.channels = half_channels;
-        for (uint8_t& o : orders) o = static_cast<uint8_t>(o / 2);
+    uint64_t patterns_at = layout.patterns;
+    if (layout_kind == AmigaLayout::samples_31) {
+        std::optional<AmigaTag> tag = read_amiga_tag(stream);
+        if (tag) patterns_at = tag->patterns_at;
+        if (tag && tag->split_patterns) {
+            shape.blocks = 2;
+            shape.channels = half_channels;
+            for (uint8_t& o : orders) o = static_cast<uint8_t>(o / 2);
+        }
     }
 
     if (layout_kind == AmigaLayout::samples_15) song.tempo = soundtracker_tempo(restart);
@@ -118,8 +119,8 @@ std::optional<Song> decode_amiga_song(Reader& stream, AmigaLayout layout_kind, u
     for (const OrderEntry& o : song.orders) wanted[o.pattern] = true;
     for (size_t n = 0; n < song.patterns.size(); ++n)
         if (wanted[n])
-            song.patterns[n] = read_pattern(stream, layout.patterns + n * shape.bytes(), shape,
-                                            layout_kind, song.cut);
+            song.patterns[n] =
+                read_pattern(stream, patterns_at + n * shape.bytes(), shape, layout_kind, song.cut);
     return song;
 }
 

@@ -235,7 +235,7 @@ TEST(Detect, EveryCorpusFileIsTheKindItsManifestSays) {
         std::vector<uint8_t> bytes = read_file(dir + "/" + path);
         ASSERT_EQ(bytes.size(), std::stoul(size)) << path;
         auto e = examine_bytes(bytes);
-        std::optional<Kind> expected = kind_from_number(std::stoi(kind));
+        std::optional<Kind> expected = manifest_kind(path, std::stoi(kind));
         EXPECT_EQ(e->kind, expected) << path;
         if (expected) {
             EXPECT_STREQ(e->info.current_descriptor.type_name, descriptor_of(*expected).type_name);

@@ -48,8 +48,7 @@ std::map<Found, Example> examples_by_kind() {
 // Formats whose files hold no song name.
 const std::set<Kind> without_song_name = {
     Kind::oktalyzer, Kind::riff_wave, Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-    Kind::funktracker, Kind::asylum_amf, Kind::magnetic_fields_packer, Kind::med2,
-    Kind::med3, Kind::med4,
+    Kind::funktracker, Kind::asylum_amf, Kind::magnetic_fields_packer,
     // The packers that drop the song name.
     Kind::the_player_4, Kind::the_player_50, Kind::the_player_60, Kind::the_player_61,
     Kind::pha_packer, Kind::digital_illusions, Kind::promizer_10c, Kind::promizer_18a,
@@ -57,7 +56,7 @@ const std::set<Kind> without_song_name = {
     Kind::skyt_packer, Kind::slamtilt, Kind::prorunner_2, Kind::module_protector,
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
-    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2};
+    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2, Kind::soundfx, Kind::old_med};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker, Kind::magnetic_fields_packer};
 // Formats that carry a song message; every example of them has one.
@@ -76,6 +75,7 @@ const std::set<Kind> with_message = {
     Kind::mikmod,
     Kind::general_digital_music,
     Kind::epic_psm16,
+    Kind::protracker_36,
 };
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {

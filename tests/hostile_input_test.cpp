@@ -264,6 +264,55 @@ const Hostile cases[] = {
          b.u16le(20 + 36, 128).u16le(20 + 42, 16).fill(20 + 64, 128, 0);
          return zero_length_chunks(b, 20 + 192, 4, "PATT");
      }},
+    {"digibooster_pro_zero_length_chunks", Kind::digibooster_pro,
+     [] { return zero_length_chunks(Bytes().text(0, "DBM0").u8(4, 2), 8, 4, "PATT"); }},
+    {"digibooster_pro_full_counts_and_longest_lengths", Kind::digibooster_pro,
+     [] {
+         // 65535 of everything; a song of 65535 orders; patterns of 65535
+         // rows whose packed sizes are the largest.
+         Bytes b;
+         b.text(0, "DBM0").u8(4, 2).text(8, "INFO").u32be(12, 10).fill(16, 10, 0xFF);
+         b.text(26, "SONG").u32be(30, 0xFFFFFFFF).u16be(34 + 44, 0xFFFF);
+         b.reserve(4096);
+         b.text(4096, "PATT").u32be(4100, 64).u16be(4104, 0xFFFF).u32be(4106, 0xFFFFFFFF);
+         b.reserve(8192);
+         return b;
+     }},
+    {"digi_booster_full_counts", Kind::digi_booster,
+     [] {
+         // 256 packed patterns, each claiming 65535 bytes.
+         Bytes b;
+         b.bytes(0, {'D', 'I', 'G', 'I', ' ', 'B', 'o', 'o', 's', 't',
+                     'e', 'r', ' ', 'm', 'o', 'd', 'u', 'l', 'e', 0});
+         b.u8(25, 8).u8(26, 1).u8(46, 255).u8(47, 127).fill(48, 128, 255);
+         for (size_t at = 1572; at + 2 <= big; at += 2) b.u16be(at, 0xFFFF);
+         return b;
+     }},
+    {"old_med_med4_full_counts", Kind::old_med,
+     [] {
+         // Every mask bit set over records of nothing, then 65535 blocks
+         // and orders.
+         Bytes b;
+         b.text(0, "MED\x04").u8(4, 0xFF).fill(5, 8, 0xFF);
+         for (size_t at = 13; at + 2 <= 13 + 64 * 2; at += 2) b.u8(at, 0x7F).u8(at + 1, 0);
+         b.fill(13 + 128, 4, 0xFF).reserve(big);
+         return b;
+     }},
+    {"old_med_med3_names_without_ends", Kind::old_med,
+     [] { return Bytes().text(0, "MED\x03").fill(4, big - 4, 'a'); }},
+    {"protracker_36_chunks_of_every_length", Kind::protracker_36,
+     [] {
+         Bytes b;
+         b.text(0, "FORM").text(8, "MODL").text(12, "VERS").u32be(16, 0);
+         b.text(20, "PTDT").u32be(24, 0xFFFFFFFF).reserve(2048);
+         return b;
+     }},
+    {"soundtracker_26_every_track_the_last", Kind::soundtracker_26,
+     [] {
+         Bytes b;
+         b.u8(950, 128).u8(951, 255).fill(952, 512, 255).bytes(1464, {'M', 'T', 'N', 0});
+         return b.reserve(4096);
+     }},
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) {

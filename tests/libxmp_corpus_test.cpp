@@ -30,9 +30,9 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"ims", Kind::images_music_system},
     {"fuchs", Kind::fuchs_tracker},
     {"mfp", Kind::magnetic_fields_packer},
-    {"med2", Kind::med2},
-    {"med3", Kind::med3},
-    {"med4", Kind::med4},
+    {"med2", Kind::old_med},
+    {"med3", Kind::old_med},
+    {"med4", Kind::old_med},
     // The ripped and packed Protracker forms.
     {"p4x", Kind::the_player_4},
     {"p50a", Kind::the_player_50},
@@ -131,6 +131,12 @@ const std::map<std::string, std::string> time_unconfirmed = {
     {"pattern_loop_liq.liq", "Liquid's own loop rules"},
     {"pattern_loop_liq_breakjump.liq", "Liquid's own loop rules"},
     {"pattern_loop_liq_s3m.liq", "Liquid's own loop rules"},
+    // libxmp 4.5 keeps the BPM an F command sets in 8 bits, and plays the
+    // MED tempos 1 to 10 as speeds that later tempos keep.
+    {"med3song.med", "an F tempo above 255 BPM cut to 8 bits"},
+    {"march of wonders.med", "an F tempo above 255 BPM cut to 8 bits"},
+    {"med3_compat_tempo.med", "tempos 1 to 10 played as speeds"},
+    {"med4_compat_tempo.med", "tempos 1 to 10 played as speeds"},
 };
 
 struct Tally {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -65,8 +66,23 @@ std::vector<uint8_t> tiny_protracker_module() {
     return b.data;
 }
 
+// Octalyser's 6-channel CD61, Digital Tracker's FA04 and FA08, Ice
+// Tracker's IT10 at offset 1464.
+std::optional<Kind> manifest_kind(const std::string& path, int manifest_number) {
+    static const std::map<std::string, Kind> read_as_their_tag_says = {
+        {"libxmp-test-data/m_order_of_death_ii.mod", Kind::soundtracker_26},
+        {"libxmp-test-data/m_essai_18.mod", Kind::digital_tracker_mod},
+        {"libxmp-test-data/pattern_loop_dt_breakjump.mod", Kind::digital_tracker_mod},
+        {"libxmp-test-data/pattern_jump_octalyser_break.mod", Kind::octalyser},
+        {"libxmp-test-data/pattern_loop_octalyser.mod", Kind::octalyser},
+        {"libxmp-test-data/pattern_loop_octalyser_breakjump.mod", Kind::octalyser},
+    };
+    if (auto mended = read_as_their_tag_says.find(path); mended != read_as_their_tag_says.end())
+        return mended->second;
+    return kind_from_number(manifest_number);
+}
+
 std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind) {
-    const std::string column = std::to_string(kind ? kind_number(*kind) : 0);
     std::vector<std::string> paths;
     std::ifstream manifest(dir + "/MANIFEST.tsv");
     std::string line;
@@ -75,7 +91,8 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optio
         std::vector<std::string> columns;
         std::stringstream fields(line);
         for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
-        if (columns.size() > 5 && columns[5] == column) paths.push_back(dir + "/" + columns[0]);
+        if (columns.size() > 5 && manifest_kind(columns[0], std::stoi(columns[5])) == kind)
+            paths.push_back(dir + "/" + columns[0]);
     }
     std::sort(paths.begin(), paths.end());
     return paths;

@@ -85,6 +85,10 @@ std::vector<uint8_t> tiny_protracker_module();
 // Paths of the corpus files whose MANIFEST.tsv kind column is kind (0 for
 // none), sorted.
 std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind);
+// The kind of a corpus file (its path from the corpus folder): the one its
+// manifest names, but for the files the loose 15-sample test took
+// although their tag names another tracker.
+std::optional<Kind> manifest_kind(const std::string& path, int manifest_number);
 
 // The files of the second corpus (../corpus2 beside the corpus), as its
 // MANIFEST.tsv lists them: the path from the corpus folder, the format's

@@ -903,6 +903,134 @@ ByteImage oktalyzer() {
     return m.add_chunk("PBOD", pattern, ByteOrder::big);
 }
 
+// --------------------------------------------------------- DigiBooster Pro
+
+ByteImage digibooster_pro() {
+    constexpr size_t instrument_size = 50, sample_at = 30, volume_at = 32;
+    constexpr uint16_t rows = 16, patterns = 1, channels = 8;
+    const Names instruments = {"Warm Pad", "Sub Bass", "Rim Shot", "Glass Bell", "Air Choir"};
+
+    ByteImage m;
+    m.text(0, "DBM0").u8(4, 2).u8(5, 0x21).reserve(8);
+    m.add_chunk("NAME", ByteImage().text(0, "Northern Lights").reserve(44), ByteOrder::big);
+    m.add_chunk("INFO",
+                ByteImage()
+                    .u16be(0, uint16_t(instruments.size()))
+                    .u16be(2, uint16_t(instruments.size()))
+                    .u16be(4, 1)
+                    .u16be(6, patterns)
+                    .u16be(8, channels),
+                ByteOrder::big);
+    m.add_chunk("SONG",
+                ByteImage().text(0, "Northern Lights").u16be(44, 2).u16be(46, 0).u16be(48, 0),
+                ByteOrder::big);
+    ByteImage records;
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        size_t record = instrument_size * i;
+        records.text(record, instruments[i]).u16be(record + sample_at, uint16_t(i + 1));
+        records.u16be(record + volume_at, 64).reserve(record + instrument_size);
+    }
+    m.add_chunk("INST", records, ByteOrder::big);
+    // Each row empty: only its end byte.
+    ByteImage pattern;
+    pattern.u16be(0, rows).u32be(2, rows).reserve(6 + rows);
+    return m.add_chunk("PATT", pattern, ByteOrder::big);
+}
+
+// ------------------------------------------------------------ DIGI Booster
+
+ByteImage digi_booster() {
+    constexpr size_t channels_at = 25, last_order_at = 47, orders = 48, song_name = 610;
+    constexpr size_t sample_names = 642, name_width = 30, patterns = 1572;
+    constexpr uint8_t channels = 8;
+    const Names samples = {"ocean wave", "gull cry", "deep bass", "bell tree"};
+
+    ByteImage m;
+    m.bytes(0, {'D', 'I', 'G', 'I', ' ', 'B', 'o', 'o', 's', 't',
+                'e', 'r', ' ', 'm', 'o', 'd', 'u', 'l', 'e', 0});
+    m.text(20, "V1.6").u8(24, 0x16).u8(channels_at, channels);
+    m.u8(last_order_at, 1).u8(orders, 0).u8(orders + 1, 0);
+    m.text(song_name, "Low Tide");
+    for (size_t i = 0; i < samples.size(); ++i) m.text(sample_names + name_width * i, samples[i]);
+    return m.reserve(patterns + 4 * 64 * channels);
+}
+
+// ----------------------------------------------------------------- SoundFX
+
+ByteImage soundfx() {
+    constexpr size_t samples = 15, mark = samples * 4, records = mark + 20, record_size = 30;
+    constexpr size_t orders = records + samples * record_size, patterns = orders + 130;
+    constexpr uint16_t standard_timer = 14565;
+    const Names names = {"sfx-bass", "sfx-snare", "sfx-strings", "sfx-flute"};
+
+    ByteImage m;
+    for (size_t i = 0; i < names.size(); ++i) m.u32be(4 * i, 2);
+    m.text(mark, "SONG").u16be(mark + 4, standard_timer);
+    for (size_t i = 0; i < names.size(); ++i) m.text(records + record_size * i, names[i]);
+    m.u8(orders, 2).u8(orders + 1, 0).u8(orders + 2, 0).u8(orders + 3, 1);
+    return m.reserve(patterns + 2 * 1024 + names.size() * 4);
+}
+
+// ------------------------------------------------------- MED before MMD0
+
+// MED 1.12's MED2: 31 names of 40 bytes after an unused one, the
+// instruments' volumes and loops, the block count, 100 orders, the song
+// length and the tempo, then plain 4-channel blocks.
+ByteImage med2() {
+    constexpr size_t names = 44, name_size = 40, blocks = names + 31 * name_size + 32 + 64 + 64;
+    constexpr size_t orders = blocks + 2, length = orders + 100, tempo = length + 2;
+    constexpr size_t first_block = tempo + 2 + 2 + 2 + 4 + 16, block_size = 4 + 1024;
+    constexpr uint16_t standard_tempo = 33;
+    const Names instruments = {"Piano.L", "Bass.Fretless", "Drum.Kit", "Strings.Slow"};
+
+    ByteImage m;
+    m.text(0, "MED").u8(3, 2);
+    for (size_t i = 0; i < instruments.size(); ++i) m.text(names + name_size * i, instruments[i]);
+    m.u16be(blocks, 2).u8(orders, 0).u8(orders + 1, 1).u16be(length, 2);
+    m.u16be(tempo, standard_tempo);
+    return m.reserve(first_block + 2 * block_size);
+}
+
+// ---------------------------------------------------------- ProTracker 3.6
+
+// The IFF form: chunk lengths count their 8-byte heads, the first one
+// "MODL" as well; PTDT holds a whole module.
+ByteImage protracker_36(const ByteImage& module) {
+    constexpr size_t info_size = 64, tempo_at = 40, flags_at = 42;
+    constexpr uint16_t timer_tempo = 0x100;
+    ByteImage m;
+    m.text(0, "FORM").text(8, "MODL");
+    auto chunk = [&m](const char* id, const ByteImage& data, uint32_t extra) {
+        m.add(id).add_u32be(uint32_t(data.size() + 8 + extra)).add(data);
+    };
+    chunk("VERS", ByteImage().text(4, "PT3.61"), 4);
+    ByteImage info;
+    info.text(0, "Iff Anthem").u16be(tempo_at, 125).u16be(flags_at, timer_tempo).reserve(info_size);
+    chunk("INFO", info, 0);
+    chunk("CMNT",
+          ByteImage().text(0, "Ann Author").text(32, "Saved by ProTracker 3.61").reserve(72), 0);
+    chunk("PTDT", module, 0);
+    return m.u32be(4, uint32_t(m.size() - 8));
+}
+
+// --------------------------------------------------------- SoundTracker 2.6
+
+// The song name and sample records of a 31-sample module, the song length
+// and the track count, four track numbers per pattern, "MTN\0" at 1464,
+// then tracks of one channel's 64 cells.
+ByteImage soundtracker_26(const Names& samples) {
+    constexpr size_t song_length = 950, track_count = 951, track_table = 952;
+    constexpr size_t mark = 1464, tracks = 1468, track_size = 256;
+    constexpr uint8_t patterns = 2, channels = 4;
+    ByteImage m;
+    m.text(0, "mnemotron");
+    amiga_samples(m, samples);
+    m.u8(song_length, patterns).u8(track_count, patterns * channels - 1);
+    for (uint8_t t = 0; t < patterns * channels; ++t) m.u8(track_table + t, t);
+    m.bytes(mark, {'M', 'T', 'N', 0});
+    return m.reserve(tracks + patterns * channels * track_size);
+}
+
 // ------------------------------------------------------------ Poly Tracker
 
 ByteImage poly_tracker() {
@@ -1399,39 +1527,6 @@ ByteImage amos_music_bank() {
     return m;
 }
 
-// MED 1.12: "MED\x02", 40-byte instrument records behind an unused one,
-// the pattern count, the orders and the song length.
-ByteImage med2() {
-    ByteImage m;
-    m.text(0, "MED\x02");
-    const Names names = {"PanFlute", "Deep Bass", "Snare"};
-    for (size_t i = 0; i < names.size(); ++i) m.text(44 + 40 * i, names[i]);
-    return m.u16be(1444, 1).u16be(1546, 1).u16be(1548, 33).reserve(1600);
-}
-
-// MED 2.00: "MED\x03", zero-ended names, three masked tables, the
-// pattern count, the song length and the orders.
-ByteImage med3() {
-    ByteImage m;
-    m.add("MED\x03");
-    const Names names = {"Strings", "Kick", "Hi-Hat"};
-    for (size_t i = 0; i < 32; ++i) m.add(i < names.size() ? names[i] : "").add_u8(0);
-    m.add_u32be(0).add_u32be(0).add_u32be(0).add_u16be(1).add_u16be(1).add_u8(0);
-    return m.add_u16be(6).add_zeros(64);
-}
-
-// MED 2.10-3.xx: "MED\x04", the mask of the instruments present, their
-// records with counted names, the pattern count, the song length, the
-// timing block and one pattern of four channels.
-ByteImage med4() {
-    ByteImage m;
-    m.add("MED\x04").add_u8(0x80).add_u8(0xE0);
-    for (const char* name : {"Analog Strings", "Fuzz Guitar", "Load Tom"})
-        m.add_u8(0x7F).add_pascal(name);
-    m.add_u16be(1).add_u16be(1).add_u8(0).add_u16be(6).add_zeros(41);
-    return m.add_u8(4).add_u8(4).add_u8(63).add_u16be(0).add_zeros(1);
-}
-
 // Fuchs Tracker: the 10-byte song name, the sample tables, the order
 // list, "SONG" with one pattern, then "INST" with one sample.
 ByteImage fuchs_tracker() {
@@ -1487,6 +1582,14 @@ int main(int argc, char** argv) {
         {"protracker.mod", amiga_module("four on the floor", "M.K.", 16, 4, drums)},
         {"startrekker.mod", amiga_module("star trek", "FLT4", 8, 4, drums)},
         {"octalyser.mod", amiga_module("atari octet", "CD81", 4, 8, drums)},
+        {"northern.dbm", digibooster_pro()},
+        {"lowtide.digi", digi_booster()},
+        {"effects.sfx", soundfx()},
+        {"early.med", med2()},
+        {"mnemotron.st26", soundtracker_26(drums)},
+        {"anthem.pt36", protracker_36(amiga_module("iff anthem", "PATT", 4, 4, drums))},
+        // Digital Tracker's patterns begin four bytes after its tag.
+        {"falcon.mod", amiga_module("falcon octet", "FA08", 4, 8, drums).reserve(1088 + 2048 * 2)},
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
         {"soundtracker.mod", soundtracker()},
         {"island.stm", scream_tracker_2()},
@@ -1535,9 +1638,6 @@ int main(int argc, char** argv) {
         {"parade.abk", amos_music_bank()},
         {"theme.ims", images_music_system()},
         {"march.fuchs", fuchs_tracker()},
-        {"early.med", med2()},
-        {"second.med", med3()},
-        {"third.med", med4()},
         {"field.mfp", magnetic_fields_packer()},
         {"organ.rad", reality_adlib_tracker()},
         {"basement.amd", amusic()},
