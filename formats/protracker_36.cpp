@@ -26,7 +26,6 @@ constexpr uint32_t chunk_head = 8;
 constexpr uint32_t first_extra = 4; // "MODL" counted in the first chunk
 constexpr uint32_t info_name_width = 32;
 constexpr uint64_t info_tempo_at = info_name_width + 8;
-constexpr uint64_t info_flags_at = info_tempo_at + 2;
 constexpr uint16_t timer_tempo_flag = 0x100;
 constexpr uint32_t author_width = 32;
 constexpr uint8_t comment_line_width = 40;
