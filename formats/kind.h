@@ -104,6 +104,16 @@ enum class Kind : uint8_t {
     asylum_amf = 46,
     epic_psm16 = 47,
     dsik_dsm = 48,
+    // Atari, Archimedes, PC and Amiga trackers only libopenmpt and
+    // libxmp read.
+    digital_tracker = 60,
+    digital_symphony = 61,
+    madtracker_2 = 62,
+    cdfm = 63,
+    soundtracker_pro_2 = 64,
+    graoumf_tracker = 65,
+    fm_tracker = 66,
+    symphonie = 67,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/digital_symphony_packing.h"
 #include "formats/reader.h"
 
 namespace sondrix {
@@ -137,8 +138,18 @@ MessageLoad load_song_message(Reader& stream, MessageLocator& loc, SongMessage& 
     stream.seek(loc.offset);
     // A message cut off by the end of the file ends where its bytes end,
     // rather than in lines made of bytes the file never had.
-    if (loc.packed == 0) {
+    if (loc.packed == message_packing::none) {
         length = static_cast<uint32_t>(stream.read(text.data(), length));
+    } else if (loc.packed == message_packing::dsym_lzw) {
+        std::vector<uint8_t> unpacked;
+        try {
+            unpack_dsym_lzw(stream, loc.offset, length, &unpacked);
+        } catch (const std::bad_alloc&) {
+            free_song_message(message);
+            return MessageLoad::out_of_memory;
+        }
+        length = static_cast<uint32_t>(std::min<size_t>(length, unpacked.size()));
+        if (length > 0) std::memcpy(text.data(), unpacked.data(), length);
     } else if (!read_packed(stream, loc, length, text.data(), length)) {
         free_song_message(message);
         return MessageLoad::out_of_memory;

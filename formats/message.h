@@ -10,11 +10,19 @@ namespace sondrix {
 
 class Reader;
 
+// How a message is stored: as it is, in runs with the marker 255, or in
+// Digital Symphony's LZW. Other values read as runs.
+namespace message_packing {
+constexpr uint8_t none = 0;
+constexpr uint8_t runs = 1;
+constexpr uint8_t dsym_lzw = 2;
+} // namespace message_packing
+
 struct MessageLocator {
     uint32_t length = 0;      // bytes of text after unpacking
     uint32_t offset = 0;      // file offset of the stored text; 0: no message
     uint32_t packed_size = 0; // stored bytes when packed
-    uint8_t packed = 0;       // nonzero: run-length coded with marker 255
+    uint8_t packed = 0;       // a MessagePacking
     int16_t line_end = 13;    // -1: fixed-width lines
     uint8_t blank_char = 0x20;
     uint8_t line_width = 80;
