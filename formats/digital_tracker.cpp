@@ -103,6 +103,7 @@ NamePlan read_digital_tracker(Reader& stream, ModuleInfo& info, MessageLocator& 
             if (chunk.length > skip) {
                 locator.offset = offset32(chunk.data_start + skip).value_or(0);
                 locator.length = chunk.length - skip;
+                locator.line_end = line_end_cr_lf;
             }
         } else if (chunk.is("INST") && stream.u16be(value)) {
             const bool numbered = (value & numbered_samples) != 0;

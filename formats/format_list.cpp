@@ -77,6 +77,8 @@ extern const Format prorunner_2_format;
 extern const Format module_protector_format;
 extern const Format module_protector_unmarked_format;
 extern const Format unic_tracker_2_format;
+extern const Format digital_tracker_format;
+extern const Format digital_symphony_format;
 
 namespace {
 
@@ -137,6 +139,10 @@ constexpr std::array detection_order = {
     &asylum_amf_format,
     &epic_psm16_format,
     &dsik_dsm_format,
+    // Formats beyond the classic kinds with signatures of 4 bytes or more
+    // that no classic file has there.
+    &digital_tracker_format,
+    &digital_symphony_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

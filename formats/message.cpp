@@ -58,7 +58,8 @@ void split_fixed(MessageLocator& loc, uint32_t length, std::vector<char>& text,
 
 void split_at_line_ends(MessageLocator& loc, uint32_t length, std::vector<char>& text,
                         SongMessage& message) {
-    auto end_char = static_cast<char>(loc.line_end);
+    const bool cr_lf = loc.line_end == line_end_cr_lf;
+    auto end_char = cr_lf ? '\r' : static_cast<char>(loc.line_end);
     if (loc.blank_char != 0x20)
         std::replace(text.begin(), text.begin() + length, static_cast<char>(loc.blank_char), ' ');
     const uint32_t width = loc.line_width;
@@ -72,6 +73,8 @@ void split_at_line_ends(MessageLocator& loc, uint32_t length, std::vector<char>&
             if (window[j] == end_char) {
                 window[j] = '\0';
                 n = j + 1;
+                // The line feed after the carriage return ends the same line.
+                if (cr_lf && n < remaining && window[n] == '\n') window[n++] = '\0';
                 break;
             }
         }

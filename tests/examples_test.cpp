@@ -73,6 +73,10 @@ const std::set<Kind> with_message = {
     Kind::mikmod,
     Kind::general_digital_music,
     Kind::epic_psm16,
+    Kind::composer_669,    Kind::multitracker,     Kind::digitrakker,     Kind::med,
+    Kind::extreme_tracker, Kind::velvet_studio,    Kind::impulse_tracker, Kind::extended_669,
+    Kind::farandole,       Kind::ultra_tracker,    Kind::x_tracker,       Kind::mikmod,
+    Kind::digital_tracker, Kind::digital_symphony,
 };
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "formats/charset.h"
-#include "tests/record_fixtures.h"
+#include "tests/song_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -82,21 +82,21 @@ struct Tally {
     int timed = 0;
 };
 
-Tally cross_check(const std::string& dir, const std::string& format_id, const Format& format) {
+Tally cross_check(const std::string& dir, const std::string& format_id, Kind kind) {
     std::map<std::string, nlohmann::json> reference = oracle(dir);
     Tally t;
     for (const std::string& path : manifest_files(dir, format_id)) {
         std::vector<uint8_t> bytes = read_file(dir + "/" + path);
-        auto e = examine_with(format, bytes);
+        auto e = examine_bytes(bytes, path.c_str());
         const nlohmann::json& r = reference[path];
         if (!r.value("ok", false)) continue;
         ++t.files;
-        if (!e->detected) {
+        if (e->kind != kind) {
             std::printf("  not identified: %s\n", path.c_str());
             continue;
         }
         ++t.identified;
-        TextCharset charset = format.descriptor.charset;
+        TextCharset charset = descriptor_of(kind).charset;
         std::vector<std::string> ours;
         for (const ListedName& n : e->info.names.samples) ours.push_back(utf8(n.text, charset));
         std::vector<std::string> theirs;
@@ -129,7 +129,8 @@ Tally cross_check(const std::string& dir, const std::string& format_id, const Fo
         if (name == "pattern_loop_dt.dtm" || name == "pattern_loop_dt19.dtm") continue;
         ++t.time_compared;
         double expected = r["duration_s"].get<double>();
-        double seconds = e->time && e->time->available() ? e->time->seconds : -1;
+        PlayingTime time = time_of(bytes);
+        double seconds = time.available() ? time.seconds : -1;
         if (std::fabs(seconds - expected) <= std::max(1.0, expected / 100))
             ++t.timed;
         else
@@ -153,27 +154,33 @@ void expect_thresholds(const Tally& t) {
 
 struct Checked {
     const char* format_id;
-    const Format* format;
+    Kind kind;
+};
+
+const Checked checked[] = {
+    {"dtm", Kind::digital_tracker},
+    {"dsym", Kind::digital_symphony},
 };
 
 TEST(FurtherTrackersCorpus, AgreeWithTheReference) {
     std::optional<std::string> dir = corpus2_dir();
     if (!dir) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
-    for (const Checked& c :
-         {Checked{"dtm", &digital_tracker_format}, Checked{"dsym", &digital_symphony_format}}) {
+    for (const Checked& c : checked) {
         SCOPED_TRACE(c.format_id);
-        expect_thresholds(cross_check(*dir, c.format_id, *c.format));
+        expect_thresholds(cross_check(*dir, c.format_id, c.kind));
     }
 }
 
 TEST(FurtherTrackersCorpus, EveryFileAndPrefixPassesWithoutFault) {
     std::optional<std::string> dir = corpus2_dir();
     if (!dir) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
-    for (const Checked& c :
-         {Checked{"dtm", &digital_tracker_format}, Checked{"dsym", &digital_symphony_format}})
+    for (const Checked& c : checked)
         for (const std::string& path : manifest_files(*dir, c.format_id)) {
             SCOPED_TRACE(path);
-            examine_prefixes_with(*c.format, read_file(*dir + "/" + path));
+            std::vector<uint8_t> bytes = read_file(*dir + "/" + path);
+            examine_prefixes(bytes);
+            for (size_t n : prefix_lengths(bytes.size()))
+                time_of(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
         }
 }
 

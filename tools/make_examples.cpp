@@ -999,6 +999,71 @@ ByteImage mikmod() {
     return m;
 }
 
+// --------------------------------------------------------- Digital Tracker
+
+ByteImage digital_tracker() {
+    // The header after its first 8 bytes: type, stereo mode, bit depth,
+    // reserved, speed, tempo, forced sample rate (14 bytes), the song name.
+    constexpr size_t name_width = 20, speed = 14, tempo = 16, song_name = 22;
+    constexpr uint16_t channels = 4, positions = 3;
+    // Sample records of 50 bytes: 18 bytes, the name (22), 10 bytes.
+    constexpr size_t sample_record = 50, sample_name = 18;
+    const Names samples = {"falcon kick", "falcon snare", "pad strings"};
+    const std::string text = "Falcon Nights\r\nmade on an Atari Falcon 030\r\n";
+
+    ByteImage m;
+    m.text(0, "D.T.").u32be(4, 14 + name_width).u8(10, 0xFF).u8(11, 8);
+    m.u16be(speed, 6).u16be(tempo, 125).reserve(song_name).add_field("Falcon Nights", name_width);
+    ByteImage order;
+    order.add_u16be(positions).add_u16be(0).add_zeros(4).add(order_list(positions, 1));
+    m.add_chunk("S.Q.", order, ByteOrder::big);
+    m.add_chunk("PATT", ByteImage().add_u16be(channels).add_u16be(1).add_zeros(4), ByteOrder::big);
+    ByteImage song_text;
+    song_text.add_u16be(2).add_u32be(uint32_t(text.size())).add_zeros(6).add(text);
+    m.add_chunk("TEXT", song_text, ByteOrder::big);
+    ByteImage records;
+    records.add_u16be(uint16_t(samples.size()));
+    for (const std::string& sample : samples) {
+        size_t at = records.size();
+        records.reserve(at + sample_record).text(at + sample_name, sample);
+    }
+    m.add_chunk("INST", records, ByteOrder::big);
+    ByteImage pattern;
+    pattern.add_u32be(0xFFFFFFFF).add_u16be(0).add_u16be(64).add_zeros(64 * channels * 4);
+    return m.add_chunk("DAPT", pattern, ByteOrder::big);
+}
+
+// -------------------------------------------------------- Digital Symphony
+
+ByteImage digital_symphony() {
+    // Magic, version, channels, orders (2), tracks (2), text length (3).
+    constexpr uint8_t channels = 4;
+    constexpr uint16_t orders = 2, tracks = 4;
+    constexpr uint8_t no_data = 0x80, stored = 0;
+    constexpr size_t sample_slots = 63, track_size = 256, sample_head = 8;
+    const Names samples = {"acorn bass", "archie drums", "risc strings"};
+    const std::string text = joined({"Archimedes Dreams", "a tune for the Acorn"}, '\n');
+
+    ByteImage m;
+    m.text(0, "\x02\x01\x13\x13\x14\x12\x01\x0B").u8(8, 1).u8(9, channels);
+    m.u16le(10, orders).u16le(12, tracks);
+    m.u8(14, uint8_t(text.size())).u8(15, uint8_t(text.size() >> 8)).u8(16, 0);
+    // Each named sample has a head but no data; the slots after them none.
+    for (size_t i = 0; i < sample_slots; ++i) {
+        if (i < samples.size())
+            m.add_u8(uint8_t(samples[i].size())).add_zeros(3);
+        else
+            m.add_u8(no_data);
+    }
+    const std::string title = "Archimedes Dreams";
+    m.add_u8(uint8_t(title.size())).add(title).add(std::string(8, '\xFF'));
+    m.add_u8(stored);
+    for (uint16_t i = 0; i < orders * channels; ++i) m.add_u16le(i % tracks);
+    m.add_u8(stored).add_zeros(tracks * track_size);
+    for (const std::string& sample : samples) m.add(sample).add_zeros(sample_head);
+    return m.add_u8(stored).add(text);
+}
+
 // ------------------------------------------------------------- Audio files
 
 // A RIFF WAVE file: 8-bit mono PCM at 8000 Hz, one second of silence.
@@ -1361,6 +1426,8 @@ int main(int argc, char** argv) {
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
         {"drizzle.sa2", surprise_adlib_tracker()},
+        {"falcon.dtm", digital_tracker()},
+        {"archimedes.dsym", digital_symphony()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
