@@ -79,6 +79,7 @@ extern const Format module_protector_unmarked_format;
 extern const Format unic_tracker_2_format;
 extern const Format digital_tracker_format;
 extern const Format digital_symphony_format;
+extern const Format madtracker_2_format;
 
 namespace {
 
@@ -143,6 +144,7 @@ constexpr std::array detection_order = {
     // that no classic file has there.
     &digital_tracker_format,
     &digital_symphony_format,
+    &madtracker_2_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,
