@@ -80,6 +80,7 @@ extern const Format unic_tracker_2_format;
 extern const Format digital_tracker_format;
 extern const Format digital_symphony_format;
 extern const Format madtracker_2_format;
+extern const Format cdfm_format;
 
 namespace {
 
@@ -197,6 +198,9 @@ constexpr std::array detection_order = {
     &startrekker_packer_format,
     &game_music_creator_format,
     &titanics_player_format,
+    // Formats beyond the classic kinds without a signature, tested by the
+    // consistency of their headers.
+    &cdfm_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.
