@@ -81,6 +81,7 @@ extern const Format digital_tracker_format;
 extern const Format digital_symphony_format;
 extern const Format madtracker_2_format;
 extern const Format cdfm_format;
+extern const Format soundtracker_pro_2_format;
 
 namespace {
 
@@ -146,6 +147,7 @@ constexpr std::array detection_order = {
     &digital_tracker_format,
     &digital_symphony_format,
     &madtracker_2_format,
+    &soundtracker_pro_2_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,
