@@ -82,6 +82,7 @@ extern const Format digital_symphony_format;
 extern const Format madtracker_2_format;
 extern const Format cdfm_format;
 extern const Format soundtracker_pro_2_format;
+extern const Format graoumf_tracker_format;
 
 namespace {
 
@@ -148,6 +149,7 @@ constexpr std::array detection_order = {
     &digital_symphony_format,
     &madtracker_2_format,
     &soundtracker_pro_2_format,
+    &graoumf_tracker_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,
