@@ -83,6 +83,7 @@ extern const Format madtracker_2_format;
 extern const Format cdfm_format;
 extern const Format soundtracker_pro_2_format;
 extern const Format graoumf_tracker_format;
+extern const Format fm_tracker_format;
 
 namespace {
 
@@ -150,6 +151,7 @@ constexpr std::array detection_order = {
     &madtracker_2_format,
     &soundtracker_pro_2_format,
     &graoumf_tracker_format,
+    &fm_tracker_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,
