@@ -84,6 +84,7 @@ extern const Format cdfm_format;
 extern const Format soundtracker_pro_2_format;
 extern const Format graoumf_tracker_format;
 extern const Format fm_tracker_format;
+extern const Format symphonie_format;
 
 namespace {
 
@@ -152,6 +153,7 @@ constexpr std::array detection_order = {
     &soundtracker_pro_2_format,
     &graoumf_tracker_format,
     &fm_tracker_format,
+    &symphonie_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -6,6 +6,7 @@
 
 #include "formats/digital_symphony_packing.h"
 #include "formats/reader.h"
+#include "formats/symphonie_packing.h"
 
 namespace sondrix {
 
@@ -143,10 +144,15 @@ MessageLoad load_song_message(Reader& stream, MessageLocator& loc, SongMessage& 
     // rather than in lines made of bytes the file never had.
     if (loc.packed == message_packing::none) {
         length = static_cast<uint32_t>(stream.read(text.data(), length));
-    } else if (loc.packed == message_packing::dsym_lzw) {
+    } else if (loc.packed == message_packing::dsym_lzw ||
+               loc.packed == message_packing::symphonie_runs) {
         std::vector<uint8_t> unpacked;
         try {
-            unpack_dsym_lzw(stream, loc.offset, length, &unpacked);
+            if (loc.packed == message_packing::dsym_lzw)
+                unpack_dsym_lzw(stream, loc.offset, length, &unpacked);
+            else
+                unpacked =
+                    unpack_symphonie_block(stream, symphonie_block(stream, loc.offset), length);
         } catch (const std::bad_alloc&) {
             free_song_message(message);
             return MessageLoad::out_of_memory;

@@ -10,12 +10,14 @@ namespace sondrix {
 
 class Reader;
 
-// How a message is stored: as it is, in runs with the marker 255, or in
-// Digital Symphony's LZW. Other values read as runs.
+// How a message is stored: as it is, in runs with the marker 255, in
+// Digital Symphony's LZW, or in a Symphonie block (the offset is then its
+// length field's). Other values read as runs.
 namespace message_packing {
 constexpr uint8_t none = 0;
 constexpr uint8_t runs = 1;
 constexpr uint8_t dsym_lzw = 2;
+constexpr uint8_t symphonie_runs = 3;
 } // namespace message_packing
 
 constexpr int16_t line_end_cr_lf = 0x0D0A;
