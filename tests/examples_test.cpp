@@ -57,6 +57,13 @@ const std::set<Kind> without_song_name = {
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
     Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2};
+    Kind::oktalyzer,   Kind::riff_wave, Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
+    Kind::funktracker, Kind::asylum_amf};
+const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave,
+                                          Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
+                                          Kind::funktracker};
+const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::cdfm,
+                                          Kind::soundtracker_pro_2, Kind::symphonie};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -76,7 +83,8 @@ const std::set<Kind> with_message = {
     Kind::composer_669,    Kind::multitracker,     Kind::digitrakker,     Kind::med,
     Kind::extreme_tracker, Kind::velvet_studio,    Kind::impulse_tracker, Kind::extended_669,
     Kind::farandole,       Kind::ultra_tracker,    Kind::x_tracker,       Kind::mikmod,
-    Kind::digital_tracker, Kind::digital_symphony,
+    Kind::digital_tracker, Kind::digital_symphony, Kind::madtracker_2,    Kind::graoumf_tracker,
+    Kind::symphonie,
 };
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
