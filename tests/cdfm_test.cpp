@@ -39,8 +39,7 @@ TEST(Cdfm, NamesChannelsAndOrdersAsTheReferenceReadsThem) {
     ASSERT_TRUE(r);
     EXPECT_EQ(e->info.current_descriptor.channel_count, r->channels);
     EXPECT_STREQ(e->info.song_length_text, "3 Patterns");
-    std::vector<std::string> ours;
-    for (const ListedName& n : e->info.names.samples) ours.push_back(n.text);
+    std::vector<std::string> ours = listed_sample_names(*e);
     EXPECT_EQ(ours, r->samples);
     EXPECT_EQ(left_cell(*e, 0), "  1  piano");
     EXPECT_EQ(right_cell(*e, 0), " 33  organ");
@@ -84,19 +83,13 @@ TEST(Cdfm, PlayingTimeAgreesWithTheReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = c67(c.spec);
-        std::optional<ReferenceReading> r = reference_reading(b.data);
-        ASSERT_TRUE(r);
-        PlayingTime t = time_of(b.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, r->seconds, std::max(0.05, r->seconds / 100));
+        expect_time_as_reference(b.data);
     }
 }
 
 TEST(Cdfm, EveryPrefixIsExamined) {
     Bytes b = c67({.orders = {0, 1}, .pattern = {0x00, 0x30, 0x10, 0x40, 10, 0x60}});
-    examine_prefixes(b.data);
-    for (size_t n : prefix_lengths(b.size()))
-        time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+    examine_and_time_prefixes(b.data);
 }
 
 } // namespace

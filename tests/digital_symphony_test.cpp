@@ -190,9 +190,7 @@ TEST(DigitalSymphony, EveryPrefixIsExamined) {
     s.samples = {{"sigma", 2, 4, {1, 0x10, 0x02, 0, 0}},
                  {"packed", 4, lzw, lzw_literals({1, 2, 3, 4})}};
     Bytes b = dsym(s);
-    examine_prefixes(b.data);
-    for (size_t n : prefix_lengths(b.size()))
-        time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+    examine_and_time_prefixes(b.data);
 }
 
 } // namespace

@@ -145,9 +145,7 @@ TEST(DigitalTracker, TickPatternsOf206) {
 TEST(DigitalTracker, EveryPrefixIsExamined) {
     Bytes b = song({0, 1}, {{1, 3, 2, 0xB, 0}}, 6, 125, 2);
     b.add_chunk("INST", sample_records({"a", "b"}), big);
-    examine_prefixes(b.data);
-    for (size_t n : prefix_lengths(b.size()))
-        time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+    examine_and_time_prefixes(b.data);
 }
 
 } // namespace

@@ -40,8 +40,7 @@ TEST(FmTracker, ChannelNamesAreTheNamesAsTheReferenceReadsThem) {
     ASSERT_TRUE(r);
     EXPECT_EQ(e->info.song_name, r->title);
     EXPECT_EQ(e->info.current_descriptor.channel_count, r->channels);
-    std::vector<std::string> ours;
-    for (const ListedName& n : e->info.names.samples) ours.push_back(n.text);
+    std::vector<std::string> ours = listed_sample_names(*e);
     EXPECT_EQ(ours, r->samples);
     EXPECT_STREQ(e->info.song_length_text, "3 Patterns");
 }
@@ -65,19 +64,13 @@ TEST(FmTracker, EachOrderPlaysAtItsDelayAsTheReferencePlaysIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = fmt(c.spec);
-        std::optional<ReferenceReading> r = reference_reading(b.data);
-        ASSERT_TRUE(r);
-        PlayingTime t = time_of(b.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, r->seconds, std::max(0.05, r->seconds / 100));
+        expect_time_as_reference(b.data);
     }
 }
 
 TEST(FmTracker, EveryPrefixIsExamined) {
     Bytes b = fmt({.orders = {0, 1}, .delays = {2, 3}, .patterns = 2});
-    examine_prefixes(b.data);
-    for (size_t n : prefix_lengths(b.size()))
-        time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+    examine_and_time_prefixes(b.data);
 }
 
 } // namespace

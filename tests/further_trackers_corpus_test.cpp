@@ -177,10 +177,7 @@ TEST(FurtherTrackersCorpus, EveryFileAndPrefixPassesWithoutFault) {
     for (const Checked& c : checked)
         for (const std::string& path : manifest_files(*dir, c.format_id)) {
             SCOPED_TRACE(path);
-            std::vector<uint8_t> bytes = read_file(*dir + "/" + path);
-            examine_prefixes(bytes);
-            for (size_t n : prefix_lengths(bytes.size()))
-                time_of(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
+            examine_and_time_prefixes(read_file(*dir + "/" + path));
         }
 }
 

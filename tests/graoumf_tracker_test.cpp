@@ -6,11 +6,6 @@ namespace {
 
 constexpr ByteOrder big = ByteOrder::big;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 struct GtkSpec {
     uint8_t version = 3;
     uint16_t rows = 64;
@@ -107,12 +102,6 @@ Bytes gt2(const Gt2Spec& s) {
     return gt2_chunk(b, "ENDC", Bytes());
 }
 
-std::vector<std::string> sample_names(const Examined& e) {
-    std::vector<std::string> out;
-    for (const ListedName& n : e.info.names.samples) out.push_back(trimmed(n.text));
-    return out;
-}
-
 TEST(GraoumfTracker, OldFiles) {
     for (int version = 1; version <= 4; ++version) {
         SCOPED_TRACE(version);
@@ -124,7 +113,7 @@ TEST(GraoumfTracker, OldFiles) {
         expect_sane_record(*e, Kind::graoumf_tracker, &b.data);
         EXPECT_STREQ(e->info.song_name, "falcon song");
         EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
-        EXPECT_EQ(sample_names(*e), (std::vector<std::string>{"piano", "", "bass"}));
+        EXPECT_EQ(listed_sample_names(*e), (std::vector<std::string>{"piano", "", "bass"}));
         EXPECT_STREQ(e->info.song_length_text, "3 Patterns");
         EXPECT_EQ(e->message, (std::vector<std::string>{"a short comment"}));
     }
@@ -140,7 +129,7 @@ TEST(GraoumfTracker, LaterFilesListInstrumentsAndSamplesByNumber) {
     EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
     ASSERT_EQ(e->info.names.instruments.size(), 1u);
     EXPECT_EQ(trimmed(e->info.names.instruments[0].name.text), "strings");
-    EXPECT_EQ(sample_names(*e), (std::vector<std::string>{"violin", "", "cello"}));
+    EXPECT_EQ(listed_sample_names(*e), (std::vector<std::string>{"violin", "", "cello"}));
     EXPECT_STREQ(e->info.song_length_text, "2 Patterns");
     EXPECT_EQ(e->message, (std::vector<std::string>{"first", "second"}));
 }
@@ -186,9 +175,7 @@ TEST(GraoumfTracker, PlayingTime) {
 TEST(GraoumfTracker, EveryPrefixIsExamined) {
     for (const Bytes& b :
          {gtk({.cells = {{0, 1, 1, 0x0F, 3}}}), gt2({.cells = {{0, 1, 1, 0x0F, 3}}})}) {
-        examine_prefixes(b.data);
-        for (size_t n : prefix_lengths(b.size()))
-            time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+        examine_and_time_prefixes(b.data);
     }
 }
 

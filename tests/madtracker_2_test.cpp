@@ -5,12 +5,6 @@
 namespace sondrix::test {
 namespace {
 
-// Two lists show the zero bytes of a name as blanks.
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 struct Mt2Spec {
     uint16_t version = 0x0203;
     uint16_t channels = 4;
@@ -97,9 +91,7 @@ TEST(MadTracker2, HeaderNamesAndMessageAsTheReferenceReadsThem) {
     ASSERT_EQ(e->info.names.instruments.size(), r->instruments.size());
     for (size_t i = 0; i < r->instruments.size(); ++i)
         EXPECT_EQ(trimmed(e->info.names.instruments[i].name.text), r->instruments[i]);
-    ASSERT_EQ(e->info.names.samples.size(), r->samples.size());
-    for (size_t i = 0; i < r->samples.size(); ++i)
-        EXPECT_EQ(trimmed(e->info.names.samples[i].text), r->samples[i]);
+    EXPECT_EQ(listed_sample_names(*e), r->samples);
     EXPECT_EQ(e->message, (std::vector<std::string>{"line one", "line two"}));
     EXPECT_NEAR(time_of(b.data).seconds, r->seconds, 0.05);
 }
@@ -147,11 +139,7 @@ TEST(MadTracker2, PlayingTimeAgreesWithTheReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = mt2(c.spec);
-        std::optional<ReferenceReading> r = reference_reading(b.data);
-        ASSERT_TRUE(r);
-        PlayingTime t = time_of(b.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, r->seconds, std::max(0.05, r->seconds / 100));
+        expect_time_as_reference(b.data);
     }
 }
 
@@ -161,9 +149,7 @@ TEST(MadTracker2, EveryPrefixIsExamined) {
     s.message = "hello";
     s.cells = {{0, 1, 1, 0xF, 3}};
     Bytes b = mt2(s);
-    examine_prefixes(b.data);
-    for (size_t n : prefix_lengths(b.size()))
-        time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+    examine_and_time_prefixes(b.data);
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/song_fixtures.h"
 
 namespace sondrix::test {
 
@@ -36,6 +39,15 @@ inline std::optional<ReferenceReading> reference_reading(const std::vector<uint8
     } catch (const openmpt::exception&) {
         return std::nullopt;
     }
+}
+
+// Sondrix times the bytes as the reference does, within 1 % or 0.05 s.
+inline void expect_time_as_reference(const std::vector<uint8_t>& bytes) {
+    std::optional<ReferenceReading> r = reference_reading(bytes);
+    ASSERT_TRUE(r);
+    PlayingTime t = time_of(bytes);
+    ASSERT_TRUE(t.available());
+    EXPECT_NEAR(t.seconds, r->seconds, std::max(0.05, r->seconds / 100));
 }
 
 } // namespace sondrix::test

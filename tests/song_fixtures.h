@@ -373,4 +373,12 @@ inline PlayingTime time_of(const std::vector<uint8_t>& bytes) {
     return found.kind ? find_playing_time(*found.kind, file.stream, *info) : PlayingTime{};
 }
 
+// Every prefix of bytes is examined and timed without fault.
+inline void examine_and_time_prefixes(const std::vector<uint8_t>& bytes) {
+    examine_prefixes(bytes);
+    for (size_t n : prefix_lengths(bytes.size()))
+        time_of(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+}
+
 } // namespace sondrix::test

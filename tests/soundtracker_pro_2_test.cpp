@@ -62,8 +62,7 @@ TEST(SoundtrackerPro2, NamesByNumberAsTheReferenceReadsThem) {
         expect_sane_record(*e, Kind::soundtracker_pro_2);
         std::optional<ReferenceReading> r = reference_reading(b.data);
         ASSERT_TRUE(r);
-        std::vector<std::string> ours;
-        for (const ListedName& n : e->info.names.samples) ours.push_back(n.text);
+        std::vector<std::string> ours = listed_sample_names(*e);
         EXPECT_EQ(ours, r->samples);
         EXPECT_EQ(ours, (std::vector<std::string>{"kick", "", "snare"}));
         EXPECT_EQ(e->info.current_descriptor.channel_count, r->channels);
@@ -106,11 +105,7 @@ TEST(SoundtrackerPro2, PlayingTimeAgreesWithTheReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = stp(c.spec);
-        std::optional<ReferenceReading> r = reference_reading(b.data);
-        ASSERT_TRUE(r);
-        PlayingTime t = time_of(b.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, r->seconds, std::max(0.05, r->seconds / 100));
+        expect_time_as_reference(b.data);
     }
 }
 
@@ -120,9 +115,7 @@ TEST(SoundtrackerPro2, EveryPrefixIsExamined) {
         s.version = uint16_t(version);
         s.cells = {{0, 2, 1, 0x0F, 0x32}};
         Bytes b = stp(s);
-        examine_prefixes(b.data);
-        for (size_t n : prefix_lengths(b.size()))
-            time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+        examine_and_time_prefixes(b.data);
     }
 }
 

@@ -90,8 +90,7 @@ TEST(Symphonie, NamesOrdersAndTextAsTheReferenceReadsThem) {
         std::optional<ReferenceReading> r = reference_reading(b.data);
         ASSERT_TRUE(r);
         EXPECT_EQ(e->info.current_descriptor.channel_count, r->channels);
-        std::vector<std::string> ours;
-        for (const ListedName& n : e->info.names.samples) ours.push_back(n.text);
+        std::vector<std::string> ours = listed_sample_names(*e);
         EXPECT_EQ(ours, r->instruments);
         // Two of the first position, the second, a gap, the second again.
         EXPECT_STREQ(e->info.song_length_text, "5 Patterns");
@@ -124,19 +123,13 @@ TEST(Symphonie, PlayingTimeAgreesWithTheReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = symmod(c.spec);
-        std::optional<ReferenceReading> r = reference_reading(b.data);
-        ASSERT_TRUE(r);
-        PlayingTime t = time_of(b.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, r->seconds, std::max(0.05, r->seconds / 100));
+        expect_time_as_reference(b.data);
     }
 }
 
 TEST(Symphonie, EveryPrefixIsExamined) {
     Bytes b = symmod({.packed = true, .cells = {{0, 1, 1, 9, 3}}});
-    examine_prefixes(b.data);
-    for (size_t n : prefix_lengths(b.size()))
-        time_of(std::vector<uint8_t>(b.data.begin(), b.data.begin() + std::ptrdiff_t(n)));
+    examine_and_time_prefixes(b.data);
 }
 
 } // namespace
