@@ -266,7 +266,7 @@ std::optional<Song> decode_digital_symphony_song(Reader& stream, const ModuleInf
     return song;
 }
 
-constexpr std::array<std::string_view, 2> extensions = {"dsym", "dsm"};
+constexpr std::array<std::string_view, 1> extensions = {"dsym"};
 
 } // namespace
 

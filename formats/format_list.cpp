@@ -154,6 +154,11 @@ constexpr std::array detection_order = {
     &graoumf_tracker_format,
     &fm_tracker_format,
     &symphonie_format,
+    // Signatures further in, then the tests without one. Scream Tracker 3
+    // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
+    // STMIK files the 15-sample Soundtracker rule, and that rule takes
+    // many Poly Tracker files: each is tried before the looser one.
+    &scream_tracker_3_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -106,6 +106,7 @@ enum class Kind : uint8_t {
     dsik_dsm = 48,
     // Atari, Archimedes, PC and Amiga trackers only libopenmpt and
     // libxmp read.
+    // Atari, Archimedes, PC and Amiga trackers of the module libraries.
     digital_tracker = 60,
     digital_symphony = 61,
     madtracker_2 = 62,

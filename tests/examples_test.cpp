@@ -64,6 +64,7 @@ const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave,
                                           Kind::funktracker};
 const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::cdfm,
                                           Kind::soundtracker_pro_2, Kind::symphonie};
+    Kind::funktracker, Kind::cdfm,      Kind::soundtracker_pro_2,    Kind::symphonie};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,

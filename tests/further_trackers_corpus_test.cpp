@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "formats/charset.h"
+#include "text/charset.h"
 #include "tests/song_fixtures.h"
 
 namespace sondrix::test {
