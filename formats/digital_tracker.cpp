@@ -105,11 +105,13 @@ NamePlan read_digital_tracker(Reader& stream, ModuleInfo& info, MessageLocator& 
                 locator.length = chunk.length - skip;
                 locator.line_end = line_end_cr_lf;
             }
-        } else if (chunk.is("INST") && stream.u16be(value)) {
+        } else if (chunk.is("INST") && chunk.length >= 2 && stream.u16be(value)) {
             const bool numbered = (value & numbered_samples) != 0;
             const uint32_t count = value & uint16_t(~numbered_samples);
             const uint32_t record = sample_record_size + (numbered ? 2 : 0);
-            for (uint32_t i = 0; i < count && (i + 1) * record <= chunk.length - 2; ++i) {
+            const uint32_t fitting = std::min((chunk.length - 2) / record, count);
+            names.resize(std::min<size_t>(count, max_listed_samples));
+            for (uint32_t i = 0; i < fitting; ++i) {
                 uint64_t at = chunk.data_start + 2 + uint64_t{i} * record;
                 size_t index = i;
                 if (numbered) {
@@ -120,9 +122,7 @@ NamePlan read_digital_tracker(Reader& stream, ModuleInfo& info, MessageLocator& 
                     at += 2;
                 }
                 if (index >= max_listed_samples) continue;
-                names.resize(std::max(
-                    names.size(),
-                    std::max<size_t>(index + 1, std::min<size_t>(count, max_listed_samples))));
+                if (index >= names.size()) names.resize(index + 1);
                 names[index] = NamePlace{at + sample_name_in_record, sample_name_width};
             }
         }
