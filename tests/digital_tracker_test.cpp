@@ -122,9 +122,7 @@ TEST(DigitalTracker, PlayingTime) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayingTime t = time_of(c.file.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, c.seconds, 0.01);
+        expect_seconds(c.file.data, c.seconds);
     }
 }
 
@@ -137,9 +135,7 @@ TEST(DigitalTracker, TickPatternsOf206) {
     pattern.add_u32be(0xFFFFFFFF).add_u16be(0).add_u16be(128).add_zeros(4);
     pattern.add_u16be(12).add({0, 0, 0, 0, 0, 8}).add({0, 0, 0, 0xF, 2, 0});
     b.add_chunk("DAPT", pattern, big);
-    PlayingTime t = time_of(b.data);
-    ASSERT_TRUE(t.available());
-    EXPECT_NEAR(t.seconds, 2 * 0.08 + 30 * 0.04, 0.01);
+    expect_seconds(b.data, 2 * 0.08 + 30 * 0.04);
 }
 
 TEST(DigitalTracker, EveryPrefixIsExamined) {

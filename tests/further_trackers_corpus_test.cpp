@@ -11,8 +11,8 @@
 #include <map>
 #include <sstream>
 
-#include "text/charset.h"
 #include "tests/song_fixtures.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {

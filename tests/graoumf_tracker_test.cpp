@@ -166,9 +166,7 @@ TEST(GraoumfTracker, PlayingTime) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayingTime t = time_of(c.file.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, c.seconds, 0.01);
+        expect_seconds(c.file.data, c.seconds);
     }
 }
 

@@ -373,6 +373,13 @@ inline PlayingTime time_of(const std::vector<uint8_t>& bytes) {
     return found.kind ? find_playing_time(*found.kind, file.stream, *info) : PlayingTime{};
 }
 
+// The bytes play for seconds, to the hundredth.
+inline void expect_seconds(const std::vector<uint8_t>& bytes, double seconds) {
+    PlayingTime t = time_of(bytes);
+    ASSERT_TRUE(t.available());
+    EXPECT_NEAR(t.seconds, seconds, 0.01);
+}
+
 // Every prefix of bytes is examined and timed without fault.
 inline void examine_and_time_prefixes(const std::vector<uint8_t>& bytes) {
     examine_prefixes(bytes);
