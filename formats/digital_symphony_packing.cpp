@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace sondrix {
 
@@ -65,7 +66,9 @@ Unpacked unpack_dsym_lzw(Reader& stream, uint64_t at, uint32_t size, std::vector
         uint8_t value;
         uint8_t first;
     };
-    std::vector<Entry> dictionary(max_codes);
+    // Left unset: a code is read only once the walk has written it since
+    // the last reset, and most blocks are passed over rather than kept.
+    std::unique_ptr<Entry[]> dictionary(new Entry[max_codes]);
     for (uint16_t i = 0; i < 256; ++i) {
         auto byte = static_cast<uint8_t>(i);
         dictionary[i] = {no_code, 1, byte, byte};
