@@ -19,7 +19,7 @@ namespace sondrix {
 namespace {
 
 constexpr uint64_t version_offset = 3;
-constexpr uint64_t song_name_offset = 4;
+constexpr uint64_t song_name_offset = 4; // of the older files
 constexpr uint32_t song_name_length = 32;
 constexpr uint32_t name_width = 28;
 constexpr size_t max_listed = 255;
@@ -38,6 +38,7 @@ constexpr size_t gtk_order_entries = 256;
 
 // The later files.
 constexpr uint64_t gt2_header_size_offset = 4;
+constexpr uint64_t gt2_song_name_offset = 8;
 constexpr uint64_t gt2_year_offset = 202;
 constexpr uint64_t gt2_speed_offset = 228;
 constexpr uint64_t gt2_header_size = 236;
@@ -162,6 +163,7 @@ const Record* record_of(const Chunk& chunk) {
 
 NamePlan read_gt2(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    place_song_name(d, gt2_song_name_offset, song_name_length);
     SideBySide lists;
     bool text = false;
     walk_gt2_chunks(stream, [&](const Chunk& chunk) {

@@ -126,6 +126,7 @@ TEST(GraoumfTracker, LaterFilesListInstrumentsAndSamplesByNumber) {
     Bytes b = gt2(s);
     auto e = examine_bytes(b.data, "song.gt2");
     expect_sane_record(*e, Kind::graoumf_tracker, &b.data);
+    EXPECT_STREQ(e->info.song_name, "pc song");
     EXPECT_EQ(e->info.current_descriptor.channel_count, 6);
     ASSERT_EQ(e->info.names.instruments.size(), 1u);
     EXPECT_EQ(trimmed(e->info.names.instruments[0].name.text), "strings");
