@@ -263,7 +263,7 @@ std::optional<Song> decode_soundtracker_pro_2_song(Reader& stream, const ModuleI
         song.patterns[p.number] = read_pattern(stream, p, fraction, song);
     });
     for (OrderEntry& o : song.orders)
-        if (!stored[o.pattern]) o.type = OrderType::skip;
+        if (o.pattern >= max_patterns || !stored[o.pattern]) o.type = OrderType::skip;
     return song;
 }
 

@@ -101,6 +101,7 @@ TEST(SoundtrackerPro2, PlayingTimeAgreesWithTheReference) {
           .pattern_rows = {64, 32},
           .cells = {{0, 3, 0, 0x12, 5}, {1, 9, 2, 0x14, 0}}}},
         {"4F tempo", {.cells = {{0, 0, 0, 0x4F, 0x60}}}},
+        {"an order past the 128 patterns", {.orders = {0, 200}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
