@@ -17,25 +17,12 @@
 namespace sondrix::test {
 namespace {
 
-std::optional<std::string> corpus2_dir() {
-    std::string dir = std::string(SONDRIX_SOURCE_DIR) + "/../shared/corpus2";
-    std::ifstream manifest(dir + "/MANIFEST.tsv");
-    if (!manifest) return std::nullopt;
-    return dir;
-}
-
-// The files of one format_id in the manifest.
-std::vector<std::string> manifest_files(const std::string& dir, const std::string& format_id) {
-    std::ifstream in(dir + "/MANIFEST.tsv");
+// The second corpus's files of one format, by their paths from its folder.
+std::vector<std::string> manifest_files(const std::string& corpus, const std::string& format_id) {
     std::vector<std::string> out;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream row(line);
-        for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-        if (fields.size() > 5 && fields[5] == format_id) out.push_back(fields[0]);
-    }
+    const std::string dir = corpus + "/../corpus2/";
+    for (const Corpus2File& f : corpus2_files(corpus))
+        if (f.format == format_id) out.push_back(f.path.substr(dir.size()));
     return out;
 }
 
@@ -82,10 +69,11 @@ struct Tally {
     int timed = 0;
 };
 
-Tally cross_check(const std::string& dir, const std::string& format_id, Kind kind) {
+Tally cross_check(const std::string& corpus, const std::string& format_id, Kind kind) {
+    const std::string dir = corpus + "/../corpus2";
     std::map<std::string, nlohmann::json> reference = oracle(dir);
     Tally t;
-    for (const std::string& path : manifest_files(dir, format_id)) {
+    for (const std::string& path : manifest_files(corpus, format_id)) {
         std::vector<uint8_t> bytes = read_file(dir + "/" + path);
         auto e = examine_bytes(bytes, path.c_str());
         const nlohmann::json& r = reference[path];
@@ -163,21 +151,19 @@ const Checked checked[] = {
 };
 
 TEST(FurtherTrackersCorpus, AgreeWithTheReference) {
-    std::optional<std::string> dir = corpus2_dir();
-    if (!dir) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    SONDRIX_REQUIRE_CORPUS(dir);
     for (const Checked& c : checked) {
         SCOPED_TRACE(c.format_id);
-        expect_thresholds(cross_check(*dir, c.format_id, c.kind));
+        expect_thresholds(cross_check(dir, c.format_id, c.kind));
     }
 }
 
 TEST(FurtherTrackersCorpus, EveryFileAndPrefixPassesWithoutFault) {
-    std::optional<std::string> dir = corpus2_dir();
-    if (!dir) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    SONDRIX_REQUIRE_CORPUS(dir);
     for (const Checked& c : checked)
-        for (const std::string& path : manifest_files(*dir, c.format_id)) {
+        for (const std::string& path : manifest_files(dir, c.format_id)) {
             SCOPED_TRACE(path);
-            examine_and_time_prefixes(read_file(*dir + "/" + path));
+            examine_and_time_prefixes(read_file(dir + "/../corpus2/" + path));
         }
 }
 

@@ -1269,7 +1269,6 @@ ByteImage hively(bool hvl, const std::string& title, uint8_t channels, const Nam
     for (uint8_t p = 0; p < positions; ++p)
         for (uint8_t c = 0; c < channels; ++c)
             m.add_u8(static_cast<uint8_t>(c == 0 ? p % 2 : 0)).add_u8(0);
-        for (uint8_t c = 0; c < channels; ++c) m.add_u8(static_cast<uint8_t>(c == 0 ? p % 2 : 0)).add_u8(0);
     for (uint8_t track = 0; track < 2; ++track)
         for (uint8_t row = 0; row < track_length; ++row) {
             // A note on every fourth row of track 1, and speed 5 on its first.
