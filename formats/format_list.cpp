@@ -145,8 +145,6 @@ constexpr std::array detection_order = {
     &asylum_amf_format,
     &epic_psm16_format,
     &dsik_dsm_format,
-    // Formats beyond the classic kinds with signatures of 4 bytes or more
-    // that no classic file has there.
     &digital_tracker_format,
     &digital_symphony_format,
     &madtracker_2_format,
@@ -154,11 +152,6 @@ constexpr std::array detection_order = {
     &graoumf_tracker_format,
     &fm_tracker_format,
     &symphonie_format,
-    // Signatures further in, then the tests without one. Scream Tracker 3
-    // files may also pass the Scream Tracker 2 test, Scream Tracker 2 and
-    // STMIK files the 15-sample Soundtracker rule, and that rule takes
-    // many Poly Tracker files: each is tried before the looser one.
-    &scream_tracker_3_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,

@@ -100,7 +100,11 @@ template <typename OnChunk> void walk_gt2_chunks(Reader& stream, OnChunk on) {
     uint32_t header_size = 0;
     stream.seek(gt2_header_size_offset);
     if (!stream.u32be(header_size)) return;
-    walk_chunks(stream, ChunkLayout{header_size, 4, true, true}, [&](const Chunk& chunk) {
+    const ChunkLayout layout{.first_chunk = header_size,
+                             .id_size = 4,
+                             .big_endian_length = true,
+                             .length_counts_head = true};
+    walk_chunks(stream, layout, [&](const Chunk& chunk) {
         if (chunk.is("ENDC")) return ChunkStep::stop;
         return on(chunk);
     });

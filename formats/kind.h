@@ -104,8 +104,6 @@ enum class Kind : uint8_t {
     asylum_amf = 46,
     epic_psm16 = 47,
     dsik_dsm = 48,
-    // Atari, Archimedes, PC and Amiga trackers only libopenmpt and
-    // libxmp read.
     // Atari, Archimedes, PC and Amiga trackers of the module libraries.
     digital_tracker = 60,
     digital_symphony = 61,

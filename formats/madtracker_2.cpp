@@ -101,11 +101,12 @@ std::optional<Layout> read_layout(Reader& stream) {
 
 // Calls on(chunk) for the chunks of the extra block.
 template <typename OnChunk> void walk_extra_chunks(Reader& stream, const Layout& l, OnChunk on) {
-    const uint64_t end = l.extra_at + l.extra_length;
-    walk_chunks(stream, ChunkLayout{l.extra_at, 4, false}, [&](const Chunk& chunk) {
-        if (chunk.data_start > end) return ChunkStep::stop;
-        return on(chunk);
-    });
+    walk_chunks(stream,
+                ChunkLayout{.first_chunk = l.extra_at,
+                            .id_size = 4,
+                            .big_endian_length = false,
+                            .end = l.extra_at + l.extra_length},
+                on);
 }
 
 // A pattern: its row count and the length of its data, padded to even.

@@ -65,6 +65,15 @@ const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave,
 const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::cdfm,
                                           Kind::soundtracker_pro_2, Kind::symphonie};
     Kind::funktracker, Kind::cdfm,      Kind::soundtracker_pro_2,    Kind::symphonie};
+const std::set<Kind> without_song_name = {Kind::oktalyzer,
+                                          Kind::riff_wave,
+                                          Kind::reality_adlib_tracker,
+                                          Kind::surprise_adlib_tracker,
+                                          Kind::funktracker,
+                                          Kind::asylum_amf,
+                                          Kind::cdfm,
+                                          Kind::soundtracker_pro_2,
+                                          Kind::symphonie};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -81,10 +90,10 @@ const std::set<Kind> with_message = {
     Kind::mikmod,
     Kind::general_digital_music,
     Kind::epic_psm16,
-    Kind::composer_669,    Kind::multitracker,     Kind::digitrakker,     Kind::med,
-    Kind::extreme_tracker, Kind::velvet_studio,    Kind::impulse_tracker, Kind::extended_669,
-    Kind::farandole,       Kind::ultra_tracker,    Kind::x_tracker,       Kind::mikmod,
-    Kind::digital_tracker, Kind::digital_symphony, Kind::madtracker_2,    Kind::graoumf_tracker,
+    Kind::digital_tracker,
+    Kind::digital_symphony,
+    Kind::madtracker_2,
+    Kind::graoumf_tracker,
     Kind::symphonie,
 };
 

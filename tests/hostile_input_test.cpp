@@ -263,6 +263,7 @@ const Hostile cases[] = {
          Bytes b = Bytes().text(0, "RIFF").text(8, "DSMF").text(12, "SONG").u32le(16, 192);
          b.u16le(20 + 36, 128).u16le(20 + 42, 16).fill(20 + 64, 128, 0);
          return zero_length_chunks(b, 20 + 192, 4, "PATT");
+     }},
     {"digital_tracker_zero_length_chunks", Kind::digital_tracker,
      [] { return zero_length_chunks(Bytes().text(0, "D.T.").u32be(4, 14), 22, 4, "DAPT"); }},
     {"digital_tracker_longest_sample_list", Kind::digital_tracker,
