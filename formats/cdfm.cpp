@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
@@ -158,6 +159,11 @@ std::optional<Song> decode_cdfm_song(Reader& stream, const ModuleInfo&) {
     return song;
 }
 
+// CDFM's composer, which converts its 670 files back to these.
+void read_cdfm_facts(Reader&, const ModuleInfo&, ModuleFacts& facts) {
+    facts.tracker = "Composer 670";
+}
+
 constexpr std::array<std::string_view, 1> extensions = {"c67"};
 
 } // namespace
@@ -172,6 +178,7 @@ extern const Format cdfm_format = {
     .detect = detect_cdfm,
     .read = read_cdfm,
     .decode_song = decode_cdfm_song,
+    .read_facts = read_cdfm_facts,
 };
 
 } // namespace sondrix

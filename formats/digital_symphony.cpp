@@ -8,9 +8,11 @@
 
 #include "formats/digital_symphony_packing.h"
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/song_decoders.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -266,6 +268,16 @@ std::optional<Song> decode_digital_symphony_song(Reader& stream, const ModuleInf
     return song;
 }
 
+// Each order is a pattern of its own.
+void read_digital_symphony_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    std::optional<Layout> l = read_layout(stream);
+    if (!l) return;
+    facts.tracker = "Digital Symphony";
+    facts.format_version = format_text("%u", l->version);
+    facts.orders = l->orders;
+    facts.patterns = l->orders;
+}
+
 constexpr std::array<std::string_view, 1> extensions = {"dsym"};
 
 } // namespace
@@ -278,6 +290,7 @@ extern const Format digital_symphony_format = {
     .detect = detect_digital_symphony,
     .read = read_digital_symphony,
     .decode_song = decode_digital_symphony_song,
+    .read_facts = read_digital_symphony_facts,
 };
 
 } // namespace sondrix

@@ -8,9 +8,11 @@
 
 #include "formats/chunks.h"
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/song_decoders.h"
+#include "text/text.h"
 
 namespace sondrix {
 
@@ -273,6 +275,32 @@ std::optional<Song> decode_digital_tracker_song(Reader& stream, const ModuleInfo
     return song;
 }
 
+// Who made the file: Digital Home Studio wrote the tick layout; the
+// Protracker layout is Digital Tracker 2.3's; the others say their version
+// in "VERS" as two nibbles.
+void read_digital_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    std::optional<Header> h = read_header(stream);
+    if (!h) return;
+    std::optional<CellLayout> layout;
+    std::optional<uint32_t> version;
+    walk_dtm_chunks(stream, *h, [&](const Chunk& chunk) {
+        uint32_t value = 0;
+        if (chunk.is("PATT") && stream.skip(4) && stream.u32be(value))
+            layout = static_cast<CellLayout>(value);
+        else if (chunk.is("VERS") && stream.u32be(value))
+            version = value;
+        return ChunkStep::next;
+    });
+    if (layout == CellLayout::ticks_206)
+        facts.tracker = "Digital Home Studio";
+    else if (layout == CellLayout::protracker)
+        facts.tracker = "Digital Tracker 2.3";
+    else if (version)
+        facts.tracker = format_text("Digital Tracker %u.%u", *version >> 4, *version & 0x0F);
+    else
+        facts.tracker = "Digital Tracker";
+}
+
 constexpr std::array<std::string_view, 1> extensions = {"dtm"};
 
 } // namespace
@@ -288,6 +316,7 @@ extern const Format digital_tracker_format = {
     .detect = detect_digital_tracker,
     .read = read_digital_tracker,
     .decode_song = decode_digital_tracker_song,
+    .read_facts = read_digital_tracker_facts,
 };
 
 } // namespace sondrix

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/song_decoders.h"
 
@@ -15,6 +16,7 @@ namespace sondrix {
 namespace {
 
 constexpr std::string_view magic{"FMTracker\x01\x01", 11};
+constexpr size_t tracker_name_width = 20; // behind the mark
 constexpr uint64_t song_name_offset = 31;
 constexpr uint32_t song_name_length = 32;
 constexpr uint64_t channels_offset = 63;
@@ -85,6 +87,13 @@ std::optional<Song> decode_fm_tracker_song(Reader& stream, const ModuleInfo&) {
     return song;
 }
 
+// The tracker names itself behind the mark.
+void read_fm_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    uint8_t name[tracker_name_width];
+    if (stream.read_at(magic.size(), name, sizeof name) == sizeof name)
+        facts.tracker = field_text(name, sizeof name, TextCharset::cp437);
+}
+
 constexpr std::array<std::string_view, 1> extensions = {"fmt"};
 
 } // namespace
@@ -104,6 +113,7 @@ extern const Format fm_tracker_format = {
     .detect = detect_fm_tracker,
     .read = read_fm_tracker,
     .decode_song = decode_fm_tracker_song,
+    .read_facts = read_fm_tracker_facts,
 };
 
 } // namespace sondrix

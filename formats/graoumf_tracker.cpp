@@ -10,6 +10,7 @@
 
 #include "formats/chunks.h"
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/song_decoders.h"
@@ -40,6 +41,8 @@ constexpr size_t gtk_order_entries = 256;
 constexpr uint64_t gt2_header_size_offset = 4;
 constexpr uint64_t gt2_song_name_offset = 8;
 constexpr uint64_t gt2_year_offset = 202;
+constexpr uint64_t gt2_tracker_name_offset = 204;
+constexpr size_t gt2_tracker_name_width = 24;
 constexpr uint64_t gt2_speed_offset = 228;
 constexpr uint64_t gt2_header_size = 236;
 constexpr uint8_t gt2_last_version = 9;
@@ -380,6 +383,17 @@ std::optional<Song> decode_graoumf_tracker_song(Reader& stream, const ModuleInfo
     return decode_gt2_song(stream);
 }
 
+// The later files name the tracker in their header.
+void read_graoumf_tracker_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    char sig[3] = {};
+    uint8_t name[gt2_tracker_name_width];
+    if (stream.read_at(0, sig, sizeof sig) != sizeof sig) return;
+    if (std::string_view(sig, 3) == "GTK")
+        facts.tracker = "Graoumf Tracker";
+    else if (stream.read_at(gt2_tracker_name_offset, name, sizeof name) == sizeof name)
+        facts.tracker = field_text(name, sizeof name, TextCharset::iso_8859_1);
+}
+
 constexpr std::array<std::string_view, 2> extensions = {"gt2", "gtk"};
 
 } // namespace
@@ -396,6 +410,7 @@ extern const Format graoumf_tracker_format = {
     .detect = detect_graoumf_tracker,
     .read = read_graoumf_tracker,
     .decode_song = decode_graoumf_tracker_song,
+    .read_facts = read_graoumf_tracker_facts,
 };
 
 } // namespace sondrix

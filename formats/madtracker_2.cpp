@@ -11,6 +11,7 @@
 
 #include "formats/chunks.h"
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/song_decoders.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr std::string_view magic = "MT20";
 constexpr uint64_t version_offset = 8;
+constexpr uint64_t tracker_name_offset = 10;
+constexpr size_t tracker_name_width = 32;
 constexpr uint64_t song_name_offset = 42;
 constexpr uint32_t song_name_length = 64;
 constexpr uint64_t counts_offset = 106;
@@ -362,6 +365,14 @@ std::optional<Song> decode_madtracker_2_song(Reader& stream, const ModuleInfo&) 
     return song;
 }
 
+// The tracker names itself in the header; a Windows program.
+void read_madtracker_2_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    uint8_t name[tracker_name_width];
+    if (stream.read_at(tracker_name_offset, name, sizeof name) != sizeof name) return;
+    facts.tracker = field_text(name, sizeof name, TextCharset::iso_8859_1);
+    facts.windows_texts = true;
+}
+
 constexpr std::array<std::string_view, 1> extensions = {"mt2"};
 
 } // namespace
@@ -378,6 +389,7 @@ extern const Format madtracker_2_format = {
     .detect = detect_madtracker_2,
     .read = read_madtracker_2,
     .decode_song = decode_madtracker_2_song,
+    .read_facts = read_madtracker_2_facts,
 };
 
 } // namespace sondrix

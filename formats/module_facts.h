@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/kind.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
@@ -91,6 +92,10 @@ std::string field_text(const uint8_t* field, size_t width);
 
 // A name field of blanks and zeros only.
 bool blank_name(const uint8_t* text, size_t width);
+
+// A fixed-width text as the file has it, up to its first zero, trailing
+// blanks trimmed, decoded from the format's character set.
+std::string field_text(const uint8_t* field, size_t width, TextCharset charset);
 
 // Where Scream Tracker 3 and Impulse Tracker, whose header it took over,
 // keep their counts, the initial timing and the order list (little-endian

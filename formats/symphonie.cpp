@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "formats/format.h"
+#include "formats/module_facts.h"
 #include "formats/module_info.h"
 #include "formats/offset32.h"
 #include "formats/song_decoders.h"
@@ -93,6 +94,7 @@ struct Hunks {
     uint32_t track_length = 0;
     std::optional<uint32_t> tempo;
     std::optional<SymphonieBlock> positions, events, instruments, sequences, text;
+    bool pro = false; // hunks only Symphonie Pro writes
 };
 
 Hunks read_hunks(Reader& stream) {
@@ -108,6 +110,9 @@ Hunks read_hunks(Reader& stream) {
             if (!stream.u32be(value)) return h;
             if (type == Hunk::track_length) h.track_length = value;
             if (type == Hunk::tempo) h.tempo = value;
+            if (type == Hunk::sample_boost || type == Hunk::stereo_detune ||
+                type == Hunk::stereo_phase)
+                h.pro = true;
             at += 4;
             break;
         }
@@ -340,6 +345,24 @@ std::optional<Song> decode_symphonie_song(Reader& stream, const ModuleInfo&) {
     return song;
 }
 
+// Symphonie Pro wrote the hunks of sample boost and stereo settings, and
+// its 256-instrument edition more than 128 instruments.
+void read_symphonie_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
+    Hunks h = read_hunks(stream);
+    constexpr size_t pro_instruments = 128;
+    size_t instruments = h.instruments ? unpack_symphonie_block(stream, *h.instruments,
+                                                                max_instruments * instrument_record)
+                                                 .size() /
+                                             instrument_record
+                                       : 0;
+    if (!h.pro)
+        facts.tracker = "Symphonie";
+    else if (instruments <= pro_instruments)
+        facts.tracker = "Symphonie Pro";
+    else
+        facts.tracker = "Symphonie Pro 256";
+}
+
 constexpr std::array<std::string_view, 1> extensions = {"symmod"};
 
 } // namespace
@@ -354,6 +377,7 @@ extern const Format symphonie_format = {
     .detect = detect_symphonie,
     .read = read_symphonie,
     .decode_song = decode_symphonie_song,
+    .read_facts = read_symphonie_facts,
 };
 
 } // namespace sondrix
