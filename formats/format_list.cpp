@@ -159,6 +159,7 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    &cdfm_format,
     // Formats of other module libraries own loaders, with a mark.
     &chiptracker_format,
     &slamtilt_format,
@@ -204,9 +205,6 @@ constexpr std::array detection_order = {
     &startrekker_packer_format,
     &game_music_creator_format,
     &titanics_player_format,
-    // Formats beyond the classic kinds without a signature, tested by the
-    // consistency of their headers.
-    &cdfm_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -14,11 +14,6 @@ namespace sondrix {
 
 namespace {
 
-// A fixed-width name as the file has it, blanks and zeros trimmed.
-std::string field_text(const uint8_t* field, size_t width) {
-    return sondrix::field_text(field, width, TextCharset::cp437);
-}
-
 bool is(const uint8_t* field, std::string_view text) {
     return std::memcmp(field, text.data(), text.size()) == 0;
 }

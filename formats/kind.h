@@ -105,14 +105,14 @@ enum class Kind : uint8_t {
     epic_psm16 = 47,
     dsik_dsm = 48,
     // Atari, Archimedes, PC and Amiga trackers of the module libraries.
-    digital_tracker = 60,
-    digital_symphony = 61,
-    madtracker_2 = 62,
-    cdfm = 63,
-    soundtracker_pro_2 = 64,
-    graoumf_tracker = 65,
-    fm_tracker = 66,
-    symphonie = 67,
+    digital_tracker = 90,
+    digital_symphony = 91,
+    madtracker_2 = 92,
+    cdfm = 93,
+    soundtracker_pro_2 = 94,
+    graoumf_tracker = 95,
+    fm_tracker = 96,
+    symphonie = 97,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

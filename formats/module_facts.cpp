@@ -57,25 +57,16 @@ void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end) {
     f.loop_end = end;
 }
 
-std::string field_text(const uint8_t* field, size_t width) {
-    size_t n = strnlen(reinterpret_cast<const char*>(field), width);
-    while (n > 0 && field[n - 1] == ' ') --n;
-    std::string text;
-    append_decoded(text, std::string_view(reinterpret_cast<const char*>(field), n),
-                   TextCharset::cp437);
-    return text;
-}
-
-bool blank_name(const uint8_t* text, size_t width) {
-    return std::all_of(text, text + width, [](uint8_t c) { return c == ' ' || c == 0; });
-}
-
 std::string field_text(const uint8_t* field, size_t width, TextCharset charset) {
     size_t n = strnlen(reinterpret_cast<const char*>(field), width);
     while (n > 0 && field[n - 1] == ' ') --n;
     std::string text;
     append_decoded(text, std::string_view(reinterpret_cast<const char*>(field), n), charset);
     return text;
+}
+
+bool blank_name(const uint8_t* text, size_t width) {
+    return std::all_of(text, text + width, [](uint8_t c) { return c == ' ' || c == 0; });
 }
 
 uint16_t read_counts(Reader& stream, const uint8_t* header, const CountFields& at,

@@ -87,15 +87,12 @@ class SampleFactsInOrder {
 void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end);
 
 // A fixed-width name as the file has it, up to its first zero and with
-// trailing blanks trimmed, decoded from CP437.
-std::string field_text(const uint8_t* field, size_t width);
+// trailing blanks trimmed, decoded from the format's character set.
+std::string field_text(const uint8_t* field, size_t width,
+                       TextCharset charset = TextCharset::cp437);
 
 // A name field of blanks and zeros only.
 bool blank_name(const uint8_t* text, size_t width);
-
-// A fixed-width text as the file has it, up to its first zero, trailing
-// blanks trimmed, decoded from the format's character set.
-std::string field_text(const uint8_t* field, size_t width, TextCharset charset);
 
 // Where Scream Tracker 3 and Impulse Tracker, whose header it took over,
 // keep their counts, the initial timing and the order list (little-endian

@@ -56,24 +56,8 @@ const std::set<Kind> without_song_name = {
     Kind::skyt_packer, Kind::slamtilt, Kind::prorunner_2, Kind::module_protector,
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
-    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2};
-    Kind::oktalyzer,   Kind::riff_wave, Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-    Kind::funktracker, Kind::asylum_amf};
-const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave,
-                                          Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-                                          Kind::funktracker};
-const std::set<Kind> without_song_name = {Kind::oktalyzer, Kind::riff_wave, Kind::cdfm,
-                                          Kind::soundtracker_pro_2, Kind::symphonie};
-    Kind::funktracker, Kind::cdfm,      Kind::soundtracker_pro_2,    Kind::symphonie};
-const std::set<Kind> without_song_name = {Kind::oktalyzer,
-                                          Kind::riff_wave,
-                                          Kind::reality_adlib_tracker,
-                                          Kind::surprise_adlib_tracker,
-                                          Kind::funktracker,
-                                          Kind::asylum_amf,
-                                          Kind::cdfm,
-                                          Kind::soundtracker_pro_2,
-                                          Kind::symphonie};
+    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2, Kind::cdfm,
+    Kind::soundtracker_pro_2, Kind::symphonie};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
