@@ -20,6 +20,8 @@ struct ChunkLayout {
     uint64_t end = UINT64_MAX;
     // Chunks padded to an even length, as RIFF keeps them, have 2.
     uint8_t alignment = 1;
+    // The length counts the chunk's head too (Graoumf Tracker 2).
+    bool length_counts_head = false;
 };
 
 struct Chunk {
@@ -51,6 +53,10 @@ void walk_chunks(Reader& file, const ChunkLayout& layout, OnChunk on_chunk) {
             layout.big_endian_length ? file.u32be(chunk.length) : file.u32le(chunk.length);
         if (!have_length) return;
         chunk.data_start = file.tell();
+        if (layout.length_counts_head) {
+            uint32_t head_size = static_cast<uint32_t>(chunk.data_start - head);
+            chunk.length = chunk.length > head_size ? chunk.length - head_size : 0;
+        }
         ChunkStep step = on_chunk(static_cast<const Chunk&>(chunk));
         file.seek(chunk.data_start);
         if (step == ChunkStep::stop || chunk.data_start >= end) return;

@@ -90,6 +90,14 @@ extern const Format soundfx_format;
 extern const Format old_med_format;
 extern const Format protracker_36_format;
 extern const Format soundtracker_26_format;
+extern const Format digital_tracker_format;
+extern const Format digital_symphony_format;
+extern const Format madtracker_2_format;
+extern const Format cdfm_format;
+extern const Format soundtracker_pro_2_format;
+extern const Format graoumf_tracker_format;
+extern const Format fm_tracker_format;
+extern const Format symphonie_format;
 
 namespace {
 
@@ -163,6 +171,13 @@ constexpr std::array detection_order = {
     &soundtracker_26_format,
     // A tag at offset 1080 after the signatures: their chunks may spell it.
     &digital_tracker_mod_format,
+    &digital_tracker_format,
+    &digital_symphony_format,
+    &madtracker_2_format,
+    &soundtracker_pro_2_format,
+    &graoumf_tracker_format,
+    &fm_tracker_format,
+    &symphonie_format,
     &scream_tracker_2_format,
     &stmik_format,
     &soundtracker_format,
@@ -173,6 +188,7 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    &cdfm_format,
     // Formats of other module libraries own loaders, with a mark.
     &chiptracker_format,
     &slamtilt_format,

@@ -119,6 +119,15 @@ enum class Kind : uint8_t {
     old_med = 100,
     protracker_36 = 101,
     soundtracker_26 = 102,
+    // Atari, Archimedes, PC and Amiga trackers of the module libraries.
+    digital_tracker = 103,
+    digital_symphony = 104,
+    madtracker_2 = 105,
+    cdfm = 106,
+    soundtracker_pro_2 = 107,
+    graoumf_tracker = 108,
+    fm_tracker = 109,
+    symphonie = 110,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "formats/digital_symphony_packing.h"
 #include "formats/reader.h"
+#include "formats/symphonie_packing.h"
 
 namespace sondrix {
 
@@ -57,7 +59,8 @@ void split_fixed(MessageLocator& loc, uint32_t length, std::vector<char>& text,
 
 void split_at_line_ends(MessageLocator& loc, uint32_t length, std::vector<char>& text,
                         SongMessage& message) {
-    auto end_char = static_cast<char>(loc.line_end);
+    const bool cr_lf = loc.line_end == line_end_cr_lf;
+    auto end_char = cr_lf ? '\r' : static_cast<char>(loc.line_end);
     if (loc.blank_char != 0x20)
         std::replace(text.begin(), text.begin() + length, static_cast<char>(loc.blank_char), ' ');
     const uint32_t width = loc.line_width;
@@ -71,6 +74,8 @@ void split_at_line_ends(MessageLocator& loc, uint32_t length, std::vector<char>&
             if (window[j] == end_char) {
                 window[j] = '\0';
                 n = j + 1;
+                // The line feed after the carriage return ends the same line.
+                if (cr_lf && n < remaining && window[n] == '\n') window[n++] = '\0';
                 break;
             }
         }
@@ -137,8 +142,23 @@ MessageLoad load_song_message(Reader& stream, MessageLocator& loc, SongMessage& 
     stream.seek(loc.offset);
     // A message cut off by the end of the file ends where its bytes end,
     // rather than in lines made of bytes the file never had.
-    if (loc.packed == 0) {
+    if (loc.packed == message_packing::none) {
         length = static_cast<uint32_t>(stream.read(text.data(), length));
+    } else if (loc.packed == message_packing::dsym_lzw ||
+               loc.packed == message_packing::symphonie_runs) {
+        std::vector<uint8_t> unpacked;
+        try {
+            if (loc.packed == message_packing::dsym_lzw)
+                unpack_dsym_lzw(stream, loc.offset, length, &unpacked);
+            else
+                unpacked =
+                    unpack_symphonie_block(stream, symphonie_block(stream, loc.offset), length);
+        } catch (const std::bad_alloc&) {
+            free_song_message(message);
+            return MessageLoad::out_of_memory;
+        }
+        length = static_cast<uint32_t>(std::min<size_t>(length, unpacked.size()));
+        if (length > 0) std::memcpy(text.data(), unpacked.data(), length);
     } else if (!read_packed(stream, loc, length, text.data(), length)) {
         free_song_message(message);
         return MessageLoad::out_of_memory;

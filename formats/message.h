@@ -10,12 +10,24 @@ namespace sondrix {
 
 class Reader;
 
+// How a message is stored: as it is, in runs with the marker 255, in
+// Digital Symphony's LZW, or in a Symphonie block (the offset is then its
+// length field's). Other values read as runs.
+namespace message_packing {
+constexpr uint8_t none = 0;
+constexpr uint8_t runs = 1;
+constexpr uint8_t dsym_lzw = 2;
+constexpr uint8_t symphonie_runs = 3;
+} // namespace message_packing
+
+constexpr int16_t line_end_cr_lf = 0x0D0A;
+
 struct MessageLocator {
     uint32_t length = 0;      // bytes of text after unpacking
     uint32_t offset = 0;      // file offset of the stored text; 0: no message
     uint32_t packed_size = 0; // stored bytes when packed
-    uint8_t packed = 0;       // nonzero: run-length coded with marker 255
-    int16_t line_end = 13;    // -1: fixed-width lines
+    uint8_t packed = 0;       // a MessagePacking
+    int16_t line_end = 13;    // -1: fixed-width lines; line_end_cr_lf: CR LF pairs
     uint8_t blank_char = 0x20;
     uint8_t line_width = 80;
     uint16_t line_count = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "formats/format.h"
 #include "formats/name_listing.h"
@@ -56,12 +57,11 @@ void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end) {
     f.loop_end = end;
 }
 
-std::string field_text(const uint8_t* field, size_t width) {
+std::string field_text(const uint8_t* field, size_t width, TextCharset charset) {
     size_t n = strnlen(reinterpret_cast<const char*>(field), width);
     while (n > 0 && field[n - 1] == ' ') --n;
     std::string text;
-    append_decoded(text, std::string_view(reinterpret_cast<const char*>(field), n),
-                   TextCharset::cp437);
+    append_decoded(text, std::string_view(reinterpret_cast<const char*>(field), n), charset);
     return text;
 }
 

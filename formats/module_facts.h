@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/kind.h"
+#include "text/charset.h"
 
 namespace sondrix {
 
@@ -86,8 +87,9 @@ class SampleFactsInOrder {
 void set_loop(SampleFacts& f, bool loops, uint32_t start, uint32_t end);
 
 // A fixed-width name as the file has it, up to its first zero and with
-// trailing blanks trimmed, decoded from CP437.
-std::string field_text(const uint8_t* field, size_t width);
+// trailing blanks trimmed, decoded from the format's character set.
+std::string field_text(const uint8_t* field, size_t width,
+                       TextCharset charset = TextCharset::cp437);
 
 // A name field of blanks and zeros only.
 bool blank_name(const uint8_t* text, size_t width);

@@ -68,7 +68,15 @@ class GroupedNames {
 // The handler has written the rows of the list itself (audio details).
 struct OwnRows {};
 
-using NamePlan = std::variant<NameTable, NameList, SideBySide, GroupedNames, OwnRows>;
+// One list of names the handler unpacked: the places lie in bytes, not
+// in the file.
+struct UnpackedNames {
+    std::vector<uint8_t> bytes;
+    NameList names;
+};
+
+using NamePlan =
+    std::variant<NameTable, NameList, SideBySide, GroupedNames, OwnRows, UnpackedNames>;
 
 // A name stored with its length in front: the length as the one byte a
 // name's width is kept in elsewhere, so a longer name shows cut.

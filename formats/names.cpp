@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/byte_source.h"
 #include "formats/cell_text.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -182,6 +183,14 @@ void lay_out_names(Reader& file, const NamePlan& plan, ModuleInfo& info) {
         lay_out_side_by_side(names, *lists, info);
     } else if (const auto* grouped = std::get_if<GroupedNames>(&plan)) {
         lay_out_grouped(names, *grouped, info);
+    } else if (const auto* unpacked = std::get_if<UnpackedNames>(&plan)) {
+        MemorySource bytes(unpacked->bytes);
+        Reader from_bytes(bytes);
+        NameWriter names_in_bytes(from_bytes, info);
+        const NameList& places = unpacked->names;
+        lay_out_one_list(
+            names_in_bytes, places.size(), [&places](size_t i) -> const auto& { return places[i]; },
+            info);
     }
     read_song_name(file, info);
     set_song_length_text(info);

@@ -60,7 +60,7 @@ void read_description_head(Reader& stream, MessageLocator& locator) {
     uint32_t stored = get_u32le(head);
     locator.packed_size = stored > description_head_size ? stored - description_head_size : 0;
     locator.length = get_u32le(head + 4);
-    if (head[10] == packed_with_runs) locator.packed = 1;
+    if (head[10] == packed_with_runs) locator.packed = message_packing::runs;
     locator.offset = offset32(stream.tell()).value_or(0);
 }
 

@@ -29,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loc.length = u32_at(data) % static_cast<uint32_t>(file_size * 2 + 70000);
     loc.offset = u32_at(data + 4) % static_cast<uint32_t>(file_size + 16);
     loc.packed_size = u32_at(data + 8) % static_cast<uint32_t>(file_size * 2 + 16);
-    loc.packed = data[12] & 1;
-    loc.line_end = data[13] == 0xFF ? int16_t(-1) : int16_t(data[13]);
+    // Bits 0 and 3: stored, runs, Digital Symphony's LZW, a Symphonie block.
+    loc.packed = static_cast<uint8_t>((data[12] & 1) | (data[12] >> 2 & 2));
+    loc.line_end = data[13] == 0xFF   ? int16_t(-1)
+                   : data[13] == 0xFE ? line_end_cr_lf
+                                      : int16_t(data[13]);
     loc.blank_char = data[14];
     loc.line_width = data[15];
     // A full 32-bit value now and then, unfolded.

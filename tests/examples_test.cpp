@@ -56,7 +56,8 @@ const std::set<Kind> without_song_name = {
     Kind::skyt_packer, Kind::slamtilt, Kind::prorunner_2, Kind::module_protector,
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
-    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2, Kind::soundfx, Kind::old_med};
+    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2, Kind::soundfx, Kind::old_med,
+    Kind::cdfm, Kind::soundtracker_pro_2, Kind::symphonie};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker, Kind::magnetic_fields_packer};
 // Formats that carry a song message; every example of them has one.
@@ -76,6 +77,11 @@ const std::set<Kind> with_message = {
     Kind::general_digital_music,
     Kind::epic_psm16,
     Kind::protracker_36,
+    Kind::digital_tracker,
+    Kind::digital_symphony,
+    Kind::madtracker_2,
+    Kind::graoumf_tracker,
+    Kind::symphonie,
 };
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {

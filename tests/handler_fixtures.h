@@ -60,6 +60,20 @@ inline std::string number_prefix(int number) {
     return text;
 }
 
+// A name without its trailing blanks: two lists show zero bytes as blanks.
+inline std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The names of the one list, or the samples of two, as the listing keeps
+// them, trimmed.
+inline std::vector<std::string> listed_sample_names(const Examined& e) {
+    std::vector<std::string> out;
+    for (const ListedName& n : e.info.names.samples) out.push_back(trimmed(n.text));
+    return out;
+}
+
 inline bool any_cell_is(const Examined& e, const char* text) {
     for (int row = 0; row < name_list_rows; ++row)
         if (std::strstr(e.info.name_list[row].left, text) ||

@@ -313,6 +313,64 @@ const Hostile cases[] = {
          b.u8(950, 128).u8(951, 255).fill(952, 512, 255).bytes(1464, {'M', 'T', 'N', 0});
          return b.reserve(4096);
      }},
+    {"digital_tracker_zero_length_chunks", Kind::digital_tracker,
+     [] { return zero_length_chunks(Bytes().text(0, "D.T.").u32be(4, 14), 22, 4, "DAPT"); }},
+    {"digital_tracker_longest_sample_list", Kind::digital_tracker,
+     [] {
+         return Bytes()
+             .text(0, "D.T.")
+             .u32be(4, 14)
+             .text(22, "INST")
+             .u32be(26, 0xFFFFFFFF)
+             .u16be(30, 0xFFFF)
+             .reserve(big);
+     }},
+    {"digital_symphony_packed_blocks_of_noise", Kind::digital_symphony,
+     [] {
+         // The most orders, tracks and channels, every block LZW-packed
+         // noise, every sample of the longest sigma-delta data.
+         Bytes b;
+         b.text(0, std::string("\x02\x01\x13\x13\x14\x12\x01\x0B", 8)).u8(8, 1).u8(9, 8);
+         b.u16le(10, 4096).u16le(12, 4096).u8(14, 0xFF).u8(15, 0xFF).u8(16, 0xFF);
+         for (int i = 0; i < 63; ++i) b.add_u8(0x3F).add({0xFF, 0xFF, 0xFF});
+         b.add_u8(0).add_zeros(8).add_u8(1);
+         for (size_t i = 0; b.size() < big; ++i) b.add_u8(uint8_t(i * 151 + 7));
+         return b;
+     }},
+    {"madtracker_2_longest_patterns_and_automation", Kind::madtracker_2,
+     [] {
+         Bytes b;
+         b.text(0, "MT20").u16le(8, 0x0250).u16le(106, 256).u16le(110, 0xFFFF).u16le(112, 64);
+         b.u32le(118, 0x1B).u16le(122, 255).u16le(124, 3999).reserve(386);
+         for (size_t at = 386; at + 6 <= big; at += 6) b.u16le(at, 0xFFFF).u32le(at + 2, 0);
+         return b;
+     }},
+    {"soundtracker_pro_2_most_samples_in_no_room", Kind::soundtracker_pro_2,
+     [] {
+         Bytes b;
+         b.text(0, "STP3").u16be(4, 2).u8(6, 128).u16be(140, 1).u16be(148, 50).u16be(200, 3999);
+         for (size_t at = 204; at + 6 <= big; at += 6) b.u16be(at, 1).u32be(at + 2, 2);
+         return b;
+     }},
+    {"graoumf_tracker_zero_length_chunks", Kind::graoumf_tracker,
+     [] {
+         Bytes b;
+         b.text(0, "GT2").u8(3, 6).u32be(4, 236).u16be(202, 2000);
+         return zero_length_chunks(b, 236, 4, "PATD");
+     }},
+    {"symphonie_runs_at_their_longest", Kind::symphonie,
+     [] {
+         // An event block whose runs unpack 170 times over, then a block of
+         // the longest length.
+         Bytes b;
+         b.text(0, "SymM").u32be(4, 1).u32be(8, 0xFFFFFFFF).u32be(12, 256);
+         b.add_u32be(uint32_t(-2)).add_u32be(1024).add_u32be(uint32_t(-13));
+         size_t length_at = b.size();
+         b.add_u32be(0).add("PACK\xFF\xFF").add_u32be(0xFFFFFFFF);
+         while (b.size() + 7 < big) b.add({1, 255, 9, 9, 9, 9});
+         b.add_u8(0xFF).u32be(length_at, uint32_t(b.size() - length_at - 4));
+         return b.add_u32be(uint32_t(-14)).add_u32be(0xFFFFFFFF);
+     }},
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) {

@@ -395,4 +395,19 @@ inline void expect_times(const std::vector<TimedCase>& cases) {
     }
 }
 
+// The bytes play for seconds, to the hundredth.
+inline void expect_seconds(const std::vector<uint8_t>& bytes, double seconds) {
+    PlayingTime t = time_of(bytes);
+    ASSERT_TRUE(t.available());
+    EXPECT_NEAR(t.seconds, seconds, 0.01);
+}
+
+// Every prefix of bytes is examined and timed without fault.
+inline void examine_and_time_prefixes(const std::vector<uint8_t>& bytes) {
+    examine_prefixes(bytes);
+    for (size_t n : prefix_lengths(bytes.size()))
+        time_of(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+}
+
 } // namespace sondrix::test

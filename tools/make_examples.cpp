@@ -1128,6 +1128,204 @@ ByteImage mikmod() {
     return m;
 }
 
+// --------------------------------------------------------- Digital Tracker
+
+ByteImage digital_tracker() {
+    // The header after its first 8 bytes: type, stereo mode, bit depth,
+    // reserved, speed, tempo, forced sample rate (14 bytes), the song name.
+    constexpr size_t name_width = 20, speed = 14, tempo = 16, song_name = 22;
+    constexpr uint16_t channels = 4, positions = 3;
+    // Sample records of 50 bytes: 18 bytes, the name (22), 10 bytes.
+    constexpr size_t sample_record = 50, sample_name = 18;
+    const Names samples = {"falcon kick", "falcon snare", "pad strings"};
+    const std::string text = "Falcon Nights\r\nmade on an Atari Falcon 030\r\n";
+
+    ByteImage m;
+    m.text(0, "D.T.").u32be(4, 14 + name_width).u8(10, 0xFF).u8(11, 8);
+    m.u16be(speed, 6).u16be(tempo, 125).reserve(song_name).add_field("Falcon Nights", name_width);
+    ByteImage order;
+    order.add_u16be(positions).add_u16be(0).add_zeros(4).add(order_list(positions, 1));
+    m.add_chunk("S.Q.", order, ByteOrder::big);
+    m.add_chunk("PATT", ByteImage().add_u16be(channels).add_u16be(1).add_zeros(4), ByteOrder::big);
+    ByteImage song_text;
+    song_text.add_u16be(2).add_u32be(uint32_t(text.size())).add_zeros(6).add(text);
+    m.add_chunk("TEXT", song_text, ByteOrder::big);
+    ByteImage records;
+    records.add_u16be(uint16_t(samples.size()));
+    for (const std::string& sample : samples) {
+        size_t at = records.size();
+        records.reserve(at + sample_record).text(at + sample_name, sample);
+    }
+    m.add_chunk("INST", records, ByteOrder::big);
+    ByteImage pattern;
+    pattern.add_u32be(0xFFFFFFFF).add_u16be(0).add_u16be(64).add_zeros(64 * channels * 4);
+    return m.add_chunk("DAPT", pattern, ByteOrder::big);
+}
+
+// -------------------------------------------------------- Digital Symphony
+
+ByteImage digital_symphony() {
+    // Magic, version, channels, orders (2), tracks (2), text length (3).
+    constexpr uint8_t channels = 4;
+    constexpr uint16_t orders = 2, tracks = 4;
+    constexpr uint8_t no_data = 0x80, stored = 0;
+    constexpr size_t sample_slots = 63, track_size = 256, sample_head = 8;
+    const Names samples = {"acorn bass", "archie drums", "risc strings"};
+    const std::string text = joined({"Archimedes Dreams", "a tune for the Acorn"}, '\n');
+
+    ByteImage m;
+    m.text(0, "\x02\x01\x13\x13\x14\x12\x01\x0B").u8(8, 1).u8(9, channels);
+    m.u16le(10, orders).u16le(12, tracks);
+    m.u8(14, uint8_t(text.size())).u8(15, uint8_t(text.size() >> 8)).u8(16, 0);
+    // Each named sample has a head but no data; the slots after them none.
+    for (size_t i = 0; i < sample_slots; ++i) {
+        if (i < samples.size())
+            m.add_u8(uint8_t(samples[i].size())).add_zeros(3);
+        else
+            m.add_u8(no_data);
+    }
+    const std::string title = "Archimedes Dreams";
+    m.add_u8(uint8_t(title.size())).add(title).add(std::string(8, '\xFF'));
+    m.add_u8(stored);
+    for (uint16_t i = 0; i < orders * channels; ++i) m.add_u16le(i % tracks);
+    m.add_u8(stored).add_zeros(tracks * track_size);
+    for (const std::string& sample : samples) m.add(sample).add_zeros(sample_head);
+    return m.add_u8(stored).add(text);
+}
+
+// ------------------------------------------------------------ MadTracker 2
+
+ByteImage madtracker_2() {
+    // Header: version, tracker, song name, then orders, restart, patterns,
+    // channels, samples per tick, ticks per line, lines per beat, flags,
+    // instruments, samples; the order list at 126, the drum flag at 382.
+    constexpr size_t version = 8, tracker = 10, song_name = 42, counts = 106, orders = 126;
+    constexpr uint16_t channels = 4, rows = 16, positions = 2;
+    const Names instruments = {"Warm Pad", "Slap Bass"};
+    const Names samples = {"pad c3", "bass e1", "bass a1"};
+    const std::string message = "Made with MadTracker 2\r\nfor a rainy evening";
+
+    ByteImage m;
+    m.text(0, "MT20").u16le(version, 0x0203).text(tracker, "MadTracker 2.0");
+    m.text(song_name, "Rain on Glass").u16le(counts, positions).u16le(counts + 4, 1);
+    m.u16le(counts + 6, channels).u16le(counts + 8, 882).u8(counts + 10, 6).u8(counts + 11, 4);
+    m.u16le(counts + 16, uint16_t(instruments.size())).u16le(counts + 18, uint16_t(samples.size()));
+    m.reserve(orders + 256).add_u16le(0);
+    ByteImage extra;
+    extra.add_chunk("MSG\0"sv, ByteImage().add_u8(0).add(message));
+    m.add_u32le(uint32_t(extra.size())).add(extra);
+    m.add_u16le(rows).add_u32le(rows * channels * 7).add_zeros(rows * channels * 7);
+    for (size_t i = 0; i < 255; ++i)
+        m.add_field(i < instruments.size() ? instruments[i] : "", 32).add_u32le(0);
+    for (size_t i = 0; i < 256; ++i)
+        m.add_field(i < samples.size() ? samples[i] : "", 32).add_u32le(0);
+    return m;
+}
+
+// -------------------------------------------------------------------- CDFM
+
+ByteImage cdfm() {
+    // Speed, restart, 32 sample names (13) and records (16), 32 FM names
+    // (13) and patches (11), 256 orders, 128 pattern offsets and lengths.
+    constexpr size_t sample_names = 2, fm_names = 930, fm_patches = 1346, orders = 1698;
+    constexpr size_t offsets = 1954, lengths = offsets + 512;
+    const Names samples = {"KICK.SAM", "SNARE.SAM"};
+    const Names fm = {"ORGAN", "BRASS", "BELL"};
+    const std::string pattern = "\x40\x20\x60"; // 32 rows, then the end
+
+    ByteImage m(offsets + 1024);
+    m.u8(0, 6);
+    for (size_t i = 0; i < samples.size(); ++i) m.text(sample_names + 13 * i, samples[i]);
+    for (size_t i = 0; i < fm.size(); ++i)
+        m.text(fm_names + 13 * i, fm[i]).u8(fm_patches + 11 * i + 1, 0x21);
+    m.fill(orders, 256, 0xFF).u8(orders, 0).u8(orders + 1, 0);
+    for (size_t p = 0; p < 128; ++p) m.u32le(lengths + 4 * p, uint32_t(pattern.size()));
+    return m.add(pattern);
+}
+
+// ----------------------------------------------------- Soundtracker Pro II
+
+ByteImage soundtracker_pro_2() {
+    // Version 1: version, orders, pattern length, the order list, speed,
+    // its fraction, timer, flags, reserved, 50 MIDI bytes, samples and the
+    // size of their records; each record its number, then the file name
+    // (31), a byte, the name (30) and 20 bytes, then its loop count.
+    constexpr size_t record = 82;
+    const Names samples = {"chip lead", "chip bass", "noise hat"};
+    ByteImage m(204);
+    m.text(0, "STP3").u16be(4, 1).u8(6, 2).u8(7, 16).u16be(136, 6).u16be(140, 3546);
+    m.u16be(148, 50).u16be(200, uint16_t(samples.size())).u16be(202, record);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        m.add_u16be(uint16_t(i + 1));
+        size_t at = m.size();
+        m.reserve(at + record).text(at, "df0:samples/x").text(at + 32, samples[i]).add_u16be(0);
+    }
+    m.add_u16be(0).add_u16be(16).add_u16be(4).add_zeros(16 * 4 * 4);
+    return m.add_u16be(0xFFFF);
+}
+
+// --------------------------------------------------------- Graoumf Tracker
+
+ByteImage graoumf_tracker() {
+    // Version 3: song name, a comment of 160, samples, rows, channels,
+    // orders, restart; 64-byte sample records, 256 orders, the patterns.
+    constexpr uint16_t rows = 16, channels = 4;
+    const Names samples = {"808 kick", "808 snare", "analog bass"};
+    ByteImage m(206);
+    m.text(0, "GTK").u8(3, 3).text(4, "Falcon Dreams").text(36, "written on a Falcon 030");
+    m.u16be(196, uint16_t(samples.size())).u16be(198, rows).u16be(200, channels).u16be(202, 2);
+    for (const std::string& sample : samples) m.add_field(sample, 64);
+    m.add_zeros(512);
+    return m.add_zeros(rows * channels * 4);
+}
+
+// -------------------------------------------------------------- FM Tracker
+
+ByteImage fm_tracker() {
+    // Tracker name, song name, eight channels of a name (8) and a patch
+    // (11), the last row, order and pattern, then the orders, the delays,
+    // the pattern numbers and the patterns.
+    const Names channels = {"Bass", "Lead", "Chord 1", "Chord 2", "Kick", "Snare", "HiHat", "FX"};
+    ByteImage m(218);
+    m.text(0, "FMTracker\x01\x01"sv).text(11, "FM Tracker").text(31, "Adlib Nights");
+    for (size_t c = 0; c < channels.size(); ++c)
+        m.text(63 + 19 * c, channels[c]).u8(63 + 19 * c + 9, 0x21);
+    m.u8(215, 31).u8(216, 1).u8(217, 0);
+    m.add_u8(0).add_u8(0).add_u8(4).add_u8(4).add_u8(0);
+    for (int c = 0; c < 8; ++c) m.add_u8(0x80 | 31);
+    return m;
+}
+
+// --------------------------------------------------------------- Symphonie
+
+ByteImage symphonie() {
+    // "SymM", version 1, the channel hunk; then hunks of a type and a value
+    // or a block: track length, tempo, positions, events, instruments,
+    // sequences and the song text.
+    constexpr uint32_t channels = 4, track_length = 16;
+    const Names instruments = {"Strings", "Choir", "Timpani"};
+    const std::string text = "Symphonie\nfor the Amiga";
+    auto hunk = [](ByteImage& m, int32_t type, const ByteImage& data) {
+        m.add_u32be(uint32_t(type)).add_u32be(uint32_t(data.size())).add(data);
+    };
+    ByteImage m;
+    m.text(0, "SymM").u32be(4, 1).u32be(8, 0xFFFFFFFF).u32be(12, channels);
+    m.add_u32be(uint32_t(-2)).add_u32be(track_length).add_u32be(uint32_t(-6)).add_u32be(100);
+    ByteImage position;
+    position.reserve(32).u16be(4, 1).u16be(12, track_length).u16be(14, 6);
+    hunk(m, -10, position);
+    ByteImage events;
+    for (uint32_t i = 0; i < track_length * channels; ++i)
+        events.add_u8(0).add_u8(0xFF).add_u16be(0);
+    hunk(m, -13, events);
+    ByteImage list;
+    for (const std::string& name : instruments) list.add_field(name, 256);
+    hunk(m, -14, list);
+    hunk(m, -15, ByteImage().add_u16be(0).add_u16be(1).add_zeros(12));
+    hunk(m, -16, ByteImage().add(text));
+    return m;
+}
+
 // ------------------------------------------------------------- Audio files
 
 // A RIFF WAVE file: 8-bit mono PCM at 8000 Hz, one second of silence.
@@ -1643,6 +1841,14 @@ int main(int argc, char** argv) {
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
         {"drizzle.sa2", surprise_adlib_tracker()},
+        {"falcon.dtm", digital_tracker()},
+        {"archimedes.dsym", digital_symphony()},
+        {"rain.mt2", madtracker_2()},
+        {"organ.c67", cdfm()},
+        {"chip.stp", soundtracker_pro_2()},
+        {"falcon.gtk", graoumf_tracker()},
+        {"adlib.fmt", fm_tracker()},
+        {"orchestra.symmod", symphonie()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"jungle.j2b", j2b()},
