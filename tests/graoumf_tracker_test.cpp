@@ -4,8 +4,6 @@
 namespace sondrix::test {
 namespace {
 
-constexpr ByteOrder big = ByteOrder::big;
-
 struct GtkSpec {
     uint8_t version = 3;
     uint16_t rows = 64;
