@@ -1,5 +1,5 @@
-// AMUSIC Adlib Tracker songs: the song name and the author in 24 bytes
-// each, 26 instruments of a 23-byte name and 11 bytes of settings, the
+// AMUSIC Adlib Tracker songs: the song name and the author (shown as the
+// song message) in 24 bytes each, 26 instruments of a 23-byte name and 11 bytes of settings, the
 // order list's length and the pattern count, the 128-entry order list,
 // then the mark at offset 1062 and the tracks of nine channels: stored
 // whole (version 1.0), or as numbered tracks that each pattern names, with
@@ -8,6 +8,7 @@
 
 #include "formats/adlib_songs.h"
 #include "formats/format.h"
+#include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
 #include "formats/song_decoders.h"
@@ -16,6 +17,8 @@ namespace sondrix {
 
 namespace {
 
+constexpr uint64_t author_at = 24;
+constexpr uint32_t text_width = 24;
 constexpr uint64_t order_length_at = 932; // then the last pattern's number
 constexpr uint64_t orders_at = 934;
 constexpr size_t order_entries = 128;
@@ -40,8 +43,9 @@ constexpr uint8_t extended_line_delay = 8;
 constexpr uint8_t last_speed = 31;
 constexpr double default_rate = 50;
 
-NamePlan read_amusic(Reader& stream, ModuleInfo& info, MessageLocator&) {
+NamePlan read_amusic(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     FormatDescriptor& d = info.current_descriptor;
+    place_text_line(stream, locator, author_at, text_width);
     uint8_t orders;
     stream.seek(order_length_at);
     if (stream.u8(orders)) d.song_length = orders;
@@ -168,7 +172,7 @@ extern const Format amusic_format = {
     .id = "amusic",
     .descriptor = {.type_name = "AMUSIC Adlib Tracker",
                    .channel_count = channels,
-                   .song_name_length = 24,
+                   .song_name_length = text_width,
                    .names = {.first = 48, .stride = 34, .count = 26, .width = 23}},
     .extensions = amusic_extensions,
     .detect = detect_amusic,

@@ -21,6 +21,8 @@ extern const Format reality_adlib_tracker_format;
 extern const Format amusic_format;
 extern const Format digital_fm_format;
 extern const Format surprise_adlib_tracker_format;
+extern const Format edlib_d00_format;
+extern const Format xad_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -75,6 +77,8 @@ constexpr std::array detection_order = {
     &digital_fm_format,
     &surprise_adlib_tracker_format,
     &amusic_format,
+    &edlib_d00_format,
+    &xad_format,
     &liquid_tracker_format,
     &liquid_tracker_no_format,
     &funktracker_format,

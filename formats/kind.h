@@ -54,6 +54,8 @@ enum class Kind : uint8_t {
     amusic = 34,
     digital_fm = 35,
     surprise_adlib_tracker = 36,
+    edlib_d00 = 230,
+    xad = 231,
     // PC trackers both module libraries read.
     general_digital_music = 42,
     dsmi_amf = 43,

@@ -194,7 +194,7 @@ bool detect_surprise(const Probe& probe) {
            probe.at(version_at) >= first_version && probe.at(version_at) <= last_version;
 }
 
-constexpr std::string_view surprise_extensions[] = {"sa2"};
+constexpr std::string_view surprise_extensions[] = {"sa2", "sat"};
 
 } // namespace
 

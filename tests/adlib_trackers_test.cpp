@@ -63,6 +63,10 @@ TEST(AdlibTrackers, NamesAndOrderLists) {
         EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
         EXPECT_EQ(left_cell(*e, 0), c.first_name);
         EXPECT_EQ(left_cell(*e, 1), c.second_name);
+        if (c.kind == Kind::amusic) {
+            ASSERT_EQ(e->message.size(), 1u);
+            EXPECT_EQ(e->message[0], "the author");
+        }
         examine_prefixes(c.file.data, c.what);
     }
 }

@@ -65,7 +65,12 @@ const std::set<Kind> with_message = {
     Kind::mikmod,
     Kind::general_digital_music,
     Kind::epic_psm16,
+    Kind::amusic,
+    Kind::edlib_d00,
+    Kind::xad,
 };
+// Formats whose instruments carry no names.
+const std::set<Kind> without_names = {Kind::edlib_d00};
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();
@@ -87,8 +92,10 @@ TEST(Examples, EveryModuleShowsItsNamesAndMessage) {
         if (without_song_name.count(kind) == 0) {
             EXPECT_STRNE(e.info.song_name, "");
         }
-        EXPECT_GE(e.info.name_row_count, 1);
-        EXPECT_STRNE(e.info.name_list[0].left, "");
+        if (without_names.count(kind) == 0) {
+            EXPECT_GE(e.info.name_row_count, 1);
+            EXPECT_STRNE(e.info.name_list[0].left, "");
+        }
         EXPECT_STRNE(e.info.song_length_text, "");
         EXPECT_NE(e.info.current_descriptor.channel_count, 0);
         if (with_message.count(kind) != 0) {

@@ -1161,6 +1161,24 @@ ByteImage surprise_adlib_tracker() {
     return m.reserve(info + 6 + 512 + 64 * 9 + 2);
 }
 
+// EdLib D00 (version 4: the song name and the author in 32 bytes each)
+// and XAD (the song name and the author in 36 bytes each, here the Hybrid
+// player's 26 instruments with names of 7 bytes in records of 18).
+ByteImage edlib_d00() {
+    ByteImage m;
+    m.text(0, "JCH\x26\x02\x66").u8(7, 4).u8(8, 70).u8(9, 1);
+    m.text(11, "Neon Skyline").text(43, "Sondrix examples");
+    return m.reserve(119);
+}
+
+ByteImage xad_hybrid() {
+    ByteImage m;
+    m.text(0, "XAD!").text(4, "Hybrid Heights").text(40, "Sondrix examples").u16le(76, 6);
+    const Names names = {"chimes", "strings", "tomtom"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(80 + 18 * i, names[i]);
+    return m.reserve(80 + 0x1D4 + 16);
+}
+
 // Liquid Tracker 1.00: the header, the panning, volume and order tables,
 // then behind the header's length the "LP" patterns (here empty, an end
 // byte each) and the "LDSS" instrument records. The early "NO" form: the
@@ -1360,6 +1378,8 @@ int main(int argc, char** argv) {
         {"basement.amd", amusic()},
         {"waltz.dfm", digital_fm()},
         {"drizzle.sa2", surprise_adlib_tracker()},
+        {"skyline.d00", edlib_d00()},
+        {"heights.xad", xad_hybrid()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},

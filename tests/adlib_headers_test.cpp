@@ -1,0 +1,163 @@
+// The AdLib formats read from their headers: EdLib D00 and the XAD
+// players; the author of each is shown as the song message.
+#include "tests/handler_fixtures.h"
+
+namespace sondrix::test {
+namespace {
+
+Bytes d00(uint8_t version) {
+    Bytes b;
+    b.text(0, "JCH\x26\x02\x66").u8(6, 0).u8(7, version).u8(8, 70).u8(9, 1).u8(10, 0);
+    b.text(11, "A D00 Song").fill(21, 22, ' ').text(43, "Its Author").fill(53, 22, ' ');
+    b.reserve(119);
+    if ((version & 0x80) != 0) b.u8(0x6B, 1).u8(0x6C, 70).u8(0x6D, 1).reserve(0x6B + 14);
+    return b;
+}
+
+Bytes xad(uint16_t player) {
+    Bytes b;
+    b.text(0, "XAD!").text(4, "xad song").text(40, "xad author").u16le(76, player);
+    return b.reserve(80 + 0x200);
+}
+
+TEST(AdlibHeaders, SongNameTypeAndAuthor) {
+    Bytes bmf = xad(4);
+    bmf.text(80, "BMF1.2").text(86, "bmf song").text(95, "bmf author").u8(106, 3);
+    bmf.u32be(107, 0x50000000); // instruments 2 and 4
+    bmf.text(111, "lead").text(111 + 24, "bass drum");
+    Bytes rat = xad(5);
+    rat.text(80, "RAT\x10").text(84, "rat song").u8(116, 6).u8(118, 17);
+    Bytes hybrid = xad(6);
+    hybrid.text(80, "chimer ").text(80 + 18, "korgstr");
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        const char* type_name;
+        const char* song_name;
+        const char* author;
+        int channels;
+        const char* song_length;
+        std::vector<std::string> names; // the left column's first ones
+    } cases[] = {
+        {"D00 4",
+         d00(4),
+         Kind::edlib_d00,
+         "EdLib D00",
+         "A D00 Song",
+         "Its Author",
+         9,
+         "0 Patterns",
+         {}},
+        {"D00 2",
+         d00(2),
+         Kind::edlib_d00,
+         "EdLib D00",
+         "A D00 Song",
+         "Its Author",
+         9,
+         "0 Patterns",
+         {}},
+        {"old D00 with the new header",
+         d00(0x81),
+         Kind::edlib_d00,
+         "EdLib D00",
+         "A D00 Song",
+         "Its Author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD Hypnosis",
+         xad(1),
+         Kind::xad,
+         "XAD: Hypnosis",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD Flash",
+         xad(3),
+         Kind::xad,
+         "XAD: Flash",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD BMF 1.2",
+         bmf,
+         Kind::xad,
+         "XAD: BMF Adlib Tracker",
+         "bmf song",
+         "bmf author",
+         9,
+         "0 Patterns",
+         {"  1  ", "  2  lead", "  3  ", "  4  bass drum"}},
+        {"XAD BMF 0.9",
+         xad(4),
+         Kind::xad,
+         "XAD: BMF Adlib Tracker",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD RAT", rat, Kind::xad, "XAD: RAT", "rat song", "xad author", 6, "17 Patterns", {}},
+        {"XAD Hybrid",
+         hybrid,
+         Kind::xad,
+         "XAD: Hybrid",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {"  1  chimer", "  2  korgstr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        ASSERT_EQ(e->kind, c.kind);
+        expect_record_within_bounds(*e);
+        EXPECT_STREQ(e->info.current_descriptor.type_name, c.type_name);
+        // Trailing blanks are shown as stored.
+        auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+        EXPECT_EQ(trimmed(e->info.song_name), c.song_name);
+        ASSERT_EQ(e->message.size(), 1u);
+        EXPECT_EQ(trimmed(e->message[0]), c.author);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(left_cell(*e, static_cast<int>(i)).substr(0, c.names[i].size()), c.names[i]);
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
+TEST(AdlibHeaders, AuthorOfBlanksIsNoMessage) {
+    Bytes b = d00(4);
+    b.fill(43, 32, ' ');
+    auto e = examine_bytes(b.data);
+    ASSERT_EQ(e->kind, Kind::edlib_d00);
+    EXPECT_TRUE(e->message.empty());
+}
+
+TEST(AdlibHeaders, HeadersOutOfRangeAreNotTaken) {
+    Bytes d00_version = d00(5);
+    Bytes d00_card = d00(4);
+    d00_card.u8(10, 1);
+    Bytes d00_no_song = d00(4);
+    d00_no_song.u8(9, 0);
+    Bytes d00_old_version = d00(0x81);
+    d00_old_version.u8(0x6B, 2);
+    Bytes xad_player = xad(7);
+    Bytes xad_short = xad(1);
+    xad_short.data.resize(80);
+    for (const Bytes* b :
+         {&d00_version, &d00_card, &d00_no_song, &d00_old_version, &xad_player, &xad_short}) {
+        std::optional<Kind> kind = examine_bytes(b->data)->kind;
+        EXPECT_TRUE(kind != Kind::edlib_d00 && kind != Kind::xad);
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
