@@ -23,6 +23,8 @@ extern const Format digital_fm_format;
 extern const Format surprise_adlib_tracker_format;
 extern const Format edlib_d00_format;
 extern const Format xad_format;
+extern const Format adlib_tracker_2_format;
+extern const Format adlib_tracker_2_tiny_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -79,6 +81,8 @@ constexpr std::array detection_order = {
     &amusic_format,
     &edlib_d00_format,
     &xad_format,
+    &adlib_tracker_2_format,
+    &adlib_tracker_2_tiny_format,
     &liquid_tracker_format,
     &liquid_tracker_no_format,
     &funktracker_format,

@@ -56,6 +56,8 @@ enum class Kind : uint8_t {
     surprise_adlib_tracker = 36,
     edlib_d00 = 230,
     xad = 231,
+    adlib_tracker_2 = 232,
+    adlib_tracker_2_tiny = 233,
     // PC trackers both module libraries read.
     general_digital_music = 42,
     dsmi_amf = 43,

@@ -32,6 +32,9 @@ const std::map<std::string, AdlibFormat> adlib_formats = {
     {"sat", {Kind::surprise_adlib_tracker, false}}, // the first versions of the same tracker
     {"d00", {Kind::edlib_d00, true, true}},
     {"xad", {Kind::xad, true, true}},
+    // Their names and texts are packed.
+    {"a2m", {Kind::adlib_tracker_2, false}},
+    {"a2t", {Kind::adlib_tracker_2_tiny, false}},
 };
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes

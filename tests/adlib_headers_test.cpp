@@ -1,5 +1,5 @@
-// The AdLib formats read from their headers: EdLib D00 and the XAD
-// players; the author of each is shown as the song message.
+// The AdLib formats read from their headers: EdLib D00, the XAD players
+// (the author of each shown as the song message) and AdLib Tracker II.
 #include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
@@ -130,6 +130,48 @@ TEST(AdlibHeaders, SongNameTypeAndAuthor) {
         for (size_t i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(left_cell(*e, static_cast<int>(i)).substr(0, c.names[i].size()), c.names[i]);
         examine_prefixes(c.file.data, c.what);
+    }
+}
+
+Bytes a2m(uint8_t version, uint8_t patterns) {
+    Bytes b;
+    return b.text(0, "_A2module_").u8(14, version).u8(15, patterns).reserve(16 + 68);
+}
+
+Bytes a2t(uint8_t version, uint8_t patterns, uint8_t channels) {
+    Bytes b;
+    b.text(0, "_A2tiny_module_").u8(19, version).u8(20, patterns).u8(21, 50).u8(22, 6);
+    return b.u16le(24, 64).u8(26, channels).reserve(23 + 111);
+}
+
+// The pattern count and, in a tiny module from version 9 on, the channel
+// count; 18 channels (both chips of an OPL3) elsewhere.
+TEST(AdlibHeaders, AdlibTracker2) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        int channels;
+        const char* song_length;
+    } cases[] = {
+        {"module 1", a2m(1, 12), Kind::adlib_tracker_2, 18, "12 Patterns"},
+        {"module 14", a2m(14, 59), Kind::adlib_tracker_2, 18, "59 Patterns"},
+        {"tiny 11, 12 channels", a2t(11, 4, 12), Kind::adlib_tracker_2_tiny, 12, "4 Patterns"},
+        {"tiny 11, 21 channels", a2t(11, 4, 21), Kind::adlib_tracker_2_tiny, 18, "4 Patterns"},
+        {"tiny 8, whose byte there is no count", a2t(8, 4, 12), Kind::adlib_tracker_2_tiny, 18,
+         "4 Patterns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        expect_sane_record(*e, c.kind, &c.file.data);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        examine_prefixes(c.file.data, c.what);
+    }
+    for (const Bytes& b : {a2m(0, 1), a2m(15, 1), a2t(0, 1, 9), a2t(15, 1, 9)}) {
+        std::optional<Kind> kind = examine_bytes(b.data)->kind;
+        EXPECT_TRUE(kind != Kind::adlib_tracker_2 && kind != Kind::adlib_tracker_2_tiny);
     }
 }
 

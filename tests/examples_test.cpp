@@ -47,8 +47,8 @@ std::map<Found, Example> examples_by_kind() {
 
 // Formats whose files hold no song name.
 const std::set<Kind> without_song_name = {
-    Kind::oktalyzer,   Kind::riff_wave, Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-    Kind::funktracker, Kind::asylum_amf};
+    Kind::oktalyzer,   Kind::riff_wave,  Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
+    Kind::funktracker, Kind::asylum_amf, Kind::adlib_tracker_2,       Kind::adlib_tracker_2_tiny};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -69,8 +69,9 @@ const std::set<Kind> with_message = {
     Kind::edlib_d00,
     Kind::xad,
 };
-// Formats whose instruments carry no names.
-const std::set<Kind> without_names = {Kind::edlib_d00};
+// Formats whose instruments carry no names, or keep them packed.
+const std::set<Kind> without_names = {Kind::edlib_d00, Kind::adlib_tracker_2,
+                                      Kind::adlib_tracker_2_tiny};
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();

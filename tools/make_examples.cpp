@@ -1179,6 +1179,20 @@ ByteImage xad_hybrid() {
     return m.reserve(80 + 0x1D4 + 16);
 }
 
+// AdLib Tracker II: a module's header (version 11, 12 patterns) before its
+// packed blocks, here left out; a tiny module's (version 11, 4 patterns,
+// 64 rows, 12 channels).
+ByteImage adlib_tracker_2() {
+    ByteImage m;
+    return m.text(0, "_A2module_").u8(14, 11).u8(15, 12).reserve(16 + 17 * 4);
+}
+
+ByteImage adlib_tracker_2_tiny() {
+    ByteImage m;
+    m.text(0, "_A2tiny_module_").u8(19, 11).u8(20, 4).u8(21, 50).u8(22, 6);
+    return m.u16le(24, 64).u8(26, 12).reserve(23 + 111);
+}
+
 // Liquid Tracker 1.00: the header, the panning, volume and order tables,
 // then behind the header's length the "LP" patterns (here empty, an end
 // byte each) and the "LDSS" instrument records. The early "NO" form: the
@@ -1380,6 +1394,8 @@ int main(int argc, char** argv) {
         {"drizzle.sa2", surprise_adlib_tracker()},
         {"skyline.d00", edlib_d00()},
         {"heights.xad", xad_hybrid()},
+        {"mario.a2m", adlib_tracker_2()},
+        {"julia.a2t", adlib_tracker_2_tiny()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
