@@ -25,6 +25,10 @@ extern const Format edlib_d00_format;
 extern const Format xad_format;
 extern const Format adlib_tracker_2_format;
 extern const Format adlib_tracker_2_tiny_format;
+extern const Format defy_adlib_tracker_format;
+extern const Format cud_fm_format;
+extern const Format master_tracker_format;
+extern const Format bobs_adlib_music_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -83,6 +87,9 @@ constexpr std::array detection_order = {
     &xad_format,
     &adlib_tracker_2_format,
     &adlib_tracker_2_tiny_format,
+    &defy_adlib_tracker_format,
+    &cud_fm_format,
+    &master_tracker_format,
     &liquid_tracker_format,
     &liquid_tracker_no_format,
     &funktracker_format,
@@ -111,6 +118,9 @@ constexpr std::array detection_order = {
     // Tests without a mark beyond the classic kinds, each checking the
     // tables that must hold together.
     &coconizer_format,
+    // A four-byte mark and nothing to check behind it: after every classic
+    // test, so that no song name spelling it is taken.
+    &bobs_adlib_music_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

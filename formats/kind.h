@@ -58,6 +58,10 @@ enum class Kind : uint8_t {
     xad = 231,
     adlib_tracker_2 = 232,
     adlib_tracker_2_tiny = 233,
+    defy_adlib_tracker = 234,
+    cud_fm = 235,
+    master_tracker = 236,
+    bobs_adlib_music = 237,
     // PC trackers both module libraries read.
     general_digital_music = 42,
     dsmi_amf = 43,

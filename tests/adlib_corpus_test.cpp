@@ -35,6 +35,10 @@ const std::map<std::string, AdlibFormat> adlib_formats = {
     // Their names and texts are packed.
     {"a2m", {Kind::adlib_tracker_2, false}},
     {"a2t", {Kind::adlib_tracker_2_tiny, false}},
+    {"dtm-adlib", {Kind::defy_adlib_tracker, true, true}},
+    {"cff", {Kind::cud_fm, true, true}},
+    {"mtr", {Kind::master_tracker, true, true}},
+    {"bam", {Kind::bobs_adlib_music, true}},
 };
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes

@@ -1,5 +1,6 @@
 // The AdLib formats read from their headers: EdLib D00, the XAD players
-// (the author of each shown as the song message) and AdLib Tracker II.
+// (the author of each shown as the song message), AdLib Tracker II, DeFy
+// Adlib Tracker, BoomTracker 4, Master Tracker and Bob's Adlib Music.
 #include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
@@ -175,6 +176,123 @@ TEST(AdlibHeaders, AdlibTracker2) {
     }
 }
 
+Bytes dtm() {
+    Bytes b;
+    b.text(0, "DeFy DTM ").u8(12, 0x10).text(13, "dtm song").text(33, "dtm author");
+    b.u8(53, 1).u8(54, 1); // one pattern, two instruments
+    b.u8(55, 5).text(56, "about");
+    for (size_t i = 1; i < 16; ++i) b.add_u8(0);
+    b.add_pascal("piano").add_zeros(12).add_pascal("a name too long").add_zeros(12);
+    b.add_u8(0).add_u8(0).add_u8(0).add_u8(0x80);
+    return b.add_zeros(100 - 4);
+}
+
+Bytes cff(uint8_t packed) {
+    Bytes b;
+    b.text(0, "<CUD-FM-File>\x1A\xDE\xE0").u8(16, 1).u16le(17, 0x2000).u8(19, packed);
+    b.text(32 + 12, "Lead").text(32 + 32 + 12, "Bass");
+    b.u8(32 + 0x5E0, 2).text(32 + 0x5E1, "CUD-FM-File - SEND A POSTCARD -");
+    b.text(32 + 0x600, "cff author").text(32 + 0x614, "cff song");
+    b.u8(32 + 0x628, 0x80).u8(32 + 0x629, 1).u8(32 + 0x62A, 0x80); // the first always plays
+    return b.reserve(32 + 0x669 + 64 * 9 * 3);
+}
+
+Bytes mtr(bool version_2) {
+    Bytes b;
+    if (version_2)
+        b.text(0, "MTRACK NC 03 00 0B 12 02 00 428F 00004000").fill(41, 9, ' ').text(50, "mtr 2");
+    else
+        b.text(0, "MTRAC mtr 1").fill(11, 14, ' ').text(26, "8 07 0C 00 0000310E").fill(45, 5, ' ');
+    size_t names = version_2 ? 50 + 20 + 256 : 50 + 3 + 256;
+    b.text(names, "first").text(names + 64, "second");
+    return b.reserve(names + 64 * (version_2 ? 2 : 64));
+}
+
+// The counts and places each header gives.
+TEST(AdlibHeaders, TrackersOfNamedInstruments) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        const char* song_name;
+        std::optional<std::string> author;
+        int channels;
+        const char* song_length;
+        std::vector<std::string> names; // cells of the list, as shown
+        size_t name_count;
+    } cases[] = {
+        {"DeFy",
+         dtm(),
+         Kind::defy_adlib_tracker,
+         "dtm song",
+         "dtm author",
+         9,
+         "3 Patterns",
+         {"  1  piano", "  2  a name too l"},
+         2},
+        {"BoomTracker",
+         cff(0),
+         Kind::cud_fm,
+         "cff song",
+         "cff author",
+         9,
+         "2 Patterns",
+         {"  1  Lead", "  2  Bass"},
+         47},
+        {"BoomTracker packed", cff(1), Kind::cud_fm, "", std::nullopt, 9, "0 Patterns", {}, 0},
+        {"Master Tracker 1",
+         mtr(false),
+         Kind::master_tracker,
+         "mtr 1",
+         std::nullopt,
+         9,
+         "13 Patterns",
+         {"  1  first", "  2  second"},
+         64},
+        {"Master Tracker 2",
+         mtr(true),
+         Kind::master_tracker,
+         "mtr 2",
+         std::nullopt,
+         4,
+         "19 Patterns",
+         {"  1  first", "  2  second"},
+         2},
+        {"Bob's Adlib Music",
+         Bytes().text(0, "CBMF").reserve(64),
+         Kind::bobs_adlib_music,
+         "",
+         std::nullopt,
+         9,
+         "0 Patterns",
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        expect_sane_record(*e, c.kind);
+        std::string song_name = e->info.song_name;
+        EXPECT_EQ(song_name.erase(song_name.find_last_not_of(' ') + 1), c.song_name);
+        if (c.author) {
+            ASSERT_EQ(e->message.size(), 1u);
+            EXPECT_EQ(e->message[0], *c.author);
+        } else {
+            EXPECT_TRUE(e->message.empty());
+        }
+        EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        EXPECT_EQ(e->info.names.name_count(), static_cast<int>(c.name_count));
+        for (const std::string& name : c.names) {
+            bool shown = false;
+            for (int row = 0; row < e->info.name_row_count; ++row)
+                shown = shown || left_cell(*e, row) == name || right_cell(*e, row) == name;
+            EXPECT_TRUE(shown) << name;
+        }
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
 TEST(AdlibHeaders, AuthorOfBlanksIsNoMessage) {
     Bytes b = d00(4);
     b.fill(43, 32, ' ');
@@ -191,13 +309,20 @@ TEST(AdlibHeaders, HeadersOutOfRangeAreNotTaken) {
     d00_no_song.u8(9, 0);
     Bytes d00_old_version = d00(0x81);
     d00_old_version.u8(0x6B, 2);
+    Bytes dtm_version = dtm();
+    dtm_version.u8(12, 0x11);
+    Bytes mtr_count = mtr(true);
+    mtr_count.text(10, "XY");
+    Bytes mtr_channels = mtr(false);
+    mtr_channels.text(26, "12");
     Bytes xad_player = xad(7);
     Bytes xad_short = xad(1);
     xad_short.data.resize(80);
-    for (const Bytes* b :
-         {&d00_version, &d00_card, &d00_no_song, &d00_old_version, &xad_player, &xad_short}) {
+    for (const Bytes* b : {&d00_version, &d00_card, &d00_no_song, &d00_old_version, &xad_player,
+                           &xad_short, &dtm_version, &mtr_count, &mtr_channels}) {
         std::optional<Kind> kind = examine_bytes(b->data)->kind;
-        EXPECT_TRUE(kind != Kind::edlib_d00 && kind != Kind::xad);
+        EXPECT_TRUE(kind != Kind::edlib_d00 && kind != Kind::xad &&
+                    kind != Kind::defy_adlib_tracker && kind != Kind::master_tracker);
     }
 }
 

@@ -46,9 +46,15 @@ std::map<Found, Example> examples_by_kind() {
 }
 
 // Formats whose files hold no song name.
-const std::set<Kind> without_song_name = {
-    Kind::oktalyzer,   Kind::riff_wave,  Kind::reality_adlib_tracker, Kind::surprise_adlib_tracker,
-    Kind::funktracker, Kind::asylum_amf, Kind::adlib_tracker_2,       Kind::adlib_tracker_2_tiny};
+const std::set<Kind> without_song_name = {Kind::oktalyzer,
+                                          Kind::riff_wave,
+                                          Kind::reality_adlib_tracker,
+                                          Kind::surprise_adlib_tracker,
+                                          Kind::funktracker,
+                                          Kind::asylum_amf,
+                                          Kind::adlib_tracker_2,
+                                          Kind::adlib_tracker_2_tiny,
+                                          Kind::bobs_adlib_music};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -68,10 +74,12 @@ const std::set<Kind> with_message = {
     Kind::amusic,
     Kind::edlib_d00,
     Kind::xad,
+    Kind::defy_adlib_tracker,
+    Kind::cud_fm,
 };
 // Formats whose instruments carry no names, or keep them packed.
 const std::set<Kind> without_names = {Kind::edlib_d00, Kind::adlib_tracker_2,
-                                      Kind::adlib_tracker_2_tiny};
+                                      Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music};
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();

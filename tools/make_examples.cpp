@@ -1193,6 +1193,46 @@ ByteImage adlib_tracker_2_tiny() {
     return m.u16le(24, 64).u8(26, 12).reserve(23 + 111);
 }
 
+// DeFy Adlib Tracker (the song name and author in 20 bytes, 16 lines of
+// description behind their lengths, instruments named behind their
+// lengths), BoomTracker 4 (unpacked: 47 instruments of 32 bytes with the
+// name at 12, the pattern count and second mark at 0x5E0, author, song
+// name and orders), Master Tracker 2 (its counts in hex digits) and Bob's
+// Adlib Music (its mark only).
+ByteImage defy_adlib_tracker() {
+    ByteImage m;
+    m.text(0, "DeFy DTM ").u8(12, 0x10).text(13, "Night Drive").text(33, "Sondrix examples");
+    m.u8(53, 1).u8(54, 1).u8(55, 15).text(56, "Sondrix example");
+    for (size_t i = 1; i < 16; ++i) m.add_u8(0);
+    m.add_pascal("soft piano").add_zeros(12).add_pascal("snare").add_zeros(12);
+    return m.add_u8(0).add_u8(0x80).add_zeros(98).add_u16le(0);
+}
+
+ByteImage boomtracker() {
+    ByteImage m;
+    m.text(0, "<CUD-FM-File>\x1A\xDE\xE0").u8(16, 1).u16le(17, 0x669 + 64 * 9 * 3);
+    const Names names = {"Lead", "Bass", "Hihat"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(32 + 12 + 32 * i, names[i]);
+    m.u8(32 + 0x5E0, 1).text(32 + 0x5E1, "CUD-FM-File - SEND A POSTCARD -");
+    m.text(32 + 0x600, "Sondrix examples").text(32 + 0x614, "Harbour Lights");
+    m.u8(32 + 0x628, 0).u8(32 + 0x629, 0xFF);
+    return m.reserve(32 + 0x669 + 64 * 9 * 3);
+}
+
+ByteImage master_tracker() {
+    ByteImage m;
+    m.text(0, "MTRACK NC 03 00 00 00 03 00 428F 00001000").fill(41, 9, ' ');
+    m.text(50, "Desert Road");
+    const Names names = {"organ", "flute", "tom"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(50 + 20 + 256 + 64 * i, names[i]);
+    return m.reserve(50 + 20 + 256 + 64 * 3 + 64 * 4 * 4);
+}
+
+ByteImage bobs_adlib_music() {
+    ByteImage m;
+    return m.text(0, "CBMF").add_zeros(16);
+}
+
 // Liquid Tracker 1.00: the header, the panning, volume and order tables,
 // then behind the header's length the "LP" patterns (here empty, an end
 // byte each) and the "LDSS" instrument records. The early "NO" form: the
@@ -1396,6 +1436,10 @@ int main(int argc, char** argv) {
         {"heights.xad", xad_hybrid()},
         {"mario.a2m", adlib_tracker_2()},
         {"julia.a2t", adlib_tracker_2_tiny()},
+        {"drive.dtm", defy_adlib_tracker()},
+        {"harbour.cff", boomtracker()},
+        {"desert.mtr", master_tracker()},
+        {"arab.bam", bobs_adlib_music()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
