@@ -29,6 +29,7 @@ extern const Format defy_adlib_tracker_format;
 extern const Format cud_fm_format;
 extern const Format master_tracker_format;
 extern const Format bobs_adlib_music_format;
+extern const Format hsc_tracker_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -121,6 +122,8 @@ constexpr std::array detection_order = {
     // A four-byte mark and nothing to check behind it: after every classic
     // test, so that no song name spelling it is taken.
     &bobs_adlib_music_format,
+    // No mark at all: the file's size and order list must agree.
+    &hsc_tracker_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -39,6 +39,7 @@ const std::map<std::string, AdlibFormat> adlib_formats = {
     {"cff", {Kind::cud_fm, true, true}},
     {"mtr", {Kind::master_tracker, true, true}},
     {"bam", {Kind::bobs_adlib_music, true}},
+    {"hsc", {Kind::hsc_tracker, true}},
 };
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes

@@ -1,6 +1,7 @@
 // The AdLib formats read from their headers: EdLib D00, the XAD players
 // (the author of each shown as the song message), AdLib Tracker II, DeFy
-// Adlib Tracker, BoomTracker 4, Master Tracker and Bob's Adlib Music.
+// Adlib Tracker, BoomTracker 4, Master Tracker, Bob's Adlib Music and
+// HSC-Tracker.
 #include "tests/handler_fixtures.h"
 
 namespace sondrix::test {
@@ -289,6 +290,44 @@ TEST(AdlibHeaders, TrackersOfNamedInstruments) {
                 shown = shown || left_cell(*e, row) == name || right_cell(*e, row) == name;
             EXPECT_TRUE(shown) << name;
         }
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
+// An HSC song of `patterns` patterns whose orders are `orders`.
+Bytes hsc(size_t patterns, std::vector<uint8_t> orders, size_t extra = 0) {
+    Bytes b;
+    b.bytes(1536, orders);
+    return b.reserve(1536 + 51 + patterns * 1152 + extra);
+}
+
+// No mark: the size must hold whole patterns (and at most a zero byte
+// more), and the orders up to an end mark must name stored patterns.
+TEST(AdlibHeaders, HscByItsSizeAndOrders) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool taken;
+        const char* song_length;
+    } cases[] = {
+        {"three orders of two patterns", hsc(2, {0, 1, 0x81, 0xFF}), true, "3 Patterns"},
+        {"a zero byte more", hsc(2, {0, 1, 0xFF}, 1), true, "2 Patterns"},
+        {"two bytes more", hsc(2, {0, 1, 0xFF}, 2), false, ""},
+        {"a pattern not stored", hsc(2, {0, 2, 0xFF}), false, ""},
+        {"no end mark", hsc(2, std::vector<uint8_t>(51, 0)), false, ""},
+        {"no order before the end", hsc(2, {0xFF}), false, ""},
+        {"51 patterns", hsc(51, {0, 0xFF}), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        if (!c.taken) {
+            EXPECT_NE(e->kind, Kind::hsc_tracker);
+            continue;
+        }
+        expect_sane_record(*e, Kind::hsc_tracker);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
         examine_prefixes(c.file.data, c.what);
     }
 }

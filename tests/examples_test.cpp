@@ -54,7 +54,8 @@ const std::set<Kind> without_song_name = {Kind::oktalyzer,
                                           Kind::asylum_amf,
                                           Kind::adlib_tracker_2,
                                           Kind::adlib_tracker_2_tiny,
-                                          Kind::bobs_adlib_music};
+                                          Kind::bobs_adlib_music,
+                                          Kind::hsc_tracker};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -79,7 +80,8 @@ const std::set<Kind> with_message = {
 };
 // Formats whose instruments carry no names, or keep them packed.
 const std::set<Kind> without_names = {Kind::edlib_d00, Kind::adlib_tracker_2,
-                                      Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music};
+                                      Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music,
+                                      Kind::hsc_tracker};
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();

@@ -1228,6 +1228,14 @@ ByteImage master_tracker() {
     return m.reserve(50 + 20 + 256 + 64 * 3 + 64 * 4 * 4);
 }
 
+// HSC-Tracker: 128 instruments, the orders (two, then the end mark) and
+// one pattern; no mark, no names.
+ByteImage hsc_tracker() {
+    ByteImage m;
+    m.u8(1536, 0).u8(1537, 0).u8(1538, 0xFF);
+    return m.reserve(1536 + 51 + 1152);
+}
+
 ByteImage bobs_adlib_music() {
     ByteImage m;
     return m.text(0, "CBMF").add_zeros(16);
@@ -1440,6 +1448,7 @@ int main(int argc, char** argv) {
         {"harbour.cff", boomtracker()},
         {"desert.mtr", master_tracker()},
         {"arab.bam", bobs_adlib_music()},
+        {"smoke.hsc", hsc_tracker()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},
