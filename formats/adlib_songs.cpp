@@ -35,6 +35,17 @@ EntryPlaces follow_order_jumps(std::span<const uint8_t> entries, uint8_t restart
     return places;
 }
 
+bool add_jump_or_break(Pattern& p, uint16_t line, size_t channel, uint8_t effect, uint8_t param,
+                       JumpAndBreak numbers, const EntryPlaces& places) {
+    if (effect == numbers.jump)
+        p.add(line, channel, Timing::position_jump, places.order_of(param));
+    else if (effect == numbers.line_break)
+        p.add(line, channel, Timing::pattern_break, param);
+    else
+        return false;
+    return true;
+}
+
 void add_track(Pattern& pattern, const Pattern& track, size_t channel) {
     for (const TimingEvent& e : track.events) pattern.add(e.row, channel, e.what, e.value);
     pattern.note_channels |= track.note_channels != 0 ? uint64_t{1} << (channel % max_channels) : 0;

@@ -39,6 +39,16 @@ class EntryPlaces {
 // at restart_entry.
 EntryPlaces follow_order_jumps(std::span<const uint8_t> entries, uint8_t restart_entry, Song& song);
 
+// The jump to an order entry and the break to a line of the next order,
+// as AMUSIC and Surprise! Adlib Tracker number them; false for any other
+// effect.
+struct JumpAndBreak {
+    uint8_t jump;
+    uint8_t line_break;
+};
+bool add_jump_or_break(Pattern& p, uint16_t line, size_t channel, uint8_t effect, uint8_t param,
+                       JumpAndBreak numbers, const EntryPlaces& places);
+
 // Trackers that store a pattern as one track per channel: the tracks'
 // events (each read as a pattern of channel 0) put on their channels.
 void add_track(Pattern& pattern, const Pattern& track, size_t channel);

@@ -56,13 +56,10 @@ NamePlan read_amusic(Reader& stream, ModuleInfo& info, MessageLocator& locator) 
 void add_cell(Pattern& p, uint16_t line, size_t channel, const uint8_t* cell,
               const EntryPlaces& places) {
     uint8_t param = cell[0] & value_mask;
-    switch (cell[1] & 0x0F) {
-    case effect_jump:
-        p.add(line, channel, Timing::position_jump, places.order_of(param));
-        break;
-    case effect_break:
-        p.add(line, channel, Timing::pattern_break, param);
-        break;
+    uint8_t effect = cell[1] & 0x0F;
+    if (add_jump_or_break(p, line, channel, effect, param, {effect_jump, effect_break}, places))
+        return;
+    switch (effect) {
     case effect_speed:
         if (param > last_speed)
             p.add(line, channel, Timing::set_tempo, param);

@@ -87,24 +87,16 @@ NamePlan read_surprise(Reader& stream, ModuleInfo& info, MessageLocator&) {
 
 void add_effect(Pattern& p, uint16_t line, size_t channel, uint8_t effect, uint8_t param,
                 const EntryPlaces& places) {
-    switch (effect & 0x0F) {
-    case effect_jump:
-        p.add(line, channel, Timing::position_jump, places.order_of(param));
-        break;
-    case effect_break:
-        p.add(line, channel, Timing::pattern_break, param);
-        break;
-    case effect_speed:
-        if (param == 0)
-            p.add(line, channel, Timing::song_stop, 0);
-        else if (param <= last_speed)
-            p.add(line, channel, Timing::set_speed, param);
-        else if (param >= first_tempo)
-            p.add(line, channel, Timing::set_tempo, param);
-        break;
-    default:
-        break;
-    }
+    effect &= 0x0F;
+    if (add_jump_or_break(p, line, channel, effect, param, {effect_jump, effect_break}, places))
+        return;
+    if (effect != effect_speed) return;
+    if (param == 0)
+        p.add(line, channel, Timing::song_stop, 0);
+    else if (param <= last_speed)
+        p.add(line, channel, Timing::set_speed, param);
+    else if (param >= first_tempo)
+        p.add(line, channel, Timing::set_tempo, param);
 }
 
 // A cell of three bytes: note and instrument, instrument and effect, the
