@@ -30,6 +30,7 @@ extern const Format cud_fm_format;
 extern const Format master_tracker_format;
 extern const Format bobs_adlib_music_format;
 extern const Format hsc_tracker_format;
+extern const Format hsc_packed_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -124,6 +125,7 @@ constexpr std::array detection_order = {
     &bobs_adlib_music_format,
     // No mark at all: the file's size and order list must agree.
     &hsc_tracker_format,
+    &hsc_packed_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -4,6 +4,10 @@
 // 2-byte cells. Only a file whose size is that of whole patterns (with at
 // most a zero byte more), and whose order list plays stored patterns up to
 // an end mark, is taken for one; the test comes after every other.
+// Packed songs (HSP) keep the unpacked size in 16 bits, then pairs of a
+// count and the byte repeated: they are taken when the unpacked size is
+// one of a song, the pairs make up exactly that many bytes and the order
+// list they unpack to passes the same test.
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -40,6 +44,31 @@ std::optional<int16_t> played_orders(const uint8_t* entries, uint64_t patterns) 
     return std::nullopt;
 }
 
+// A packed song's unpacked size and its order list, read by unpacking the
+// pairs; none when the pairs do not make up the size they claim.
+struct PackedSong {
+    uint64_t size = 0;
+    uint8_t entries[order_entries] = {};
+};
+constexpr uint64_t unpacked_size_field = 2;
+
+std::optional<PackedSong> unpack_orders(Reader& stream) {
+    PackedSong song;
+    uint16_t size;
+    if (!stream.seek(0) || !stream.u16le(size)) return std::nullopt;
+    song.size = size;
+    uint64_t made = 0;
+    uint8_t pair[2];
+    while (made < song.size && stream.read_exact(pair, sizeof pair)) {
+        for (uint64_t at = std::max(made, orders_at); at < std::min(made + pair[0], patterns_at);
+             ++at)
+            song.entries[at - orders_at] = pair[1];
+        made += pair[0];
+    }
+    if (made != song.size || !stream.at_end()) return std::nullopt;
+    return song;
+}
+
 NamePlan read_hsc(Reader& stream, ModuleInfo& info, MessageLocator&) {
     uint8_t entries[order_entries];
     uint8_t last = 0;
@@ -61,7 +90,25 @@ bool detect_hsc(const Probe& probe) {
     return played && *played > 0;
 }
 
+NamePlan read_packed_hsc(Reader& stream, ModuleInfo& info, MessageLocator&) {
+    if (std::optional<PackedSong> song = unpack_orders(stream))
+        info.current_descriptor.song_length =
+            played_orders(song->entries, stored_patterns(song->size, 0)).value_or(0);
+    return NameList{};
+}
+
+bool detect_packed_hsc(const Probe& probe) {
+    // The size alone turns most files away before any unpacking.
+    if (!probe.has(unpacked_size_field) || stored_patterns(get_u16le(probe.head()), 0) == 0)
+        return false;
+    std::optional<PackedSong> song = unpack_orders(probe.file());
+    if (!song) return false;
+    std::optional<int16_t> played = played_orders(song->entries, stored_patterns(song->size, 0));
+    return played && *played > 0;
+}
+
 constexpr std::string_view hsc_extensions[] = {"hsc"};
+constexpr std::string_view packed_hsc_extensions[] = {"hsp"};
 
 } // namespace
 
@@ -72,6 +119,20 @@ extern const Format hsc_tracker_format = {
     .extensions = hsc_extensions,
     .detect = detect_hsc,
     .read = read_hsc,
+    .decode_song = no_song_decoder,
+};
+
+} // namespace sondrix
+
+namespace sondrix {
+
+extern const Format hsc_packed_format = {
+    .kind = Kind::hsc_packed,
+    .id = "hsc_packed",
+    .descriptor = {.type_name = "HSC-Tracker packed", .channel_count = channels},
+    .extensions = packed_hsc_extensions,
+    .detect = detect_packed_hsc,
+    .read = read_packed_hsc,
     .decode_song = no_song_decoder,
 };
 

@@ -63,6 +63,7 @@ enum class Kind : uint8_t {
     master_tracker = 236,
     bobs_adlib_music = 237,
     hsc_tracker = 238,
+    hsc_packed = 239,
     // PC trackers both module libraries read.
     general_digital_music = 42,
     dsmi_amf = 43,

@@ -40,6 +40,7 @@ const std::map<std::string, AdlibFormat> adlib_formats = {
     {"mtr", {Kind::master_tracker, true, true}},
     {"bam", {Kind::bobs_adlib_music, true}},
     {"hsc", {Kind::hsc_tracker, true}},
+    {"hsp", {Kind::hsc_packed, true}},
 };
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes

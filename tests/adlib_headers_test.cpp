@@ -301,6 +301,19 @@ Bytes hsc(size_t patterns, std::vector<uint8_t> orders, size_t extra = 0) {
     return b.reserve(1536 + 51 + patterns * 1152 + extra);
 }
 
+// The same packed: the unpacked size, then runs of a count and a byte.
+Bytes hsp(const Bytes& song, uint16_t claimed_size = 0) {
+    Bytes b;
+    b.add_u16le(claimed_size ? claimed_size : static_cast<uint16_t>(song.size()));
+    for (size_t at = 0; at < song.size();) {
+        size_t run = 1;
+        while (run < 255 && at + run < song.size() && song.data[at + run] == song.data[at]) ++run;
+        b.add_u8(static_cast<uint8_t>(run)).add_u8(song.data[at]);
+        at += run;
+    }
+    return b;
+}
+
 // No mark: the size must hold whole patterns (and at most a zero byte
 // more), and the orders up to an end mark must name stored patterns.
 TEST(AdlibHeaders, HscByItsSizeAndOrders) {
@@ -317,15 +330,20 @@ TEST(AdlibHeaders, HscByItsSizeAndOrders) {
         {"no end mark", hsc(2, std::vector<uint8_t>(51, 0)), false, ""},
         {"no order before the end", hsc(2, {0xFF}), false, ""},
         {"51 patterns", hsc(51, {0, 0xFF}), false, ""},
+        {"packed", hsp(hsc(2, {0, 1, 0x81, 0xFF})), true, "3 Patterns"},
+        {"packed, claiming a byte more", hsp(hsc(2, {0, 1, 0xFF}), 1536 + 51 + 2 * 1152 + 1), false,
+         ""},
+        {"packed, a pattern not stored", hsp(hsc(2, {0, 2, 0xFF})), false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto e = examine_bytes(c.file.data);
         if (!c.taken) {
-            EXPECT_NE(e->kind, Kind::hsc_tracker);
+            EXPECT_TRUE(e->kind != Kind::hsc_tracker && e->kind != Kind::hsc_packed);
             continue;
         }
-        expect_sane_record(*e, Kind::hsc_tracker);
+        expect_sane_record(*e, std::string(c.what).starts_with("packed") ? Kind::hsc_packed
+                                                                         : Kind::hsc_tracker);
         EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
         EXPECT_STREQ(e->info.song_length_text, c.song_length);
         examine_prefixes(c.file.data, c.what);

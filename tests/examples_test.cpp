@@ -55,7 +55,8 @@ const std::set<Kind> without_song_name = {Kind::oktalyzer,
                                           Kind::adlib_tracker_2,
                                           Kind::adlib_tracker_2_tiny,
                                           Kind::bobs_adlib_music,
-                                          Kind::hsc_tracker};
+                                          Kind::hsc_tracker,
+                                          Kind::hsc_packed};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
@@ -79,9 +80,9 @@ const std::set<Kind> with_message = {
     Kind::cud_fm,
 };
 // Formats whose instruments carry no names, or keep them packed.
-const std::set<Kind> without_names = {Kind::edlib_d00, Kind::adlib_tracker_2,
-                                      Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music,
-                                      Kind::hsc_tracker};
+const std::set<Kind> without_names = {
+    Kind::edlib_d00,        Kind::adlib_tracker_2, Kind::adlib_tracker_2_tiny,
+    Kind::bobs_adlib_music, Kind::hsc_tracker,     Kind::hsc_packed};
 
 TEST(Examples, OneFileOfEveryKindPlusPackedAndUnknown) {
     auto by_kind = examples_by_kind();

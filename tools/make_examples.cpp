@@ -1236,6 +1236,20 @@ ByteImage hsc_tracker() {
     return m.reserve(1536 + 51 + 1152);
 }
 
+// The same packed: the unpacked size, then runs of a count and a byte.
+ByteImage hsc_packed() {
+    const ByteImage song = hsc_tracker();
+    ByteImage m;
+    m.add_u16le(static_cast<uint16_t>(song.size()));
+    for (size_t at = 0; at < song.size();) {
+        size_t run = 1;
+        while (run < 255 && at + run < song.size() && song.data[at + run] == song.data[at]) ++run;
+        m.add_u8(static_cast<uint8_t>(run)).add_u8(song.data[at]);
+        at += run;
+    }
+    return m;
+}
+
 ByteImage bobs_adlib_music() {
     ByteImage m;
     return m.text(0, "CBMF").add_zeros(16);
@@ -1449,6 +1463,7 @@ int main(int argc, char** argv) {
         {"desert.mtr", master_tracker()},
         {"arab.bam", bobs_adlib_music()},
         {"smoke.hsc", hsc_tracker()},
+        {"smoke.hsp", hsc_packed()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"packed.mod", powerpacker()},

@@ -2,7 +2,7 @@
 # file names. Names with the extensions of the kinds Sondrix knows come
 # first; when none match, every file is offered.
 
-_sondrix_music='669|a2m|a2t|ahx|amd|amf|ams|arch|bam|cff|coco|d00|dfm|dmf|dsm|dtm|emod|far|fnk|gdm|hsc|hvl|imf|it|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|mtr|musx|nst|okt|okta|pac|plm|psm|ptm|qc|rad|rtm|s3m|sa2|sat|sb2|stk|stm|stx|thx|ult|uni|wav|wow|xad|xm|xt'
+_sondrix_music='669|a2m|a2t|ahx|amd|amf|ams|arch|bam|cff|coco|d00|dfm|dmf|dsm|dtm|emod|far|fnk|gdm|hsc|hsp|hvl|imf|it|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|mtr|musx|nst|okt|okta|pac|plm|psm|ptm|qc|rad|rtm|s3m|sa2|sat|sb2|stk|stm|stx|thx|ult|uni|wav|wow|xad|xm|xt'
 
 # The option spellings of the --help lines, cached per command.
 _sondrix_options() {

@@ -12,7 +12,7 @@ FILE_EXTENSION_LOWER=$(printf '%s' "${FILE_PATH##*.}" | tr '[:upper:]' '[:lower:
 # The report follows the pane's size, so it is made again on a resize. A
 # file Sondrix cannot read is left to ranger (--music-only).
 case $FILE_EXTENSION_LOWER in
-669|a2m|a2t|ahx|amd|amf|ams|arch|bam|cff|coco|d00|dfm|dmf|dsm|dtm|emod|far|fnk|gdm|hsc|hvl|imf|it|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|mtr|musx|nst|okt|okta|pac|plm|psm|ptm|qc|rad|rtm|s3m|sa2|sat|sb2|stk|stm|stx|thx|ult|uni|wav|wow|xad|xm|xt)
+669|a2m|a2t|ahx|amd|amf|ams|arch|bam|cff|coco|d00|dfm|dmf|dsm|dtm|emod|far|fnk|gdm|hsc|hsp|hvl|imf|it|liq|m15|mdl|med|mgt|mmd0|mmd1|mmd2|mmd3|mod|mp1|mp2|mp3|mpa|mtm|mtr|musx|nst|okt|okta|pac|plm|psm|ptm|qc|rad|rtm|s3m|sa2|sat|sb2|stk|stm|stx|thx|ult|uni|wav|wow|xad|xm|xt)
     sondrix-preview --music-only "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
     ;;
 esac
