@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "formats/kind.h"
 #include "formats/name_plan.h"
@@ -35,6 +36,10 @@ using FormatHandler = NamePlan (*)(Reader& stream, ModuleInfo& info, MessageLoca
 // Where the song name lies, as the file says; a place past the 32-bit
 // fields names none.
 void place_song_name(FormatDescriptor& d, uint64_t offset, uint32_t length);
+
+// A type name that differs from file to file within a kind, cut to the
+// field's width.
+void set_type_name(FormatDescriptor& d, std::string_view name);
 
 // The fixed fields of a kind.
 const FormatDescriptor& descriptor_of(Kind kind);

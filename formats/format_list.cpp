@@ -21,6 +21,16 @@ extern const Format reality_adlib_tracker_format;
 extern const Format amusic_format;
 extern const Format digital_fm_format;
 extern const Format surprise_adlib_tracker_format;
+extern const Format edlib_d00_format;
+extern const Format xad_format;
+extern const Format adlib_tracker_2_format;
+extern const Format adlib_tracker_2_tiny_format;
+extern const Format defy_adlib_tracker_format;
+extern const Format cud_fm_format;
+extern const Format master_tracker_format;
+extern const Format bobs_adlib_music_format;
+extern const Format hsc_tracker_format;
+extern const Format hsc_packed_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -139,6 +149,13 @@ constexpr std::array detection_order = {
     &digital_fm_format,
     &surprise_adlib_tracker_format,
     &amusic_format,
+    &edlib_d00_format,
+    &xad_format,
+    &adlib_tracker_2_format,
+    &adlib_tracker_2_tiny_format,
+    &defy_adlib_tracker_format,
+    &cud_fm_format,
+    &master_tracker_format,
     &liquid_tracker_format,
     &liquid_tracker_no_format,
     &funktracker_format,
@@ -237,6 +254,12 @@ constexpr std::array detection_order = {
     &fuchs_tracker_format,
     &images_music_system_format,
     &magnetic_fields_packer_format,
+    // A four-byte mark and nothing to check behind it: after every classic
+    // test, so that no song name spelling it is taken.
+    &bobs_adlib_music_format,
+    // No mark at all: the file's size and order list must agree.
+    &hsc_tracker_format,
+    &hsc_packed_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

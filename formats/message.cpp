@@ -126,6 +126,20 @@ size_t expand_runs(uint8_t* dst, size_t dst_size, const uint8_t* src, size_t src
     return out;
 }
 
+void place_text_line(Reader& stream, MessageLocator& loc, uint64_t offset, uint32_t width) {
+    constexpr uint32_t widest = 255;
+    uint8_t text[widest];
+    width = std::min(width, widest);
+    if (offset > UINT32_MAX || !stream.seek(offset)) return;
+    size_t got = stream.read(text, width);
+    size_t shown = static_cast<size_t>(std::find(text, text + got, 0) - text);
+    if (std::all_of(text, text + shown, [](uint8_t c) { return c == ' '; })) return;
+    loc.offset = static_cast<uint32_t>(offset);
+    loc.length = static_cast<uint32_t>(shown);
+    loc.line_end = -1;
+    loc.line_width = static_cast<uint8_t>(std::max<size_t>(shown, 1));
+}
+
 MessageLoad load_song_message(Reader& stream, MessageLocator& loc, SongMessage& message) {
     free_song_message(message);
     loc.line_count = 0;

@@ -45,6 +45,11 @@ struct SongMessage {
 
 enum class MessageLoad { loaded, out_of_memory };
 
+// A text of one line of at most `width` bytes, shown as the song message:
+// where a format keeps its author's name, for which the report has no
+// field of its own. Nothing is placed for a text of blanks and zero bytes.
+void place_text_line(Reader& stream, MessageLocator& loc, uint64_t offset, uint32_t width);
+
 // Loads and splits the message.
 MessageLoad load_song_message(Reader& stream, MessageLocator& locator, SongMessage& message);
 void free_song_message(SongMessage& message);

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "formats/adlib_songs.h"
 #include "formats/format.h"
 #include "formats/module_facts.h"
 #include "formats/module_info.h"
@@ -35,7 +36,6 @@ constexpr uint8_t midi_algorithm = 7;
 constexpr uint64_t midi_instrument_size = 7; // the algorithm byte included
 constexpr uint64_t fm_instrument_size = 24;
 constexpr uint8_t riff_flag = 0x80; // in the algorithm byte
-constexpr uint8_t order_jump_flag = 0x80;
 constexpr uint8_t last_line_flag = 0x80;
 constexpr uint8_t last_channel_flag = 0x80;
 constexpr uint8_t number_mask = 0x7F;
@@ -50,8 +50,7 @@ constexpr uint8_t effect_jump_to_line = 0xD;
 constexpr uint8_t effect_set_speed = 0xF;
 
 // The player is called 50 times a second, or BPM * 2 / 5 times, or 18.2
-// times with the slow timer: in the walk's measure a tempo of 2.5 times that.
-constexpr double calls_per_tempo = 2.5;
+// times with the slow timer.
 constexpr double default_calls = 50;
 constexpr double slow_timer_calls = 18.2;
 
@@ -181,28 +180,6 @@ Pattern read_pattern(Reader& stream, RadVersion version, uint64_t end, Song& son
     return p;
 }
 
-// The order list as played: a jump entry plays the entry it names, and the
-// song goes on after that one; an entry played before ends the song there.
-void read_orders(const std::vector<uint8_t>& list, Song& song) {
-    std::vector<int> place(list.size(), -1);
-    size_t i = 0;
-    while (i < list.size()) {
-        if ((list[i] & order_jump_flag) != 0) {
-            i = list[i] & number_mask;
-            if (i >= list.size()) break;
-        }
-        if (place[i] >= 0) {
-            song.restart = static_cast<uint16_t>(place[i]);
-            return;
-        }
-        place[i] = static_cast<int>(song.orders.size());
-        song.orders.push_back({OrderType::play, static_cast<uint16_t>(list[i] & number_mask)});
-        ++i;
-    }
-    // Past the last entry the player starts again from the first.
-    if (!song.orders.empty()) song.restart = 0;
-}
-
 std::optional<Song> decode_rad_song(Reader& stream, const ModuleInfo&) {
     Song song;
     std::optional<RadHeader> h = read_header(stream);
@@ -211,7 +188,7 @@ std::optional<Song> decode_rad_song(Reader& stream, const ModuleInfo&) {
         return song;
     }
     song.speed = h->speed;
-    song.tempo = h->calls_per_second * calls_per_tempo;
+    song.tempo = tempo_of_rate(h->calls_per_second);
     read_instruments(stream, *h);
     uint8_t order_count = 0;
     std::vector<uint8_t> list;
@@ -221,7 +198,7 @@ std::optional<Song> decode_rad_song(Reader& stream, const ModuleInfo&) {
     }
     list.resize(order_count);
     if (!stream.read_exact(list.data(), list.size())) song.cut = true;
-    read_orders(list, song);
+    follow_order_jumps(list, 0, song);
 
     if (h->version == RadVersion::v1) {
         song.patterns.resize(version_1_patterns);
@@ -265,7 +242,7 @@ void read_rad_facts(Reader& stream, const ModuleInfo&, ModuleFacts& facts) {
     facts.format_version = h->version == RadVersion::v2 ? "2.1" : "1.0";
     facts.tracker = "Reality AdLib Tracker " + facts.format_version;
     facts.initial_speed = h->speed;
-    facts.initial_tempo = static_cast<int>(h->calls_per_second * calls_per_tempo + 0.5);
+    facts.initial_tempo = static_cast<int>(tempo_of_rate(h->calls_per_second) + 0.5);
     // Every instrument listed holds a synthesiser's settings.
     facts.instruments_used = static_cast<int>(read_instruments(stream, *h).size());
     uint8_t orders;

@@ -15,16 +15,32 @@ namespace {
 // The formats of the corpus manifest read here, with their kind. AdPlug
 // 2.3.3 reads past the end of the name buffers of AMUSIC and Surprise!
 // Adlib Tracker (AddressSanitizer shows it), so their names are left to
-// their crafted tests.
+// their crafted tests. The song name and the author (which the report
+// shows as the song message) are compared where AdPlug reads them safely
+// and names them: it names no song of an old EdLib song given the new
+// header.
 struct AdlibFormat {
     Kind kind;
     bool names_from_adplug;
+    bool texts_from_adplug = false;
 };
 const std::map<std::string, AdlibFormat> adlib_formats = {
     {"rad", {Kind::reality_adlib_tracker, true}},
     {"amd", {Kind::amusic, false}},
     {"dfm", {Kind::digital_fm, true}},
     {"sa2", {Kind::surprise_adlib_tracker, false}},
+    {"sat", {Kind::surprise_adlib_tracker, false}}, // the first versions of the same tracker
+    {"d00", {Kind::edlib_d00, true, true}},
+    {"xad", {Kind::xad, true, true}},
+    // Their names and texts are packed.
+    {"a2m", {Kind::adlib_tracker_2, false}},
+    {"a2t", {Kind::adlib_tracker_2_tiny, false}},
+    {"dtm-adlib", {Kind::defy_adlib_tracker, true, true}},
+    {"cff", {Kind::cud_fm, true, true}},
+    {"mtr", {Kind::master_tracker, true, true}},
+    {"bam", {Kind::bobs_adlib_music, true}},
+    {"hsc", {Kind::hsc_tracker, true}},
+    {"hsp", {Kind::hsc_packed, true}},
 };
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes
@@ -39,7 +55,7 @@ std::string comparable(std::string name) {
 }
 
 struct Tally {
-    int files = 0, identified = 0, names_equal = 0, timed = 0, time_within = 0;
+    int files = 0, identified = 0, names_equal = 0, texts_equal = 0, timed = 0, time_within = 0;
 };
 
 TEST(AdlibCorpus, AgreesWithAdPlug) {
@@ -74,6 +90,15 @@ TEST(AdlibCorpus, AgreesWithAdPlug) {
             names = names && comparable(theirs) == comparable(mine);
         }
         t.names_equal += names;
+        bool texts = true;
+        if (known->second.texts_from_adplug) {
+            std::string title = player->gettitle();
+            std::string author = player->getauthor();
+            std::string message = e->message.empty() ? "" : e->message[0];
+            texts = (title.empty() || comparable(title) == comparable(e->info.song_name)) &&
+                    (author.empty() || comparable(author) == comparable(message));
+        }
+        t.texts_equal += texts;
         if (format_of(known->second.kind).decode_song == no_song_decoder) continue;
         ++t.timed;
         double expected = static_cast<double>(player->songlength()) / 1000.0;
@@ -82,10 +107,13 @@ TEST(AdlibCorpus, AgreesWithAdPlug) {
             time.available() && std::abs(time.seconds - expected) <= std::max(1.0, expected / 100);
     }
     for (const auto& [format, t] : tallies) {
-        std::printf("%-8s files %3d identified %3d names %3d time %3d of %3d\n", format.c_str(),
-                    t.files, t.identified, t.names_equal, t.time_within, t.timed);
+        std::printf("%-8s files %3d identified %3d names %3d song name and author %3d time %3d of "
+                    "%3d\n",
+                    format.c_str(), t.files, t.identified, t.names_equal, t.texts_equal,
+                    t.time_within, t.timed);
         EXPECT_EQ(t.identified, t.files) << format;
         EXPECT_GE(t.names_equal * 100, t.files * 95) << format;
+        EXPECT_GE(t.texts_equal * 100, t.files * 95) << format;
         EXPECT_GE(t.time_within * 100, t.timed * 90) << format;
     }
     EXPECT_FALSE(tallies.empty());

@@ -1579,6 +1579,100 @@ ByteImage surprise_adlib_tracker() {
     return m.reserve(info + 6 + 512 + 64 * 9 + 2);
 }
 
+// EdLib D00 (version 4: the song name and the author in 32 bytes each)
+// and XAD (the song name and the author in 36 bytes each, here the Hybrid
+// player's 26 instruments with names of 7 bytes in records of 18).
+ByteImage edlib_d00() {
+    ByteImage m;
+    m.text(0, "JCH\x26\x02\x66").u8(7, 4).u8(8, 70).u8(9, 1);
+    m.text(11, "Neon Skyline").text(43, "Sondrix examples");
+    return m.reserve(119);
+}
+
+ByteImage xad_hybrid() {
+    ByteImage m;
+    m.text(0, "XAD!").text(4, "Hybrid Heights").text(40, "Sondrix examples").u16le(76, 6);
+    const Names names = {"chimes", "strings", "tomtom"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(80 + 18 * i, names[i]);
+    return m.reserve(80 + 0x1D4 + 16);
+}
+
+// AdLib Tracker II: a module's header (version 11, 12 patterns) before its
+// packed blocks, here left out; a tiny module's (version 11, 4 patterns,
+// 64 rows, 12 channels).
+ByteImage adlib_tracker_2() {
+    ByteImage m;
+    return m.text(0, "_A2module_").u8(14, 11).u8(15, 12).reserve(16 + 17 * 4);
+}
+
+ByteImage adlib_tracker_2_tiny() {
+    ByteImage m;
+    m.text(0, "_A2tiny_module_").u8(19, 11).u8(20, 4).u8(21, 50).u8(22, 6);
+    return m.u16le(24, 64).u8(26, 12).reserve(23 + 111);
+}
+
+// DeFy Adlib Tracker (the song name and author in 20 bytes, 16 lines of
+// description behind their lengths, instruments named behind their
+// lengths), BoomTracker 4 (unpacked: 47 instruments of 32 bytes with the
+// name at 12, the pattern count and second mark at 0x5E0, author, song
+// name and orders), Master Tracker 2 (its counts in hex digits) and Bob's
+// Adlib Music (its mark only).
+ByteImage defy_adlib_tracker() {
+    ByteImage m;
+    m.text(0, "DeFy DTM ").u8(12, 0x10).text(13, "Night Drive").text(33, "Sondrix examples");
+    m.u8(53, 1).u8(54, 1).u8(55, 15).text(56, "Sondrix example");
+    for (size_t i = 1; i < 16; ++i) m.add_u8(0);
+    m.add_pascal("soft piano").add_zeros(12).add_pascal("snare").add_zeros(12);
+    return m.add_u8(0).add_u8(0x80).add_zeros(98).add_u16le(0);
+}
+
+ByteImage boomtracker() {
+    ByteImage m;
+    m.text(0, "<CUD-FM-File>\x1A\xDE\xE0").u8(16, 1).u16le(17, 0x669 + 64 * 9 * 3);
+    const Names names = {"Lead", "Bass", "Hihat"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(32 + 12 + 32 * i, names[i]);
+    m.u8(32 + 0x5E0, 1).text(32 + 0x5E1, "CUD-FM-File - SEND A POSTCARD -");
+    m.text(32 + 0x600, "Sondrix examples").text(32 + 0x614, "Harbour Lights");
+    m.u8(32 + 0x628, 0).u8(32 + 0x629, 0xFF);
+    return m.reserve(32 + 0x669 + 64 * 9 * 3);
+}
+
+ByteImage master_tracker() {
+    ByteImage m;
+    m.text(0, "MTRACK NC 03 00 00 00 03 00 428F 00001000").fill(41, 9, ' ');
+    m.text(50, "Desert Road");
+    const Names names = {"organ", "flute", "tom"};
+    for (size_t i = 0; i < names.size(); ++i) m.text(50 + 20 + 256 + 64 * i, names[i]);
+    return m.reserve(50 + 20 + 256 + 64 * 3 + 64 * 4 * 4);
+}
+
+// HSC-Tracker: 128 instruments, the orders (two, then the end mark) and
+// one pattern; no mark, no names.
+ByteImage hsc_tracker() {
+    ByteImage m;
+    m.u8(1536, 0).u8(1537, 0).u8(1538, 0xFF);
+    return m.reserve(1536 + 51 + 1152);
+}
+
+// The same packed: the unpacked size, then runs of a count and a byte.
+ByteImage hsc_packed() {
+    const ByteImage song = hsc_tracker();
+    ByteImage m;
+    m.add_u16le(static_cast<uint16_t>(song.size()));
+    for (size_t at = 0; at < song.size();) {
+        size_t run = 1;
+        while (run < 255 && at + run < song.size() && song.data[at + run] == song.data[at]) ++run;
+        m.add_u8(static_cast<uint8_t>(run)).add_u8(song.data[at]);
+        at += run;
+    }
+    return m;
+}
+
+ByteImage bobs_adlib_music() {
+    ByteImage m;
+    return m.text(0, "CBMF").add_zeros(16);
+}
+
 // Liquid Tracker 1.00: the header, the panning, volume and order tables,
 // then behind the header's length the "LP" patterns (here empty, an end
 // byte each) and the "LDSS" instrument records. The early "NO" form: the
@@ -1849,6 +1943,16 @@ int main(int argc, char** argv) {
         {"falcon.gtk", graoumf_tracker()},
         {"adlib.fmt", fm_tracker()},
         {"orchestra.symmod", symphonie()},
+        {"skyline.d00", edlib_d00()},
+        {"heights.xad", xad_hybrid()},
+        {"mario.a2m", adlib_tracker_2()},
+        {"julia.a2t", adlib_tracker_2_tiny()},
+        {"drive.dtm", defy_adlib_tracker()},
+        {"harbour.cff", boomtracker()},
+        {"desert.mtr", master_tracker()},
+        {"arab.bam", bobs_adlib_music()},
+        {"smoke.hsc", hsc_tracker()},
+        {"smoke.hsp", hsc_packed()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"jungle.j2b", j2b()},

@@ -1,0 +1,387 @@
+// The AdLib formats read from their headers: EdLib D00, the XAD players
+// (the author of each shown as the song message), AdLib Tracker II, DeFy
+// Adlib Tracker, BoomTracker 4, Master Tracker, Bob's Adlib Music and
+// HSC-Tracker.
+#include "tests/handler_fixtures.h"
+
+namespace sondrix::test {
+namespace {
+
+Bytes d00(uint8_t version) {
+    Bytes b;
+    b.text(0, "JCH\x26\x02\x66").u8(6, 0).u8(7, version).u8(8, 70).u8(9, 1).u8(10, 0);
+    b.text(11, "A D00 Song").fill(21, 22, ' ').text(43, "Its Author").fill(53, 22, ' ');
+    b.reserve(119);
+    if ((version & 0x80) != 0) b.u8(0x6B, 1).u8(0x6C, 70).u8(0x6D, 1).reserve(0x6B + 14);
+    return b;
+}
+
+Bytes xad(uint16_t player) {
+    Bytes b;
+    b.text(0, "XAD!").text(4, "xad song").text(40, "xad author").u16le(76, player);
+    return b.reserve(80 + 0x200);
+}
+
+TEST(AdlibHeaders, SongNameTypeAndAuthor) {
+    Bytes bmf = xad(4);
+    bmf.text(80, "BMF1.2").text(86, "bmf song").text(95, "bmf author").u8(106, 3);
+    bmf.u32be(107, 0x50000000); // instruments 2 and 4
+    bmf.text(111, "lead").text(111 + 24, "bass drum");
+    Bytes rat = xad(5);
+    rat.text(80, "RAT\x10").text(84, "rat song").u8(116, 6).u8(118, 17);
+    Bytes hybrid = xad(6);
+    hybrid.text(80, "chimer ").text(80 + 18, "korgstr");
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        const char* type_name;
+        const char* song_name;
+        const char* author;
+        int channels;
+        const char* song_length;
+        std::vector<std::string> names; // the left column's first ones
+    } cases[] = {
+        {"D00 4",
+         d00(4),
+         Kind::edlib_d00,
+         "EdLib D00",
+         "A D00 Song",
+         "Its Author",
+         9,
+         "0 Patterns",
+         {}},
+        {"D00 2",
+         d00(2),
+         Kind::edlib_d00,
+         "EdLib D00",
+         "A D00 Song",
+         "Its Author",
+         9,
+         "0 Patterns",
+         {}},
+        {"old D00 with the new header",
+         d00(0x81),
+         Kind::edlib_d00,
+         "EdLib D00",
+         "A D00 Song",
+         "Its Author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD Hypnosis",
+         xad(1),
+         Kind::xad,
+         "XAD: Hypnosis",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD Flash",
+         xad(3),
+         Kind::xad,
+         "XAD: Flash",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD BMF 1.2",
+         bmf,
+         Kind::xad,
+         "XAD: BMF Adlib Tracker",
+         "bmf song",
+         "bmf author",
+         9,
+         "0 Patterns",
+         {"  1  ", "  2  lead", "  3  ", "  4  bass drum"}},
+        {"XAD BMF 0.9",
+         xad(4),
+         Kind::xad,
+         "XAD: BMF Adlib Tracker",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {}},
+        {"XAD RAT", rat, Kind::xad, "XAD: RAT", "rat song", "xad author", 6, "17 Patterns", {}},
+        {"XAD Hybrid",
+         hybrid,
+         Kind::xad,
+         "XAD: Hybrid",
+         "xad song",
+         "xad author",
+         9,
+         "0 Patterns",
+         {"  1  chimer", "  2  korgstr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        ASSERT_EQ(e->kind, c.kind);
+        expect_record_within_bounds(*e);
+        EXPECT_STREQ(e->info.current_descriptor.type_name, c.type_name);
+        // Trailing blanks are shown as stored.
+        auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+        EXPECT_EQ(trimmed(e->info.song_name), c.song_name);
+        ASSERT_EQ(e->message.size(), 1u);
+        EXPECT_EQ(trimmed(e->message[0]), c.author);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(left_cell(*e, static_cast<int>(i)).substr(0, c.names[i].size()), c.names[i]);
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
+Bytes a2m(uint8_t version, uint8_t patterns) {
+    Bytes b;
+    return b.text(0, "_A2module_").u8(14, version).u8(15, patterns).reserve(16 + 68);
+}
+
+Bytes a2t(uint8_t version, uint8_t patterns, uint8_t channels) {
+    Bytes b;
+    b.text(0, "_A2tiny_module_").u8(19, version).u8(20, patterns).u8(21, 50).u8(22, 6);
+    return b.u16le(24, 64).u8(26, channels).reserve(23 + 111);
+}
+
+// The pattern count and, in a tiny module from version 9 on, the channel
+// count; 18 channels (both chips of an OPL3) elsewhere.
+TEST(AdlibHeaders, AdlibTracker2) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        int channels;
+        const char* song_length;
+    } cases[] = {
+        {"module 1", a2m(1, 12), Kind::adlib_tracker_2, 18, "12 Patterns"},
+        {"module 14", a2m(14, 59), Kind::adlib_tracker_2, 18, "59 Patterns"},
+        {"tiny 11, 12 channels", a2t(11, 4, 12), Kind::adlib_tracker_2_tiny, 12, "4 Patterns"},
+        {"tiny 11, 21 channels", a2t(11, 4, 21), Kind::adlib_tracker_2_tiny, 18, "4 Patterns"},
+        {"tiny 8, whose byte there is no count", a2t(8, 4, 12), Kind::adlib_tracker_2_tiny, 18,
+         "4 Patterns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        expect_sane_record(*e, c.kind, &c.file.data);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        examine_prefixes(c.file.data, c.what);
+    }
+    for (const Bytes& b : {a2m(0, 1), a2m(15, 1), a2t(0, 1, 9), a2t(15, 1, 9)}) {
+        std::optional<Kind> kind = examine_bytes(b.data)->kind;
+        EXPECT_TRUE(kind != Kind::adlib_tracker_2 && kind != Kind::adlib_tracker_2_tiny);
+    }
+}
+
+Bytes dtm() {
+    Bytes b;
+    b.text(0, "DeFy DTM ").u8(12, 0x10).text(13, "dtm song").text(33, "dtm author");
+    b.u8(53, 1).u8(54, 1); // one pattern, two instruments
+    b.u8(55, 5).text(56, "about");
+    for (size_t i = 1; i < 16; ++i) b.add_u8(0);
+    b.add_pascal("piano").add_zeros(12).add_pascal("a name too long").add_zeros(12);
+    b.add_u8(0).add_u8(0).add_u8(0).add_u8(0x80);
+    return b.add_zeros(100 - 4);
+}
+
+Bytes cff(uint8_t packed) {
+    Bytes b;
+    b.text(0, "<CUD-FM-File>\x1A\xDE\xE0").u8(16, 1).u16le(17, 0x2000).u8(19, packed);
+    b.text(32 + 12, "Lead").text(32 + 32 + 12, "Bass");
+    b.u8(32 + 0x5E0, 2).text(32 + 0x5E1, "CUD-FM-File - SEND A POSTCARD -");
+    b.text(32 + 0x600, "cff author").text(32 + 0x614, "cff song");
+    b.u8(32 + 0x628, 0x80).u8(32 + 0x629, 1).u8(32 + 0x62A, 0x80); // the first always plays
+    return b.reserve(32 + 0x669 + 64 * 9 * 3);
+}
+
+Bytes mtr(bool version_2) {
+    Bytes b;
+    if (version_2)
+        b.text(0, "MTRACK NC 03 00 0B 12 02 00 428F 00004000").fill(41, 9, ' ').text(50, "mtr 2");
+    else
+        b.text(0, "MTRAC mtr 1").fill(11, 14, ' ').text(26, "8 07 0C 00 0000310E").fill(45, 5, ' ');
+    size_t names = version_2 ? 50 + 20 + 256 : 50 + 3 + 256;
+    b.text(names, "first").text(names + 64, "second");
+    return b.reserve(names + 64 * (version_2 ? 2 : 64));
+}
+
+// The counts and places each header gives.
+TEST(AdlibHeaders, TrackersOfNamedInstruments) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        const char* song_name;
+        std::optional<std::string> author;
+        int channels;
+        const char* song_length;
+        std::vector<std::string> names; // cells of the list, as shown
+        size_t name_count;
+    } cases[] = {
+        {"DeFy",
+         dtm(),
+         Kind::defy_adlib_tracker,
+         "dtm song",
+         "dtm author",
+         9,
+         "3 Patterns",
+         {"  1  piano", "  2  a name too l"},
+         2},
+        {"BoomTracker",
+         cff(0),
+         Kind::cud_fm,
+         "cff song",
+         "cff author",
+         9,
+         "2 Patterns",
+         {"  1  Lead", "  2  Bass"},
+         47},
+        {"BoomTracker packed", cff(1), Kind::cud_fm, "", std::nullopt, 9, "0 Patterns", {}, 0},
+        {"Master Tracker 1",
+         mtr(false),
+         Kind::master_tracker,
+         "mtr 1",
+         std::nullopt,
+         9,
+         "13 Patterns",
+         {"  1  first", "  2  second"},
+         64},
+        {"Master Tracker 2",
+         mtr(true),
+         Kind::master_tracker,
+         "mtr 2",
+         std::nullopt,
+         4,
+         "19 Patterns",
+         {"  1  first", "  2  second"},
+         2},
+        {"Bob's Adlib Music",
+         Bytes().text(0, "CBMF").reserve(64),
+         Kind::bobs_adlib_music,
+         "",
+         std::nullopt,
+         9,
+         "0 Patterns",
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        expect_sane_record(*e, c.kind);
+        std::string song_name = e->info.song_name;
+        EXPECT_EQ(song_name.erase(song_name.find_last_not_of(' ') + 1), c.song_name);
+        if (c.author) {
+            ASSERT_EQ(e->message.size(), 1u);
+            EXPECT_EQ(e->message[0], *c.author);
+        } else {
+            EXPECT_TRUE(e->message.empty());
+        }
+        EXPECT_EQ(e->info.current_descriptor.channel_count, c.channels);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        EXPECT_EQ(e->info.names.name_count(), static_cast<int>(c.name_count));
+        for (const std::string& name : c.names) {
+            bool shown = false;
+            for (int row = 0; row < e->info.name_row_count; ++row)
+                shown = shown || left_cell(*e, row) == name || right_cell(*e, row) == name;
+            EXPECT_TRUE(shown) << name;
+        }
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
+// An HSC song of `patterns` patterns whose orders are `orders`.
+Bytes hsc(size_t patterns, std::vector<uint8_t> orders, size_t extra = 0) {
+    Bytes b;
+    b.bytes(1536, orders);
+    return b.reserve(1536 + 51 + patterns * 1152 + extra);
+}
+
+// The same packed: the unpacked size, then runs of a count and a byte.
+Bytes hsp(const Bytes& song, uint16_t claimed_size = 0) {
+    Bytes b;
+    b.add_u16le(claimed_size ? claimed_size : static_cast<uint16_t>(song.size()));
+    for (size_t at = 0; at < song.size();) {
+        size_t run = 1;
+        while (run < 255 && at + run < song.size() && song.data[at + run] == song.data[at]) ++run;
+        b.add_u8(static_cast<uint8_t>(run)).add_u8(song.data[at]);
+        at += run;
+    }
+    return b;
+}
+
+// No mark: the size must hold whole patterns (and at most a zero byte
+// more), and the orders up to an end mark must name stored patterns.
+TEST(AdlibHeaders, HscByItsSizeAndOrders) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool taken;
+        const char* song_length;
+    } cases[] = {
+        {"three orders of two patterns", hsc(2, {0, 1, 0x81, 0xFF}), true, "3 Patterns"},
+        {"a zero byte more", hsc(2, {0, 1, 0xFF}, 1), true, "2 Patterns"},
+        {"two bytes more", hsc(2, {0, 1, 0xFF}, 2), false, ""},
+        {"a pattern not stored", hsc(2, {0, 2, 0xFF}), false, ""},
+        {"no end mark", hsc(2, std::vector<uint8_t>(51, 0)), false, ""},
+        {"no order before the end", hsc(2, {0xFF}), false, ""},
+        {"51 patterns", hsc(51, {0, 0xFF}), false, ""},
+        {"packed", hsp(hsc(2, {0, 1, 0x81, 0xFF})), true, "3 Patterns"},
+        {"packed, claiming a byte more", hsp(hsc(2, {0, 1, 0xFF}), 1536 + 51 + 2 * 1152 + 1), false,
+         ""},
+        {"packed, a pattern not stored", hsp(hsc(2, {0, 2, 0xFF})), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        if (!c.taken) {
+            EXPECT_TRUE(e->kind != Kind::hsc_tracker && e->kind != Kind::hsc_packed);
+            continue;
+        }
+        expect_sane_record(*e, std::string(c.what).starts_with("packed") ? Kind::hsc_packed
+                                                                         : Kind::hsc_tracker);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
+TEST(AdlibHeaders, AuthorOfBlanksIsNoMessage) {
+    Bytes b = d00(4);
+    b.fill(43, 32, ' ');
+    auto e = examine_bytes(b.data);
+    ASSERT_EQ(e->kind, Kind::edlib_d00);
+    EXPECT_TRUE(e->message.empty());
+}
+
+TEST(AdlibHeaders, HeadersOutOfRangeAreNotTaken) {
+    Bytes d00_version = d00(5);
+    Bytes d00_card = d00(4);
+    d00_card.u8(10, 1);
+    Bytes d00_no_song = d00(4);
+    d00_no_song.u8(9, 0);
+    Bytes d00_old_version = d00(0x81);
+    d00_old_version.u8(0x6B, 2);
+    Bytes dtm_version = dtm();
+    dtm_version.u8(12, 0x11);
+    Bytes mtr_count = mtr(true);
+    mtr_count.text(10, "XY");
+    Bytes mtr_channels = mtr(false);
+    mtr_channels.text(26, "12");
+    Bytes xad_player = xad(7);
+    Bytes xad_short = xad(1);
+    xad_short.data.resize(80);
+    for (const Bytes* b : {&d00_version, &d00_card, &d00_no_song, &d00_old_version, &xad_player,
+                           &xad_short, &dtm_version, &mtr_count, &mtr_channels}) {
+        std::optional<Kind> kind = examine_bytes(b->data)->kind;
+        EXPECT_TRUE(kind != Kind::edlib_d00 && kind != Kind::xad &&
+                    kind != Kind::defy_adlib_tracker && kind != Kind::master_tracker);
+    }
+}
+
+} // namespace
+} // namespace sondrix::test
