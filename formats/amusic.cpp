@@ -20,7 +20,6 @@ namespace {
 constexpr uint64_t author_at = 24;
 constexpr uint32_t text_width = 24;
 constexpr uint64_t order_length_at = 932; // then the last pattern's number
-constexpr uint64_t orders_at = 934;
 constexpr size_t order_entries = 128;
 constexpr uint64_t mark_at = 1062;
 constexpr uint64_t version_at = 1071;

@@ -16,7 +16,6 @@ namespace {
 constexpr uint64_t packed_at = 19;
 constexpr uint64_t data_at = 32;
 constexpr NameTable instrument_names{.first = data_at + 12, .stride = 32, .count = 47, .width = 20};
-constexpr uint64_t pattern_count_at = data_at + 0x5E0;
 constexpr uint64_t inner_mark_at = data_at + 0x5E1;
 constexpr uint64_t author_at = data_at + 0x600;
 constexpr uint64_t song_name_at = data_at + 0x614;
