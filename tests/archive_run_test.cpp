@@ -105,6 +105,18 @@ std::vector<std::string> as_members(std::vector<std::string> lines, const std::s
     return lines;
 }
 
+// A ZIP of two members cut inside the second one's local header: the first
+// is whole, the archive ends early.
+std::vector<uint8_t> cut_zip() {
+    std::vector<uint8_t> whole =
+        pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}, {"b.mod", example_bytes()}});
+    const std::string local_header = "PK\x03\x04";
+    auto second =
+        std::search(whole.begin() + 4, whole.end(), local_header.begin(), local_header.end());
+    if (second == whole.end()) return whole;
+    return std::vector<uint8_t>(whole.begin(), second + 10);
+}
+
 TEST(ArchiveRun, MembersAreReportedAsTheFilesUnpacked) {
     TempDir dir;
     std::string list = songs_in(dir);
@@ -175,15 +187,7 @@ TEST(ArchiveRun, NoticesAboutMembers) {
              pack({PackFormat::zip, {}}, {{"../up.txt", {'u', 'p'}}, {"esc\x1b[31m.txt", {'x'}}}));
     dir.file("empty.zip", pack({PackFormat::zip, {}}, {}));
     dir.file("zeros.bin", std::vector<uint8_t>(1024, 0));
-    // Cut inside the second member's local header: the first is whole, the
-    // archive ends early.
-    std::vector<uint8_t> whole =
-        pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}, {"b.mod", example_bytes()}});
-    const std::string local_header = "PK\x03\x04";
-    auto second =
-        std::search(whole.begin() + 4, whole.end(), local_header.begin(), local_header.end());
-    ASSERT_NE(second, whole.end());
-    dir.file("cut.zip", std::vector<uint8_t>(whole.begin(), second + 10));
+    dir.file("cut.zip", cut_zip());
 
     struct {
         std::string file;
@@ -321,15 +325,7 @@ TEST(ArchiveRun, ArchivesThatCannotBeReadOnAreObjectsAndRows) {
     std::vector<uint8_t> inner = pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}});
     std::vector<uint8_t> mid = pack({PackFormat::zip, {}}, {{"inner.zip", inner}});
     dir.file("deep.zip", pack({PackFormat::zip, {}}, {{"mid.zip", mid}}));
-    // Cut inside the second member's local header: the first is whole, the
-    // archive ends early.
-    std::vector<uint8_t> whole =
-        pack({PackFormat::zip, {}}, {{"a.mod", example_bytes()}, {"b.mod", example_bytes()}});
-    const std::string local_header = "PK\x03\x04";
-    auto second =
-        std::search(whole.begin() + 4, whole.end(), local_header.begin(), local_header.end());
-    ASSERT_NE(second, whole.end());
-    dir.file("cut.zip", std::vector<uint8_t>(whole.begin(), second + 10));
+    dir.file("cut.zip", cut_zip());
     std::vector<std::string> files = {"deep.zip", "cut.zip"};
     if (have("7z")) {
         std::filesystem::copy_file(examples + "/protracker.mod", dir.path() + "/song.mod");

@@ -82,18 +82,26 @@ std::optional<Kind> manifest_kind(const std::string& path, int manifest_number) 
     return kind_from_number(manifest_number);
 }
 
-std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind) {
-    std::vector<std::string> paths;
+// The rows of a corpus's MANIFEST.tsv, each split at its tabs; the
+// column names are left out.
+std::vector<std::vector<std::string>> manifest_rows(const std::string& dir) {
+    std::vector<std::vector<std::string>> rows;
     std::ifstream manifest(dir + "/MANIFEST.tsv");
     std::string line;
     std::getline(manifest, line); // column names
     while (std::getline(manifest, line)) {
-        std::vector<std::string> columns;
+        std::vector<std::string>& columns = rows.emplace_back();
         std::stringstream fields(line);
         for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+    }
+    return rows;
+}
+
+std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optional<Kind> kind) {
+    std::vector<std::string> paths;
+    for (const std::vector<std::string>& columns : manifest_rows(dir))
         if (columns.size() > 5 && manifest_kind(columns[0], std::stoi(columns[5])) == kind)
             paths.push_back(dir + "/" + columns[0]);
-    }
     std::sort(paths.begin(), paths.end());
     return paths;
 }
@@ -101,15 +109,8 @@ std::vector<std::string> corpus_files_of_kind(const std::string& dir, std::optio
 std::vector<Corpus2File> corpus2_files(const std::string& corpus_dir) {
     const std::string dir = corpus_dir + "/../corpus2";
     std::vector<Corpus2File> files;
-    std::ifstream manifest(dir + "/MANIFEST.tsv");
-    std::string line;
-    std::getline(manifest, line); // column names
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> columns;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+    for (const std::vector<std::string>& columns : manifest_rows(dir))
         if (columns.size() > 7) files.push_back({dir + "/" + columns[0], columns[5], columns[7]});
-    }
     return files;
 }
 
