@@ -52,8 +52,8 @@ void decode_coded_part(OpenFile& file, const Format& format);
 ContentHash content_hash_of(OpenFile& file);
 
 // Steps up to the name reader, and the module facts when the record wants
-// them. For a file of a kind the record is filled. With unpack, a packed module is examined as the module it holds, read
-// from file.decoded; one that does not unpack stays a packed module.
+// them. For a file of a kind the record is filled. With unpack, a packed module is examined as the
+// module it holds, read from file.decoded; one that does not unpack stays a packed module.
 Identification identify_file(OpenFile& file, ModuleInfo& info, MessageLocator& locator,
                              bool unpack = false);
 

@@ -41,7 +41,7 @@ struct CommandLine {
     bool literal = false; // --literal: names are names, with no wildcards
     // --fields: the list's columns; none: the classic ones.
     std::vector<const ListColumn*> list_columns;
-    bool unpack = false;       // packed modules unpacked in the report and the viewer too
+    bool unpack = false; // packed modules unpacked in the report and the viewer too
     // Every argument that is not an option, in order.
     std::vector<std::string> patterns;
     // Options no row knows, in order; the first unsupported_before_console

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "text/charset.h"
 #include "tests/song_fixtures.h"
+#include "text/charset.h"
 
 namespace sondrix::test {
 namespace {

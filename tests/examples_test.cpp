@@ -56,14 +56,19 @@ const std::set<Kind> without_song_name = {
     Kind::skyt_packer, Kind::slamtilt, Kind::prorunner_2, Kind::module_protector,
     Kind::module_protector_unmarked, Kind::heatseeker, Kind::the_dark_demon, Kind::xann_packer,
     Kind::zen_packer, Kind::titanics_player, Kind::game_music_creator, Kind::fuzzac_packer,
-    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2, Kind::soundfx, Kind::old_med,
-    Kind::cdfm, Kind::soundtracker_pro_2, Kind::symphonie,
+    Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2,
+    Kind::soundfx, Kind::old_med, Kind::cdfm, Kind::soundtracker_pro_2, Kind::symphonie,
     Kind::adlib_tracker_2, Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music, Kind::hsc_tracker,
     Kind::hsc_packed};
 // Formats whose files name no sample or instrument.
-const std::set<Kind> without_names = {
-    Kind::fuchs_tracker, Kind::magnetic_fields_packer, Kind::edlib_d00, Kind::adlib_tracker_2,
-    Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music, Kind::hsc_tracker, Kind::hsc_packed};
+const std::set<Kind> without_names = {Kind::fuchs_tracker,
+                                      Kind::magnetic_fields_packer,
+                                      Kind::edlib_d00,
+                                      Kind::adlib_tracker_2,
+                                      Kind::adlib_tracker_2_tiny,
+                                      Kind::bobs_adlib_music,
+                                      Kind::hsc_tracker,
+                                      Kind::hsc_packed};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,
