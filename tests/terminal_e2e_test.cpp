@@ -165,9 +165,10 @@ TEST(TerminalRun, ViewerKeysMessageDeleteAndQuit) {
     EXPECT_EQ(row(7).rfind("second line", 0), 0u);
     t.keys("F5"); // no Short/Long for these names: nothing changes
     t.keys("F3");
-    ASSERT_TRUE(t.wait_for_text("3Messag"));
-    EXPECT_EQ(row(6), first_top);
-    EXPECT_EQ(t.screen().find("hello from"), std::string::npos);
+    // The key bar names F3 in both views: wait for the names to come back.
+    ASSERT_TRUE(t.wait_for([&](const std::string& screen) {
+        return screen.find("hello from") == std::string::npos && row(6) == first_top;
+    }));
 
     // Delete confirmed, then Next: the file is gone.
     t.keys("F9");
