@@ -45,7 +45,7 @@ constexpr uint8_t ksm_highest_note = 0x24;
 
 bool detect_kefrens_sound_machine(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(ksm_tracks_at) || !b.is(0, "M.") || b.u8(15) != 'a') return false;
+    if (!b.is(0, "M.") || !b.need(ksm_tracks_at) || b.u8(15) != 'a') return false;
     for (size_t i = 0; i < ksm_samples; ++i)
         if (b.u8(ksm_volume_at + i * ksm_record_size) > max_volume) return false;
     size_t i = 0, highest = 0;
@@ -79,7 +79,7 @@ constexpr size_t fcm_positions_at = 286;
 
 bool detect_fc_m_packer(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(fcm_records_at + amiga_samples * 8) || !b.is(0, "FC-M") || b.u16(4) != 0x0100)
+    if (!b.is(0, "FC-M") || !b.need(fcm_records_at + amiga_samples * 8) || b.u16(4) != 0x0100)
         return false;
     for (size_t i = 0; i < amiga_samples; ++i)
         if (b.u8(fcm_records_at + i * 8 + 3) > max_volume) return false;
@@ -103,7 +103,7 @@ constexpr size_t ntp_samp_at = 28;
 
 bool detect_novotrade_packer(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(64) || !b.is(0, "MODU")) return false;
+    if (!b.is(0, "MODU") || !b.need(64)) return false;
     size_t body = size_t{b.u16(ntp_body_at)} + 4;
     size_t samp = size_t{b.u16(ntp_samp_at)} + body + 4;
     return b.need(samp + 4) && b.is(body, "BODY") && b.is(samp, "SAMP");
@@ -123,7 +123,7 @@ constexpr size_t fuzzac_positions_at = 2114;
 
 bool detect_fuzzac_packer(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(fuzzac_positions_at + 1) || !b.is(0, "M1.0")) return false;
+    if (!b.is(0, "M1.0") || !b.need(fuzzac_positions_at + 1)) return false;
     for (size_t i = 0; i < amiga_samples; ++i) {
         size_t at = fuzzac_records_at + i * fuzzac_record_size;
         if (b.u8(at + 66) > max_finetune || b.u8(at + 67) > max_volume || b.u16(at + 60) > 0x8000)
@@ -144,7 +144,7 @@ constexpr size_t skyt_last_position_at = 260;
 
 bool detect_skyt_packer(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(skyt_last_position_at) || !b.is(skyt_mark_at, "SKYT")) return false;
+    if (!b.is(skyt_mark_at, "SKYT") || !b.need(skyt_last_position_at)) return false;
     for (size_t i = 0; i < amiga_samples; ++i)
         if (b.u8(i * 8 + 4) > max_volume) return false;
     return true;
@@ -175,7 +175,7 @@ constexpr size_t pru2_positions_at = 256;
 
 bool detect_prorunner_2(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(pru2_records_at + amiga_samples * 8) || !b.is(0, "SNT!")) return false;
+    if (!b.is(0, "SNT!") || !b.need(pru2_records_at + amiga_samples * 8)) return false;
     for (size_t i = 0; i < amiga_samples; ++i) {
         PackedSample s = sample_8(b, pru2_records_at + i * 8);
         if (s.volume > max_volume || s.finetune > max_finetune) return false;
@@ -197,7 +197,7 @@ constexpr size_t mp_patterns_in_header = 378;
 
 bool detect_module_protector(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(trk1_header_at + mp_patterns_in_header) || !b.is(0, "TRK1")) return false;
+    if (!b.is(0, "TRK1") || !b.need(trk1_header_at + mp_patterns_in_header)) return false;
     for (size_t i = 0; i < amiga_samples; ++i)
         if (b.u8(trk1_header_at + i * 8 + 2) > max_finetune) return false;
     uint8_t positions = b.u8(trk1_header_at + mp_positions_in_header);

@@ -24,13 +24,15 @@ constexpr PromizerVersion promizer_10c{0xCE, {0x10, 0xFC}, 4708};
 constexpr PromizerVersion promizer_18a{0xD2, {0x11, 0x00}, 4712};
 
 template <const PromizerVersion& v> bool detect_promizer(const Probe& probe) {
+    // The replayer's bytes at the start first: they are in the head, and
+    // only a file that has them is read as far as the checked word.
     PackedBytes b(probe);
-    if (!b.need(checked_word_at + 2) ||
-        !b.is(0, std::string_view(reinterpret_cast<const char*>(replayer_start),
-                                  sizeof replayer_start)))
+    if (!b.is(0, std::string_view(reinterpret_cast<const char*>(replayer_start),
+                                  sizeof replayer_start)) ||
+        b.u8(version_at) != v.version || b.u8(code_at) != v.code[0] ||
+        b.u8(code_at + 1) != v.code[1] || !b.need(checked_word_at + 2))
         return false;
-    return b.u8(version_at) == v.version && (b.u16(checked_word_at) & 3) == 0 &&
-           b.u8(code_at) == v.code[0] && b.u8(code_at + 1) == v.code[1];
+    return (b.u16(checked_word_at) & 3) == 0;
 }
 
 template <const PromizerVersion& v>

@@ -24,7 +24,7 @@ constexpr uint8_t noisetracker_restart = 0x7F;
 
 bool detect_hornet_packer(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(tag_offset + 4) || !b.is(tag_offset, "HRT!")) return false;
+    if (!b.is(tag_offset, "HRT!") || !b.need(tag_offset + 4)) return false;
     for (size_t i = 0; i < amiga_samples; ++i) {
         size_t at = records_at + i * record_size;
         if (b.u8(at + finetune_in_record) > max_finetune ||
@@ -42,12 +42,12 @@ bool noisetracker_lengths(const PackedBytes& b) {
 
 bool detect_wanton_packer(const Probe& probe) {
     PackedBytes b(probe);
-    return b.need(tag_offset + 2) && b.is(tag_offset, "WN") && noisetracker_lengths(b);
+    return b.is(tag_offset, "WN") && b.need(tag_offset + 2) && noisetracker_lengths(b);
 }
 
 bool detect_prorunner_1(const Probe& probe) {
     PackedBytes b(probe);
-    return b.need(tag_offset + 4) && b.is(tag_offset, "SNT.") && noisetracker_lengths(b);
+    return b.is(tag_offset, "SNT.") && b.need(tag_offset + 4) && noisetracker_lengths(b);
 }
 
 // Unic Tracker: the samples' finetunes are words, the patterns three

@@ -38,7 +38,7 @@ constexpr size_t tp1_last_position_at = 280;
 
 bool detect_tracker_packer_1(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(1024) || !b.is(0, "MEXX")) return false;
+    if (!b.is(0, "MEXX") || !b.need(1024)) return false;
     uint32_t size = b.u32(tp1_size_at), sample_data = b.u32(tp1_sample_data_at), total;
     return size >= 794 && size <= 2129178 && sample_data != 0 && sample_data <= size &&
            samples_hold(b, tp1_records_at, amiga_samples, total) &&
@@ -61,7 +61,7 @@ size_t tp23_samples(uint16_t records_size) {
 
 template <const std::string_view& mark> bool detect_tracker_packer_23(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(1024) || !b.is(0, mark)) return false;
+    if (!b.is(0, mark) || !b.need(1024)) return false;
     uint16_t records_size = b.u16(tp23_records_size_at);
     size_t samples = tp23_samples(records_size);
     uint32_t total;
