@@ -5,7 +5,7 @@
 namespace sondrix::test {
 namespace {
 
-struct C67Spec {
+struct C67Song {
     uint8_t speed = 6;
     std::vector<uint8_t> orders = {0};
     // Pattern 0's commands; every other pattern waits 64 rows and ends.
@@ -14,7 +14,7 @@ struct C67Spec {
     std::vector<std::string> fm = {"organ"};
 };
 
-Bytes c67(const C67Spec& s) {
+Bytes c67(const C67Song& s) {
     Bytes b(1954);
     b.u8(0, s.speed);
     for (size_t i = 0; i < s.samples.size(); ++i) b.text(2 + 13 * i, s.samples[i]);
@@ -30,7 +30,7 @@ Bytes c67(const C67Spec& s) {
 }
 
 TEST(Cdfm, NamesChannelsAndOrdersAsTheReferenceReadsThem) {
-    C67Spec s;
+    C67Song s;
     s.orders = {0, 1, 0};
     Bytes b = c67(s);
     auto e = examine_bytes(b.data, "song.c67");
@@ -65,7 +65,7 @@ TEST(Cdfm, DetectionChecksTheHeader) {
         EXPECT_NE(examine_bytes(b.data)->kind, Kind::cdfm) << c.what;
     }
     // With no instrument at all it is no song.
-    C67Spec silent;
+    C67Song silent;
     silent.fm.clear();
     EXPECT_NE(examine_bytes(c67(silent).data)->kind, Kind::cdfm);
 }
@@ -73,7 +73,7 @@ TEST(Cdfm, DetectionChecksTheHeader) {
 TEST(Cdfm, PlayingTimeAgreesWithTheReference) {
     struct Case {
         const char* what;
-        C67Spec spec;
+        C67Song song;
     } cases[] = {
         {"64 rows at 143 BPM", {}},
         {"speed 3", {.speed = 3}},
@@ -82,7 +82,7 @@ TEST(Cdfm, PlayingTimeAgreesWithTheReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = c67(c.spec);
+        Bytes b = c67(c.song);
         expect_time_as_reference(b.data);
     }
 }

@@ -37,7 +37,7 @@ struct Sample {
     bool headless = false; // no head and no data at all
 };
 
-struct Spec {
+struct DsymSong {
     uint8_t channels = 4;
     uint16_t orders = 1;
     uint16_t tracks = 4;
@@ -58,7 +58,7 @@ void put_cell(std::vector<uint8_t>& tracks, size_t track, uint8_t row, uint8_t c
     c[3] = uint8_t(param >> 4);
 }
 
-Bytes dsym(const Spec& s, uint16_t tempo_param = 0) {
+Bytes dsym(const DsymSong& s, uint16_t tempo_param = 0) {
     Bytes b;
     b.text(0, std::string("\x02\x01\x13\x13\x14\x12\x01\x0B", 8)).u8(8, 1).u8(9, s.channels);
     b.u16le(10, s.orders).u16le(12, s.tracks).u16le(14, uint16_t(s.text.size())).u8(16, 0);
@@ -101,7 +101,7 @@ Bytes dsym(const Spec& s, uint16_t tempo_param = 0) {
 }
 
 TEST(DigitalSymphony, NamesLieBehindTheBlocksAndEachSamplesData) {
-    Spec s;
+    DsymSong s;
     s.channels = 6;
     s.orders = 3;
     s.text = "first line\nsecond line";
@@ -128,7 +128,7 @@ TEST(DigitalSymphony, NamesLieBehindTheBlocksAndEachSamplesData) {
 }
 
 TEST(DigitalSymphony, PackedSequenceAndText) {
-    Spec s;
+    DsymSong s;
     s.orders = 2;
     s.tracks = 8;
     s.packed_sequence = true;
@@ -152,7 +152,7 @@ TEST(DigitalSymphony, DetectionChecksTheHeaderCounts) {
                  {9, 8, true}, {9, 9, false}, {11, 0x11, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at * 1000 + c.value);
-        Bytes b = dsym(Spec{});
+        Bytes b = dsym(DsymSong{});
         b.u8(c.at, c.value);
         EXPECT_EQ(examine_bytes(b.data)->kind == Kind::digital_symphony, c.taken);
     }
@@ -161,7 +161,7 @@ TEST(DigitalSymphony, DetectionChecksTheHeaderCounts) {
 TEST(DigitalSymphony, PlayingTime) {
     auto timed = [](std::vector<Cell> cells, uint16_t orders, uint8_t allowed = 0xFF,
                     uint16_t tempo = 0) {
-        Spec s;
+        DsymSong s;
         s.orders = orders;
         s.tracks = uint16_t(orders * 4);
         s.cells = std::move(cells);
@@ -182,7 +182,7 @@ TEST(DigitalSymphony, PlayingTime) {
 }
 
 TEST(DigitalSymphony, EveryPrefixIsExamined) {
-    Spec s;
+    DsymSong s;
     s.orders = 2;
     s.packed_sequence = true;
     s.packed_text = true;

@@ -5,7 +5,7 @@
 namespace sondrix::test {
 namespace {
 
-struct FmtSpec {
+struct FmtSong {
     uint8_t last_row = 63;
     std::vector<uint8_t> orders = {0};
     std::vector<uint8_t> delays = {3};
@@ -13,7 +13,7 @@ struct FmtSpec {
     std::vector<std::string> channels = {"bass", "lead", "", "drum"};
 };
 
-Bytes fmt(const FmtSpec& s) {
+Bytes fmt(const FmtSong& s) {
     Bytes b(218);
     b.text(0, std::string("FMTracker\x01\x01", 11))
         .text(11, "FM Tracker v1.0")
@@ -30,7 +30,7 @@ Bytes fmt(const FmtSpec& s) {
 }
 
 TEST(FmTracker, ChannelNamesAreTheNamesAsTheReferenceReadsThem) {
-    FmtSpec s;
+    FmtSong s;
     s.orders = {0, 0, 0};
     s.delays = {3, 3, 3};
     Bytes b = fmt(s);
@@ -55,7 +55,7 @@ TEST(FmTracker, DetectionChecksThePatches) {
 TEST(FmTracker, EachOrderPlaysAtItsDelayAsTheReferencePlaysIt) {
     struct Case {
         const char* what;
-        FmtSpec spec;
+        FmtSong song;
     } cases[] = {
         {"one order", {}},
         {"delays of their own", {.orders = {0, 1, 0}, .delays = {2, 5, 8}, .patterns = 2}},
@@ -63,7 +63,7 @@ TEST(FmTracker, EachOrderPlaysAtItsDelayAsTheReferencePlaysIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = fmt(c.spec);
+        Bytes b = fmt(c.song);
         expect_time_as_reference(b.data);
     }
 }

@@ -4,7 +4,7 @@
 namespace sondrix::test {
 namespace {
 
-struct GtkSpec {
+struct GtkSong {
     uint8_t version = 3;
     uint16_t rows = 64;
     uint16_t channels = 4;
@@ -13,7 +13,7 @@ struct GtkSpec {
     std::vector<Cell> cells = {}; // effect and parameter
 };
 
-Bytes gtk(const GtkSpec& s) {
+Bytes gtk(const GtkSong& s) {
     Bytes b(206);
     b.text(0, "GTK").u8(3, s.version).text(4, "falcon song").text(36, "a short comment");
     b.u16be(196, uint16_t(s.samples.size())).u16be(198, s.rows).u16be(200, s.channels);
@@ -37,7 +37,7 @@ Bytes gtk(const GtkSpec& s) {
     return b;
 }
 
-struct Gt2Spec {
+struct Gt2Song {
     uint16_t channels = 4;
     std::vector<uint16_t> orders = {0};
     std::vector<uint16_t> pattern_rows = {64};
@@ -54,7 +54,7 @@ Bytes& gt2_chunk(Bytes& b, const char* id, const Bytes& data) {
     return b.add(std::string_view(id, 4)).add_u32be(uint32_t(data.size() + 8)).add(data);
 }
 
-Bytes gt2(const Gt2Spec& s) {
+Bytes gt2(const Gt2Song& s) {
     Bytes b(236);
     b.text(0, "GT2").u8(3, 6).u32be(4, 236).text(8, "pc song").u16be(202, 1998);
     b.text(204, "Graoumf Tracker");
@@ -103,7 +103,7 @@ Bytes gt2(const Gt2Spec& s) {
 TEST(GraoumfTracker, OldFiles) {
     for (int version = 1; version <= 4; ++version) {
         SCOPED_TRACE(version);
-        GtkSpec s;
+        GtkSong s;
         s.version = uint8_t(version);
         s.orders = {0, 1, 0};
         Bytes b = gtk(s);
@@ -118,7 +118,7 @@ TEST(GraoumfTracker, OldFiles) {
 }
 
 TEST(GraoumfTracker, LaterFilesListInstrumentsAndSamplesByNumber) {
-    Gt2Spec s;
+    Gt2Song s;
     s.channels = 6;
     s.orders = {0, 0};
     Bytes b = gt2(s);

@@ -5,7 +5,7 @@
 namespace sondrix::test {
 namespace {
 
-struct Mt2Spec {
+struct Mt2Song {
     uint16_t version = 0x0203;
     uint16_t channels = 4;
     std::vector<uint8_t> orders = {0};
@@ -23,7 +23,7 @@ struct Mt2Spec {
 // One pattern's cells: 7 bytes (note, instrument, volume, panning,
 // effect, parameter 1, parameter 2) per channel, row after row; packed,
 // channel after channel, each cell an info byte and the fields it names.
-Bytes pattern_data(const Mt2Spec& s, uint8_t pattern, uint16_t rows) {
+Bytes pattern_data(const Mt2Song& s, uint8_t pattern, uint16_t rows) {
     Bytes b;
     auto find = [&](uint16_t row, size_t ch) -> const Cell* {
         for (const Cell& c : s.cells)
@@ -49,7 +49,7 @@ Bytes pattern_data(const Mt2Spec& s, uint8_t pattern, uint16_t rows) {
     return b;
 }
 
-Bytes mt2(const Mt2Spec& s) {
+Bytes mt2(const Mt2Song& s) {
     Bytes b;
     b.text(0, "MT20").u16le(8, s.version).text(10, "MadTracker 2.0").text(42, "crafted mt2");
     b.u16le(106, uint16_t(s.orders.size())).u16le(110, uint16_t(s.pattern_rows.size()));
@@ -75,7 +75,7 @@ Bytes mt2(const Mt2Spec& s) {
 }
 
 TEST(MadTracker2, HeaderNamesAndMessageAsTheReferenceReadsThem) {
-    Mt2Spec s;
+    Mt2Song s;
     s.channels = 6;
     s.orders = {0, 1, 0};
     s.pattern_rows = {64, 32};
@@ -97,7 +97,7 @@ TEST(MadTracker2, HeaderNamesAndMessageAsTheReferenceReadsThem) {
 }
 
 TEST(MadTracker2, DrumChannelsCountAndMoveTheRest) {
-    Mt2Spec s;
+    Mt2Song s;
     s.drums = true;
     Bytes b = mt2(s);
     auto e = examine_bytes(b.data);
@@ -115,7 +115,7 @@ TEST(MadTracker2, DetectionChecksVersionAndCounts) {
     } cases[] = {{0x0200, 1, true},  {0x02FF, 64, true}, {0x0199, 4, false},
                  {0x0300, 4, false}, {0x0203, 0, false}, {0x0203, 65, false}};
     for (const Case& c : cases) {
-        Mt2Spec s;
+        Mt2Song s;
         s.version = c.version;
         s.channels = c.channels;
         EXPECT_EQ(examine_bytes(mt2(s).data)->kind == Kind::madtracker_2, c.taken) << c.version;
@@ -125,7 +125,7 @@ TEST(MadTracker2, DetectionChecksVersionAndCounts) {
 TEST(MadTracker2, PlayingTimeAgreesWithTheReference) {
     struct Case {
         const char* what;
-        Mt2Spec spec;
+        Mt2Song song;
     } cases[] = {
         {"speed and samples per tick", {.samples_per_tick = 441, .ticks_per_line = 4}},
         {"FastTracker F03", {.cells = {{0, 0, 1, 0xF, 3}}}},
@@ -138,13 +138,13 @@ TEST(MadTracker2, PlayingTimeAgreesWithTheReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = mt2(c.spec);
+        Bytes b = mt2(c.song);
         expect_time_as_reference(b.data);
     }
 }
 
 TEST(MadTracker2, EveryPrefixIsExamined) {
-    Mt2Spec s;
+    Mt2Song s;
     s.packed = true;
     s.message = "hello";
     s.cells = {{0, 1, 1, 0xF, 3}};

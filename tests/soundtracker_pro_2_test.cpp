@@ -5,7 +5,7 @@
 namespace sondrix::test {
 namespace {
 
-struct StpSpec {
+struct StpSong {
     uint16_t version = 1;
     std::vector<uint8_t> orders = {0};
     uint16_t speed = 6;
@@ -17,7 +17,7 @@ struct StpSpec {
     std::vector<Cell> cells = {}; // command and parameter as the file keeps them
 };
 
-Bytes stp(const StpSpec& s) {
+Bytes stp(const StpSong& s) {
     Bytes b(204);
     b.text(0, "STP3").u16be(4, s.version).u8(6, uint8_t(s.orders.size())).u8(7, 64);
     b.bytes(8, s.orders).u16be(136, s.speed).u16be(138, s.fraction).u16be(140, s.timer);
@@ -54,7 +54,7 @@ Bytes stp(const StpSpec& s) {
 TEST(SoundtrackerPro2, NamesByNumberAsTheReferenceReadsThem) {
     for (int version : {0, 1, 2}) {
         SCOPED_TRACE(version);
-        StpSpec s;
+        StpSong s;
         s.version = uint16_t(version);
         s.orders = {0, 0, 0};
         Bytes b = stp(s);
@@ -71,7 +71,7 @@ TEST(SoundtrackerPro2, NamesByNumberAsTheReferenceReadsThem) {
 }
 
 TEST(SoundtrackerPro2, ChannelsAreThoseOfTheWidestPattern) {
-    StpSpec s;
+    StpSong s;
     s.channels = 6;
     auto e = examine_bytes(stp(s).data);
     expect_sane_record(*e, Kind::soundtracker_pro_2);
@@ -90,7 +90,7 @@ TEST(SoundtrackerPro2, DetectionChecksTheHeader) {
 TEST(SoundtrackerPro2, PlayingTimeAgreesWithTheReference) {
     struct Case {
         const char* what;
-        StpSpec spec;
+        StpSong song;
     } cases[] = {
         {"speed and timer", {.speed = 4, .timer = 7092}},
         {"a fraction of the speed", {.orders = {0, 0}, .fraction = 2}},
@@ -105,14 +105,14 @@ TEST(SoundtrackerPro2, PlayingTimeAgreesWithTheReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = stp(c.spec);
+        Bytes b = stp(c.song);
         expect_time_as_reference(b.data);
     }
 }
 
 TEST(SoundtrackerPro2, EveryPrefixIsExamined) {
     for (int version : {0, 2}) {
-        StpSpec s;
+        StpSong s;
         s.version = uint16_t(version);
         s.cells = {{0, 2, 1, 0x0F, 0x32}};
         Bytes b = stp(s);

@@ -13,7 +13,7 @@ struct SymPosition {
     uint16_t repeats = 1;
 };
 
-struct SymSpec {
+struct SymSong {
     uint32_t channels = 4;
     uint32_t track_length = 64;
     uint32_t tempo = 100; // 124 BPM
@@ -43,7 +43,7 @@ Bytes block(const Bytes& data, bool packed) {
     return b.add_u32be(uint32_t(runs.size())).add(runs);
 }
 
-Bytes symmod(const SymSpec& s) {
+Bytes symmod(const SymSong& s) {
     Bytes b;
     b.text(0, "SymM").u32be(4, 1).u32be(8, 0xFFFFFFFF).u32be(12, s.channels);
     b.add_u32be(uint32_t(-2)).add_u32be(s.track_length).add_u32be(uint32_t(-6)).add_u32be(s.tempo);
@@ -80,7 +80,7 @@ Bytes symmod(const SymSpec& s) {
 TEST(Symphonie, NamesOrdersAndTextAsTheReferenceReadsThem) {
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed);
-        SymSpec s;
+        SymSong s;
         s.packed = packed;
         s.positions = {{0, 0, 64, 6, 2}, {0, 16, 32, 6}};
         s.sequences = {{0, 2}, {1, 1}};
@@ -111,7 +111,7 @@ TEST(Symphonie, DetectionChecksTheHeader) {
 TEST(Symphonie, PlayingTimeAgreesWithTheReference) {
     struct Case {
         const char* what;
-        SymSpec spec;
+        SymSong song;
     } cases[] = {
         {"tempo and speed", {.tempo = 150}},
         {"positions of their own speeds and lengths",
@@ -122,7 +122,7 @@ TEST(Symphonie, PlayingTimeAgreesWithTheReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = symmod(c.spec);
+        Bytes b = symmod(c.song);
         expect_time_as_reference(b.data);
     }
 }
