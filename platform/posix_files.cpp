@@ -32,12 +32,19 @@ class PosixFile final : public ByteSource {
         while (done < n && offset + done < size_) {
             ssize_t got = ::pread(fd_, static_cast<char*>(dst) + done, n - done,
                                   static_cast<off_t>(offset + done));
-            if (got > 0)
+            if (got > 0) {
                 done += static_cast<size_t>(got);
-            else if (got < 0 && errno == EINTR)
+            } else if (got < 0 && errno == EINTR) {
                 continue;
-            else
+            } else if (got < 0 && errno == EAGAIN && !blocking_) {
+                // Opened non-blocking, which Linux ignores for regular files
+                // but a network or FUSE file system may not: from here on,
+                // reads wait as reads of files do.
+                ::fcntl(fd_, F_SETFL, 0);
+                blocking_ = true;
+            } else {
                 break;
+            }
         }
         return done;
     }
@@ -45,6 +52,7 @@ class PosixFile final : public ByteSource {
   private:
     int fd_;
     uint64_t size_;
+    bool blocking_ = false;
 };
 
 // strerror's buffer is shared between threads; the opens run on several.
@@ -200,9 +208,6 @@ OpenedFile PosixFileSystem::open_in(const std::shared_ptr<const KeptFolder>& kep
         error = OpenError{0, "not a regular file", true};
         return {};
     }
-    // A regular file's reads may then wait as reads of files do; O_NONBLOCK
-    // is the only status flag it was opened with.
-    ::fcntl(fd, F_SETFL, 0);
     auto file = std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
     if (removal == Removal::not_offered) return {std::move(file), nullptr};
     if (!opened) opened = std::static_pointer_cast<const Folder>(kept);
