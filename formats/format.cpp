@@ -38,9 +38,7 @@ std::span<const uint8_t> Probe::far(size_t n) const {
     return far_;
 }
 
-bool Probe::is(uint64_t at, std::string_view sig) const {
-    // Most tests fail at their first byte: no call for those.
-    if (at < got_ && !sig.empty() && head_[at] != static_cast<uint8_t>(sig[0])) return false;
+bool Probe::is_from_first(uint64_t at, std::string_view sig) const {
     if (at <= got_ && sig.size() <= got_ - at)
         return std::memcmp(head_ + at, sig.data(), sig.size()) == 0;
     if (got_ == head_size && at + sig.size() > head_size) {

@@ -34,8 +34,12 @@ class Probe {
     const uint8_t* head() const { return head_; }
     // The byte at `at`, which must be below got().
     uint8_t at(size_t at) const { return head_[at]; }
-    // The bytes at `at` are sig.
-    bool is(uint64_t at, std::string_view sig) const;
+    // The bytes at `at` are sig. Inline: most tests fail at the first byte,
+    // and a collection's files of no kind meet every test.
+    bool is(uint64_t at, std::string_view sig) const {
+        if (at < got_ && !sig.empty() && head_[at] != static_cast<uint8_t>(sig[0])) return false;
+        return is_from_first(at, sig);
+    }
     // n bytes at `at`, from the head or else from the file; false when the
     // file has fewer.
     bool bytes(uint64_t at, void* out, size_t n) const;
@@ -49,6 +53,8 @@ class Probe {
     std::span<const uint8_t> far(size_t n) const;
 
   private:
+    bool is_from_first(uint64_t at, std::string_view sig) const;
+
     Reader* file_;
     uint64_t size_;
     size_t got_;
