@@ -198,8 +198,10 @@ std::string SpareTexts::take() {
 
 BatchWorker::BatchWorker(BatchChoice choice)
     : choice_(choice), info_(std::make_unique<ModuleInfo>()), entries_(choice.form, choice.list) {
-    // The report shows only the rows; the catalogue forms read the listing.
-    if (choice_.form == OutputForm::report) info_->name_keeping = NameKeeping::rows_only;
+    // The report shows only the rows; the catalogue forms read only the
+    // listing.
+    info_->name_keeping =
+        choice_.form == OutputForm::report ? NameKeeping::rows_only : NameKeeping::listing_only;
 }
 
 BatchWorker::~BatchWorker() = default;

@@ -25,10 +25,10 @@ struct NameRow {
     char right[cell_width];
 };
 
-// Whether the names read are kept in the listing as well as shown in the
-// rows: the catalogue forms read the listing; the report and the viewer
-// show the rows only, and a collection's report is faster without it.
-enum class NameKeeping { rows_only, rows_and_listing };
+// Where the names read are kept: the rows that the report and the viewer
+// show, the listing that the catalogue forms read, or both. A collection's
+// run is faster with only what its form reads.
+enum class NameKeeping { rows_only, rows_and_listing, listing_only };
 
 struct ModuleInfo {
     uint64_t file_size = 0;

@@ -29,13 +29,18 @@ enum class Zeros { end_the_name, read_as_blanks };
 class NameWriter {
   public:
     NameWriter(Reader& file, ModuleInfo& info)
-        : file_(file), info_(info), keep_(info.name_keeping == NameKeeping::rows_and_listing) {}
+        : file_(file), info_(info), keep_(info.name_keeping != NameKeeping::rows_only),
+          rows_(info.name_keeping != NameKeeping::listing_only) {}
 
     NameListing& listing() { return info_.names; }
     bool keeps_listing() const { return keep_; }
     // The left or right cell of a row, or none past the last row.
-    char* left(size_t row) { return row < name_list_rows ? info_.write_row(row).left : nullptr; }
-    char* right(size_t row) { return row < name_list_rows ? info_.write_row(row).right : nullptr; }
+    char* left(size_t row) {
+        return rows_ && row < name_list_rows ? info_.write_row(row).left : nullptr;
+    }
+    char* right(size_t row) {
+        return rows_ && row < name_list_rows ? info_.write_row(row).right : nullptr;
+    }
 
     // The name at place written as number into cell (if any); added to
     // list when the listing is kept.
@@ -91,6 +96,7 @@ class NameWriter {
     Reader& file_;
     ModuleInfo& info_;
     bool keep_;
+    bool rows_;
     char buffer_[256];
     std::string long_name_;
 };

@@ -219,10 +219,24 @@ TEST(TwoLists, SeparateLayoutShowsBlanksForZeros) {
     EXPECT_EQ(run.info.names.samples[4].text, "s5    ");
 }
 
-// The report's runs keep only the rows: every form of plan, and a plan
-// past the last row, gives the same rows and row count either way, and no
-// listing.
-TEST(NameKeeping, RowsOnlyGiveTheRowsOfTheFullLayout) {
+// Every name of a listing, numbered, in order.
+std::string listed(const NameListing& names) {
+    std::string all;
+    auto add = [&all](const ListedName& n) {
+        all += std::to_string(n.number) + ":" + n.text + ";";
+    };
+    for (const ListedName& n : names.samples) add(n);
+    for (const ListedInstrument& i : names.instruments) {
+        add(i.name);
+        for (const ListedName& n : i.samples) add(n);
+    }
+    return all;
+}
+
+// The report's runs keep only the rows, the catalogue's only the listing:
+// every form of plan, and a plan past the last row, gives the same rows and
+// row count, or the same listing, as keeping both.
+TEST(NameKeeping, EachKeepsItsPartOfTheFullLayout) {
     Bytes b(400);
     for (int i = 0; i < 12; ++i)
         b.text(20 + i * 30, "nm" + std::to_string(i) + std::string("\0x", 2));
@@ -252,6 +266,15 @@ TEST(NameKeeping, RowsOnlyGiveTheRowsOfTheFullLayout) {
             << plan.index();
         EXPECT_GT(full.info.names.name_count(), 0u);
         EXPECT_EQ(rows.info.names.name_count() + rows.info.names.sample_count(), 0u);
+
+        ReaderRun listing(b);
+        listing.info.name_keeping = NameKeeping::listing_only;
+        listing.lay_out(plan);
+        EXPECT_EQ(listed(listing.info.names), listed(full.info.names)) << plan.index();
+        EXPECT_EQ(listing.info.names.form, full.info.names.form);
+        EXPECT_EQ(listing.info.name_row_count, full.info.name_row_count) << plan.index();
+        const NameRow blank[name_list_rows] = {};
+        EXPECT_EQ(0, std::memcmp(listing.info.name_list, blank, sizeof blank)) << plan.index();
     }
 }
 
