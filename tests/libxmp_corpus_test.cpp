@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "driver/unpack.h"
 #include "formats/format.h"
 #include "tests/handler_fixtures.h"
 #include "tests/song_fixtures.h"
@@ -115,10 +116,17 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// Files crunched whole with XPK, which libxmp unpacks before it reads
-// them and Sondrix does not.
+// Files crunched whole with XPK, as libxmp and the catalogue forms read
+// them: unpacked first (SQSH, the one packer of the corpus's rips).
 bool xpk_crunched(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "XPKF");
+}
+std::vector<uint8_t> unpacked(std::vector<uint8_t> bytes) {
+    if (!xpk_crunched(bytes)) return bytes;
+    MemorySource source(bytes);
+    Reader file(source);
+    Unpacked module = unpack_xpk_sqsh(file, 16 << 20);
+    return module ? *module : std::vector<uint8_t>();
 }
 
 // Files whose time libxmp 4.5 cannot confirm, and why.
@@ -165,11 +173,7 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         xmp_get_module_info(xmp, &mi);
         const xmp_module& mod = *mi.mod;
         SCOPED_TRACE(file.path);
-        std::vector<uint8_t> bytes = read_file(file.path);
-        if (xpk_crunched(bytes)) {
-            xmp_release_module(xmp);
-            continue;
-        }
+        std::vector<uint8_t> bytes = unpacked(read_file(file.path));
         Tally& t = tallies[format];
         ++t.files;
         auto e = examine_bytes(bytes);
