@@ -29,6 +29,7 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"abk", Kind::amos_music_bank},
     {"ims", Kind::images_music_system},
     {"fuchs", Kind::fuchs_tracker},
+    {"sts", Kind::scream_tracker_1},
     {"mfp", Kind::magnetic_fields_packer},
     {"med2", Kind::old_med},
     {"med3", Kind::old_med},
