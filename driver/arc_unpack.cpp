@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "formats/reader.h"
 #include "text/text.h"
 
 namespace sondrix {
@@ -37,12 +38,14 @@ class Output {
 };
 
 // 0x90 and a count n repeats the byte before it n - 1 more times; 0x90
-// and 0 is the byte 0x90 itself.
+// and 0 is the byte 0x90 itself. Runs decode to at least half their bytes
+// in any file ArcFS made: a stream fed more spins without output.
 class RunDecoder {
   public:
-    explicit RunDecoder(Output& out) : out_(out) {}
-    // False once the output is full.
+    RunDecoder(Output& out, uint64_t limit) : out_(out), most_fed_(2 * limit + 2) {}
+    // False once the output is full or the stream spins.
     bool put(uint8_t b) {
+        if (++fed_ > most_fed_) return false;
         if (marked_) {
             marked_ = false;
             if (b == 0) return emit(run_mark);
@@ -56,6 +59,8 @@ class RunDecoder {
         }
         return emit(b);
     }
+    // Why it stopped, when it stopped on its own.
+    std::string error() const { return fed_ > most_fed_ ? "runs that unpack to nothing" : ""; }
 
   private:
     bool emit(uint8_t b) {
@@ -63,6 +68,8 @@ class RunDecoder {
         return out_.put(b);
     }
     Output& out_;
+    uint64_t most_fed_;
+    uint64_t fed_ = 0;
     bool marked_ = false;
     uint8_t last_ = 0;
 };
@@ -169,27 +176,55 @@ ArcUnpacked unpack_lzw(std::span<const uint8_t> packed, unsigned max_bits, bool 
     Output out(result.bytes, limit);
     LzwEnd end;
     if (runs) {
-        // Runs decode to at least half their bytes in any file ArcFS
-        // made; more is a stream that would spin without output.
-        RunDecoder decoder(out);
-        uint64_t fed = 0;
-        const uint64_t most_fed = 2 * limit + 2;
-        bool spun = false;
-        end = unlzw(packed, max_bits, [&](uint8_t b) {
-            if (++fed > most_fed) {
-                spun = true;
-                return false;
-            }
-            return decoder.put(b);
-        });
-        if (spun) {
-            result.error = "runs that unpack to nothing";
-            return result;
-        }
+        RunDecoder decoder(out, limit);
+        end = unlzw(packed, max_bits, [&](uint8_t b) { return decoder.put(b); });
+        result.error = decoder.error();
+        if (!result.error.empty()) return result;
     } else {
         end = unlzw(packed, max_bits, [&](uint8_t b) { return out.put(b); });
     }
     if (end == LzwEnd::bad_code) result.error = bad_code_text;
+    return result;
+}
+
+// Huffman codes, low bit first, walking a tree from node 0: each node's
+// two children a node or, as ~symbol, a byte or the end (256); then runs.
+ArcUnpacked unsqueeze(std::span<const uint8_t> packed, uint64_t limit) {
+    constexpr size_t most_nodes = 256, node_size = 4, nodes_at = 2;
+    constexpr int end_symbol = 256;
+    ArcUnpacked result;
+    size_t nodes = packed.size() >= nodes_at ? get_u16le(packed.data()) : 0;
+    if (nodes == 0 || nodes > most_nodes || packed.size() < nodes_at + nodes * node_size) {
+        result.error = "bad Huffman tree";
+        return result;
+    }
+    auto child = [&](size_t node, unsigned bit) {
+        return static_cast<int16_t>(
+            get_u16le(packed.data() + nodes_at + node * node_size + 2 * bit));
+    };
+    for (size_t node = 0; node < nodes; ++node) {
+        for (unsigned bit = 0; bit < 2; ++bit) {
+            int v = child(node, bit);
+            if (v >= static_cast<int>(nodes) || ~v > end_symbol) {
+                result.error = "bad Huffman tree";
+                return result;
+            }
+        }
+    }
+    Output out(result.bytes, limit);
+    RunDecoder decoder(out, limit);
+    std::span<const uint8_t> codes = packed.subspan(nodes_at + nodes * node_size);
+    size_t node = 0;
+    for (uint64_t bit = 0; bit < uint64_t{codes.size()} * 8; ++bit) {
+        int v = child(node, codes[bit >> 3] >> (bit & 7) & 1);
+        if (v >= 0) {
+            node = static_cast<size_t>(v);
+            continue;
+        }
+        if (~v == end_symbol || !decoder.put(static_cast<uint8_t>(~v))) break;
+        node = 0;
+    }
+    result.error = decoder.error();
     return result;
 }
 
@@ -203,12 +238,12 @@ std::string_view arc_method_name(uint8_t method) {
         return "packed";
     case ArcMethod::crunched:
         return "crunched";
+    case ArcMethod::squeezed:
+        return "squeezed";
     case ArcMethod::squashed:
         return "squashed";
     case ArcMethod::compressed:
         return "compressed";
-    case ArcMethod::squeezed:
-        break;
     }
     return {};
 }
@@ -225,9 +260,10 @@ ArcUnpacked arc_unpack(uint8_t method, unsigned max_bits, std::span<const uint8_
     case ArcMethod::packed: {
         ArcUnpacked result;
         Output out(result.bytes, limit);
-        RunDecoder decoder(out);
+        RunDecoder decoder(out, limit);
         for (uint8_t b : packed)
             if (!decoder.put(b)) break;
+        result.error = decoder.error();
         return result;
     }
     case ArcMethod::crunched:
@@ -240,7 +276,7 @@ ArcUnpacked arc_unpack(uint8_t method, unsigned max_bits, std::span<const uint8_
             return unpack_lzw(packed.subspan(1), packed[0], false, limit);
         return unpack_lzw(packed, max_bits, false, limit);
     case ArcMethod::squeezed:
-        break;
+        return unsqueeze(packed, limit);
     }
     return {{}, format_text("packing method %u cannot be unpacked", method)};
 }

@@ -1,7 +1,7 @@
 // The packing methods of ARC that RISC OS's ArcFS took over: runs of a
-// byte behind the mark 0x90, and LZW codes of a growing width read in
-// groups of eight, as Unix compress reads them; the crunched method runs
-// the LZW output through the run decoder.
+// byte behind the mark 0x90, Huffman codes, and LZW codes of a growing
+// width read in groups of eight, as Unix compress reads them; the
+// squeezed and crunched methods run their output through the run decoder.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace sondrix {
 enum class ArcMethod : uint8_t {
     stored = 0x02,
     packed = 0x03,     // runs
-    squeezed = 0x04,   // runs and Huffman codes: not read
+    squeezed = 0x04,   // Huffman codes, then runs
     crunched = 0x08,   // LZW of 9 up to 12 (or the given) bits, then runs
     squashed = 0x09,   // LZW of 9 up to 13 bits
     compressed = 0x7F, // LZW of 9 up to the given bits (Spark's method)

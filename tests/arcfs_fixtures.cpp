@@ -39,6 +39,8 @@ std::vector<uint8_t> packed_bytes(const ArcfsItem& item) {
     switch (item.object) {
     case ArcfsObject::packed:
         return arc_runs(item.bytes);
+    case ArcfsObject::squeezed:
+        return arc_squeeze(arc_runs(item.bytes));
     case ArcfsObject::crunched:
         return arc_lzw(arc_runs(item.bytes), arcfs_bits(item.object));
     case ArcfsObject::squashed:
@@ -121,6 +123,44 @@ std::vector<uint8_t> arc_runs(const std::vector<uint8_t>& bytes) {
         }
     }
     return out;
+}
+
+std::vector<uint8_t> arc_squeeze(const std::vector<uint8_t>& bytes) {
+    constexpr int symbols = 257; // the bytes and the end
+    std::vector<std::pair<int16_t, int16_t>> nodes;
+    std::vector<std::vector<bool>> codes(symbols);
+    std::vector<bool> path;
+    // The symbols lo to hi below a node, halved at each level.
+    auto build = [&](auto& self, int lo, int hi) -> int16_t {
+        if (hi - lo == 1) {
+            codes[static_cast<size_t>(lo)] = path;
+            return static_cast<int16_t>(~lo);
+        }
+        size_t at = nodes.size();
+        nodes.emplace_back();
+        int mid = (lo + hi) / 2;
+        path.push_back(false);
+        int16_t left = self(self, lo, mid);
+        path.back() = true;
+        int16_t right = self(self, mid, hi);
+        path.pop_back();
+        nodes[at] = {left, right};
+        return static_cast<int16_t>(at);
+    };
+    build(build, 0, symbols);
+    Bytes out;
+    out.u16le(0, static_cast<uint16_t>(nodes.size()));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        out.u16le(2 + 4 * i, static_cast<uint16_t>(nodes[i].first));
+        out.u16le(4 + 4 * i, static_cast<uint16_t>(nodes[i].second));
+    }
+    BitWriter bits;
+    for (uint8_t b : bytes)
+        for (bool bit : codes[b]) bits.put(bit, 1);
+    for (bool bit : codes[symbols - 1]) bits.put(bit, 1);
+    std::vector<uint8_t> coded = bits.bytes();
+    out.data.insert(out.data.end(), coded.begin(), coded.end());
+    return out.data;
 }
 
 std::vector<uint8_t> arc_lzw(const std::vector<uint8_t>& bytes, unsigned max_bits) {

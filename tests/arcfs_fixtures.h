@@ -14,6 +14,7 @@ enum class ArcfsObject : uint8_t {
     stored = 0x82,
     packed = 0x83,
     squeezed = 0x84,
+    old_crunched = 0x85, // ARC's first LZW, which ArcFS never wrote
     crunched = 0x88,
     squashed = 0x89,
     compressed = 0xFF,
@@ -34,6 +35,9 @@ std::vector<uint8_t> pack_arcfs(const std::vector<ArcfsItem>& items);
 // ARC's runs: a byte repeated four times or more as the byte, 0x90 and
 // the count; 0x90 itself as 0x90 and 0.
 std::vector<uint8_t> arc_runs(const std::vector<uint8_t>& bytes);
+// Huffman codes as ARC squeezes: a tree of 256 nodes over the 256 bytes
+// and the end, each code as long as the tree is deep there.
+std::vector<uint8_t> arc_squeeze(const std::vector<uint8_t>& bytes);
 // LZW codes from 9 up to max_bits bits, low bit first, in groups of eight
 // codes of one width (the rest of a group passed over where it grows);
 // codes from 257 on, 256 being the clear code, which is never written.

@@ -47,6 +47,11 @@ int occurrences(const std::string& text, const std::string& needle) {
     return n;
 }
 
+// A notice line of a console run; each begins a line of its own.
+bool has_notice(const ProcessResult& r, const std::string& line) {
+    return r.err.find("\n" + line) != std::string::npos;
+}
+
 uint8_t method_of(ArcfsObject object) {
     return static_cast<uint8_t>(object) & 0x7F;
 }
@@ -55,6 +60,8 @@ std::vector<uint8_t> packed_as(ArcfsObject object, const std::vector<uint8_t>& b
     switch (object) {
     case ArcfsObject::packed:
         return arc_runs(bytes);
+    case ArcfsObject::squeezed:
+        return arc_squeeze(arc_runs(bytes));
     case ArcfsObject::crunched:
         return arc_lzw(arc_runs(bytes), arcfs_bits(object));
     case ArcfsObject::stored:
@@ -70,8 +77,9 @@ TEST(ArcUnpack, EachMethodGivesBackWhatWasPacked) {
         text("a"),
         text("\x90\x90\x90 runs of aaaaaaaaaaaa and bbbbbbbbbbbbbbbbbbb"),
         varied(60000)};
-    for (ArcfsObject object : {ArcfsObject::stored, ArcfsObject::packed, ArcfsObject::crunched,
-                               ArcfsObject::squashed, ArcfsObject::compressed}) {
+    for (ArcfsObject object :
+         {ArcfsObject::stored, ArcfsObject::packed, ArcfsObject::squeezed, ArcfsObject::crunched,
+          ArcfsObject::squashed, ArcfsObject::compressed}) {
         for (const std::vector<uint8_t>& bytes : inputs) {
             SCOPED_TRACE(testing::Message() << "method " << int(method_of(object)) << ", "
                                             << bytes.size() << " bytes");
@@ -118,7 +126,17 @@ TEST(ArcUnpack, BadStreamsSayWhy) {
         {"the clear code's neighbour", 0x09, 0, codes({'a', 256, 257}), "bad LZW code"},
         {"a width beyond 16 bits", 0x08, 17, codes({'a'}), "bad LZW code width 17"},
         {"a width in the stream below 9", 0x7F, 0, {8, 0, 0}, "bad LZW code width 8"},
-        {"squeezed", 0x04, 0, {1, 2, 3}, "packing method 4 cannot be unpacked"},
+        {"a tree of no nodes", 0x04, 0, {0, 0, 0xFF}, "bad Huffman tree"},
+        {"a tree past the end", 0x04, 0, {2, 0, 0xFF, 0xFF, 0xFE, 0xFF}, "bad Huffman tree"},
+        {"a child beyond the nodes", 0x04, 0, {1, 0, 1, 0, 0xFF, 0xFF, 0}, "bad Huffman tree"},
+        {"a leaf beyond the end symbol",
+         0x04,
+         0,
+         {1, 0, 0xFE, 0xFE, 0xFF, 0xFF, 0},
+         "bad Huffman tree"},
+        {"squeezed runs that make nothing", 0x04, 0, arc_squeeze(nothing_runs),
+         "runs that unpack to nothing"},
+        {"ARC's first LZW", 0x05, 0, {1, 2, 3}, "packing method 5 cannot be unpacked"},
         {"an unknown method", 0x42, 0, {1, 2, 3}, "packing method 66 cannot be unpacked"},
         {"runs that make nothing", 0x08, 12, arc_lzw(nothing_runs, 12),
          "runs that unpack to nothing"},
@@ -127,6 +145,13 @@ TEST(ArcUnpack, BadStreamsSayWhy) {
         ArcUnpacked got = arc_unpack(c.method, c.bits, c.packed, 100);
         EXPECT_EQ(got.error, c.error) << c.label;
     }
+    // A tree of one node: 'a' is 0, the end 1; a cycle of nodes reads to
+    // the end of the input and stops.
+    EXPECT_TRUE(
+        arc_unpack(0x04, 0, std::vector<uint8_t>{1, 0, 0x9E, 0xFF, 0xFF, 0xFE, 0x08}, 100).bytes ==
+        text("aaa"));
+    EXPECT_TRUE(
+        arc_unpack(0x04, 0, std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 100).bytes.empty());
     // The first string decoded before the fault is kept.
     EXPECT_TRUE(arc_unpack(0x09, 0, codes({'a', 'b', 400}), 100).bytes == text("ab"));
 }
@@ -253,7 +278,7 @@ TEST(ArcfsRun, NoticesAboutMembersThatCannotBeRead) {
     const std::vector<uint8_t> mod = example("protracker.mod");
     std::vector<uint8_t> bad_lzw = {0xFF, 0xFF, 0xFF, 0xFF};
     Bytes archive;
-    archive.data = pack_arcfs({{"squeezed", mod, ArcfsObject::squeezed},
+    archive.data = pack_arcfs({{"old", mod, ArcfsObject::old_crunched},
                                {"badlzw", bad_lzw, ArcfsObject::stored},
                                {"badcrc", mod, ArcfsObject::crunched},
                                {"fine", mod, ArcfsObject::packed}});
@@ -264,12 +289,10 @@ TEST(ArcfsRun, NoticesAboutMembersThatCannotBeRead) {
     dir.file("notes.arc", archive.data);
     ProcessResult r = run_sondrix({"-c", "notes.arc"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(
-        r.err.find("\nError opening notes.arc/squeezed : packing method 4 cannot be unpacked"),
-        std::string::npos)
+    EXPECT_TRUE(has_notice(r, "Error opening notes.arc/old : packing method 5 cannot be unpacked"))
         << r.err;
-    EXPECT_NE(r.err.find("\nError opening notes.arc/badlzw : bad LZW code"), std::string::npos);
-    EXPECT_NE(r.err.find("\nError reading notes.arc/badcrc : CRC mismatch"), std::string::npos);
+    EXPECT_TRUE(has_notice(r, "Error opening notes.arc/badlzw : bad LZW code"));
+    EXPECT_TRUE(has_notice(r, "Error reading notes.arc/badcrc : CRC mismatch"));
     // The member whose CRC is wrong is still shown, as is the fine one.
     EXPECT_EQ(occurrences(r.out, "Filename: badcrc"), 1);
     EXPECT_EQ(occurrences(r.out, "Filename: fine"), 1);
@@ -277,7 +300,7 @@ TEST(ArcfsRun, NoticesAboutMembersThatCannotBeRead) {
     ProcessResult json = run_sondrix({"--json", "notes.arc"}, dir.path());
     EXPECT_NE(
         json.out.find(
-            R"("member":"notes.arc/squeezed","error":"io","reason":"packing method 4 cannot be unpacked")"),
+            R"("member":"notes.arc/old","error":"io","reason":"packing method 5 cannot be unpacked")"),
         std::string::npos)
         << json.out;
 }
@@ -292,16 +315,11 @@ TEST(ArcfsRun, CutArchivesSayWhereTheyEnd) {
     dir.file("dir.arc", in_directory);
     dir.file("data.arc", in_first);
     ProcessResult r = run_sondrix({"-c", "dir.arc"}, dir.path());
-    EXPECT_NE(r.err.find("\nError reading dir.arc      : the directory is cut short"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("\nError opening dir.arc/one  : data past the end of the archive"),
-              std::string::npos);
+    EXPECT_TRUE(has_notice(r, "Error reading dir.arc      : the directory is cut short")) << r.err;
+    EXPECT_TRUE(has_notice(r, "Error opening dir.arc/one  : data past the end of the archive"));
     r = run_sondrix({"-c", "data.arc"}, dir.path());
-    EXPECT_NE(r.err.find("\nError reading data.arc/one : data cut short"), std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("\nError opening data.arc/two : data past the end of the archive"),
-              std::string::npos);
+    EXPECT_TRUE(has_notice(r, "Error reading data.arc/one : data cut short")) << r.err;
+    EXPECT_TRUE(has_notice(r, "Error opening data.arc/two : data past the end of the archive"));
 }
 
 TEST(ArcfsRun, LargeMembersAreCutAndTheBudgetEndsTheWalk) {
@@ -318,12 +336,11 @@ TEST(ArcfsRun, LargeMembersAreCutAndTheBudgetEndsTheWalk) {
     dir.file("bomb.arc", pack_arcfs(items));
     ProcessResult r = run_sondrix({"-c", "bomb.arc"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(
-        r.err.find("\nError reading bomb.arc/big : only partly unpacked (at most 16 MiB at once)"),
-        std::string::npos)
+    EXPECT_TRUE(
+        has_notice(r, "Error reading bomb.arc/big : only partly unpacked (at most 16 MiB at once)"))
         << r.err;
-    EXPECT_NE(r.err.find("\nError reading bomb.arc     : too much to unpack, the rest is skipped"),
-              std::string::npos)
+    EXPECT_TRUE(
+        has_notice(r, "Error reading bomb.arc     : too much to unpack, the rest is skipped"))
         << r.err;
     EXPECT_EQ(r.err.find("bomb.arc/m3"), std::string::npos);
 }
@@ -358,7 +375,7 @@ class Counting final : public MemberListener {
 };
 
 Tally walk(const std::vector<uint8_t>& bytes) {
-    static ModuleInfo* info = new ModuleInfo;
+    auto info = std::make_unique<ModuleInfo>();
     Discard out;
     ConsoleReport report(out);
     Counting counting;
