@@ -2,12 +2,14 @@
 // counts and where the names are found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/handler_fixtures.h"
+#include "tests/song_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -138,6 +140,59 @@ TEST(ScreamTracker1, HeaderRulesDecide) {
         {"file type 2", with(29, 2), Kind::scream_tracker_2},
     };
     for (const Case& c : cases) EXPECT_EQ(examine_bytes(c.bytes.data)->kind, c.kind) << c.label;
+}
+
+// Two patterns of lone empty entries after the orders {0, 1}, but for the
+// effects given (pattern, row, effect, parameter), and the header's tempo.
+struct StsEffect {
+    int pattern, row;
+    uint8_t effect, param;
+};
+Bytes sts_song(uint8_t tempo, const std::vector<StsEffect>& effects) {
+    Bytes b = sts_module({.orders = {0, 1, 99}});
+    b.u8(40, tempo);
+    b.data.resize(48 + 3 * 32 + 3);
+    for (int pattern = 0; pattern < 2; ++pattern)
+        for (int row = 0; row < 64; ++row)
+            for (int channel = 0; channel < 4; ++channel) {
+                auto e = std::find_if(effects.begin(), effects.end(), [&](const StsEffect& x) {
+                    return channel == 0 && x.pattern == pattern && x.row == row;
+                });
+                if (e == effects.end()) {
+                    b.data.push_back(251);
+                } else {
+                    b.data.insert(b.data.end(), {255, 0, e->effect, e->param});
+                }
+            }
+    return b;
+}
+
+TEST(ScreamTracker1, PlayingTimeFollowsTheTempoByte) {
+    struct Case {
+        const char* label;
+        uint8_t tempo;
+        std::vector<StsEffect> effects;
+        double seconds;
+    } cases[] = {
+        {"speed 6 at 125 BPM", 60, {}, 128 * 6 * 0.02},
+        {"speed 5 at 125 BPM", 50, {}, 128 * 5 * 0.02},
+        {"A96: speed 9, its factor 6 making 123 BPM", 60, {{0, 0, 1, 96}}, 128 * 9 * 2.5 / 123},
+        {"speed 1, factor 9: 55 BPM", 19, {}, 128 * 2.5 / 55},
+        {"a negative divisor: the lowest BPM", 9, {}, 128 * 2.5 / 20},
+        {"A00 changes nothing", 60, {{0, 0, 1, 0}}, 128 * 6 * 0.02},
+        {"a break goes on at the next pattern", 60, {{0, 31, 3, 20}}, 96 * 6 * 0.02},
+        {"a jump back loops", 60, {{1, 63, 2, 0}}, 128 * 6 * 0.02},
+    };
+    for (const Case& c : cases) {
+        PlayingTime t = time_of(sts_song(c.tempo, c.effects).data);
+        ASSERT_TRUE(t.available()) << c.label;
+        EXPECT_NEAR(t.seconds, c.seconds, 0.001) << c.label;
+    }
+    Bytes cut = sts_song(60, {});
+    cut.data.resize(cut.data.size() - 64 * 4 + 4);
+    PlayingTime t = time_of(cut.data);
+    EXPECT_TRUE(t.incomplete);
+    EXPECT_NEAR(t.seconds, 65 * 6 * 0.02, 0.001);
 }
 
 TEST(ScreamTracker1, TrackerFromTheTag) {
