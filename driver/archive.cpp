@@ -23,7 +23,6 @@ constexpr size_t unpack_chunk = 64 << 10;
 // Headers in a row that libarchive could not read before giving up.
 constexpr int max_header_retries = 64;
 
-constexpr const char too_much_to_unpack[] = "too much to unpack, the rest is skipped";
 // A member's hash that the budget cut short.
 constexpr const char too_much_to_hash[] = "too much to unpack";
 
@@ -158,11 +157,7 @@ bool Archive::start(const std::string& stream_name) {
         pending_step_ = ArchiveStep::failed;
         return true;
     }
-    // The file on disk sets it; the archives inside spend from it too.
-    if (!pool_.budget)
-        pool_.budget = std::max(unpack_floor, source_.size() > UINT64_MAX / unpack_ratio
-                                                  ? UINT64_MAX
-                                                  : source_.size() * unpack_ratio);
+    pool_.start_budget(source_.size());
 
     // The format is chosen with the first header.
     pending_step_ = read_header();

@@ -4,6 +4,7 @@
 // unpacked into memory only as far as it is read, within fixed limits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,7 +42,18 @@ struct UnpackPool {
     uint64_t unpacked = 0;
     uint64_t budget_left() const { return unpacked < *budget ? *budget - unpacked : 0; }
     bool spent() const { return budget && unpacked >= *budget; }
+    // The first archive opened, the file on disk, sets the budget from its
+    // size; the archives inside spend from it too.
+    void start_budget(uint64_t file_size) {
+        if (!budget)
+            budget = std::max(unpack_floor, file_size > UINT64_MAX / unpack_ratio
+                                                ? UINT64_MAX
+                                                : file_size * unpack_ratio);
+    }
 };
+
+// Why the rest of an archive is skipped once the budget is spent.
+inline constexpr const char too_much_to_unpack[] = "too much to unpack, the rest is skipped";
 
 enum class ArchiveStep {
     member,     // a regular file: member_path() and member_source()

@@ -15,11 +15,46 @@ std::string unreadable_notice(const std::string& name, const std::string& reason
     return format_text("Error opening %-12s : %s", name.c_str(), reason.c_str());
 }
 
+bool ArchiveContents::nested_too_deep(const IncomingFile& file, const std::string& shown) {
+    if (file.depth < max_archive_depth) return false;
+    constexpr const char too_deep[] = "archive nested too deep, skipped";
+    listener_.not_read(file.archive, file.member_name, too_deep,
+                       format_text("Error loading %-12s : %s", shown.c_str(), too_deep));
+    return true;
+}
+
+FileOutcome ArchiveContents::examine_member(std::unique_ptr<ByteSource> source,
+                                            const std::string& archive, const std::string& member,
+                                            int depth, std::function<ContentHash()> hash) {
+    IncomingFile incoming(std::move(source), last_part(member), nullptr);
+    incoming.member_name = member;
+    incoming.archive = archive;
+    incoming.depth = depth;
+    incoming.streamed_hash = std::move(hash);
+    FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
+    listener_.examined(outcome, archive, member);
+    return outcome;
+}
+
+void ArchiveContents::member_notices(const std::string& member, bool cut,
+                                     const std::string& error) {
+    const std::string shown_member = options_.folder + member;
+    if (cut) {
+        listener_.notice(
+            format_text("Error reading %-12s : only partly unpacked (at most %d MiB at once)",
+                        shown_member.c_str(), static_cast<int>(member_memory_cap >> 20)));
+    } else if (!error.empty()) {
+        listener_.notice(
+            format_text("Error reading %-12s : %s", shown_member.c_str(), error.c_str()));
+    }
+}
+
 std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const IncomingFile& file) {
     // An Unreal package holds modules as an archive holds members.
     if (std::optional<ViewerResult> left =
             walk_package(source, file, show_, info_, listener_, options_))
         return left;
+    if (std::optional<ViewerResult> left = walk_arcfs(source, file)) return left;
     // Most files of no kind are plainly no archive: libarchive is not set up.
     if (!might_be_archive(source)) return std::nullopt;
     const std::string& name = file.notice_name();
@@ -30,12 +65,7 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
     if (options_.hash) archive->hash_members();
     ArchiveStep step = archive->next();
     if (step == ArchiveStep::end) return std::nullopt;
-    if (file.depth >= max_archive_depth) {
-        constexpr const char too_deep[] = "archive nested too deep, skipped";
-        listener_.not_read(file.archive, file.member_name, too_deep,
-                           format_text("Error loading %-12s : %s", shown.c_str(), too_deep));
-        return ViewerResult::next;
-    }
+    if (nested_too_deep(file, shown)) return ViewerResult::next;
     for (; step != ArchiveStep::end; step = archive->next()) {
         if (step == ArchiveStep::failed) {
             const std::string& reason = archive->error_text();
@@ -49,22 +79,11 @@ std::optional<ViewerResult> ArchiveContents::walk(ByteSource& source, const Inco
             listener_.unreadable(name, member, archive->member_error());
             continue;
         }
-        IncomingFile incoming(archive->member_source(), last_part(member), nullptr);
-        incoming.member_name = member;
-        incoming.archive = name;
-        incoming.depth = file.depth + 1;
-        if (options_.hash) incoming.streamed_hash = [&archive] { return archive->member_hash(); };
-        FileOutcome outcome = examine_file(std::move(incoming), show_, info_, options_);
-        listener_.examined(outcome, name, member);
-        const std::string shown_member = options_.folder + member;
-        if (archive->member_cut()) {
-            listener_.notice(
-                format_text("Error reading %-12s : only partly unpacked (at most %d MiB at once)",
-                            shown_member.c_str(), static_cast<int>(member_memory_cap >> 20)));
-        } else if (!archive->member_error().empty()) {
-            listener_.notice(format_text("Error reading %-12s : %s", shown_member.c_str(),
-                                         archive->member_error().c_str()));
-        }
+        std::function<ContentHash()> hash;
+        if (options_.hash) hash = [&archive] { return archive->member_hash(); };
+        FileOutcome outcome =
+            examine_member(archive->member_source(), name, member, file.depth + 1, hash);
+        member_notices(member, archive->member_cut(), archive->member_error());
         if (outcome.answer.result == ViewerResult::quit) return ViewerResult::quit;
     }
     return ViewerResult::next;

@@ -3,6 +3,8 @@
 // archive inside an archive is opened too, one inside that is not.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,6 +52,18 @@ class ArchiveContents final : public ContentsWalk {
     std::optional<ViewerResult> walk(ByteSource& source, const IncomingFile& file) override;
 
   private:
+    // An ArcFS archive of RISC OS, read here (driver/arcfs.h); none for a
+    // file that is not one.
+    std::optional<ViewerResult> walk_arcfs(ByteSource& source, const IncomingFile& file);
+    // At the depth where archives are no longer opened: says so.
+    bool nested_too_deep(const IncomingFile& file, const std::string& shown);
+    // Examines a member of the archive named name at depth.
+    FileOutcome examine_member(std::unique_ptr<ByteSource> source, const std::string& archive,
+                               const std::string& member, int depth,
+                               std::function<ContentHash()> hash = {});
+    // The notices after a member: cut by the limit, or its data's fault.
+    void member_notices(const std::string& member, bool cut, const std::string& error);
+
     FileShow& show_;
     ModuleInfo& info_;
     MemberListener& listener_;

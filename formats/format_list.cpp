@@ -31,6 +31,7 @@ extern const Format master_tracker_format;
 extern const Format bobs_adlib_music_format;
 extern const Format hsc_tracker_format;
 extern const Format hsc_packed_format;
+extern const Format scream_tracker_1_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -196,6 +197,8 @@ constexpr std::array detection_order = {
     &fm_tracker_format,
     &symphonie_format,
     &scream_tracker_2_format,
+    // Scream Tracker 2's layout up to the version, which differs.
+    &scream_tracker_1_format,
     &stmik_format,
     &soundtracker_format,
     &poly_tracker_format,

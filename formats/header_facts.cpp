@@ -129,6 +129,15 @@ void read_scream_tracker_2_facts(Reader& stream, const ModuleInfo&, ModuleFacts&
     if (is(name, "SWavePro")) facts.tracker = "SoundWave Pro";
 }
 
+// Scream Tracker 1.10: Scream Tracker 2's tags, and the one the tracker
+// itself wrote, "PCSTV", or none.
+void read_scream_tracker_1_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {
+    read_scream_tracker_2_facts(stream, info, facts);
+    uint8_t tag[5];
+    if (stream.read_at(20, tag, sizeof tag) != sizeof tag) return;
+    if (is(tag, "PCSTV") || tag[0] == 0) facts.tracker = "Scream Tracker " + facts.format_version;
+}
+
 // MED/OctaMED: "MMD" and the structure's version, each the one a
 // generation of the program introduced.
 void read_med_facts(Reader& stream, const ModuleInfo& info, ModuleFacts& facts) {

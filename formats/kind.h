@@ -138,6 +138,7 @@ enum class Kind : uint8_t {
     graoumf_tracker = 108,
     fm_tracker = 109,
     symphonie = 110,
+    scream_tracker_1 = 121,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

@@ -16,6 +16,11 @@ seed() { # seed TARGET NAME FILE
     head -c "$max_seed" "$3" >"$out/$1/$2"
 }
 
+le32() { # le32 VALUE: its four bytes, low byte first
+    printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"
+    printf "\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"
+}
+
 sources=()
 if [ -f "$shared/MANIFEST.tsv" ]; then
     while IFS=$'\t' read -r path _; do
@@ -43,11 +48,9 @@ done
 # Song message seeds: a 16-byte locator (length, offset, packed size as
 # 32-bit little-endian, then flags, line end, blank, width) and a file.
 locator() { # locator LENGTH OFFSET PACKED_SIZE FLAGS LINE_END BLANK WIDTH
-    local v
-    for v in "$1" "$2" "$3"; do
-        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $((v >> 8 & 255)))"
-        printf "\\x$(printf %02x $((v >> 16 & 255)))\\x$(printf %02x $((v >> 24 & 255)))"
-    done
+    le32 "$1"
+    le32 "$2"
+    le32 "$3"
     printf "\\x$(printf %02x "$4")\\x$(printf %02x "$5")\\x$(printf %02x "$6")\\x$(printf %02x "$7")"
 }
 text="This is line one.\rLine two of the message\rand a third one, rather longer than the others so that it needs a break.\r"
@@ -105,6 +108,21 @@ has() { command -v "$1" >/dev/null; }
     has 7z && 7z a -bd -bso0 -bsp0 "$work/few.7z" "${few[@]}" >/dev/null
     true
 )
+# An ArcFS archive of RISC OS holding one file stored: the header, its entry
+# and the end marker, then the file. libarchive has no writer for it.
+arcfs_stored() { # arcfs_stored FILE NAME
+    local size
+    size=$(stat -c %s "$1")
+    printf 'Archive\0'
+    le32 72; le32 168; le32 40; le32 100
+    head -c 72 /dev/zero
+    printf '\x82%s' "$2"
+    head -c $((11 - ${#2})) /dev/zero
+    le32 "$size"; le32 0; le32 0; le32 3; le32 "$size"; le32 0
+    head -c 36 /dev/zero
+    cat "$1"
+}
+arcfs_stored "$root/examples/protracker.mod" "pt/mod" >"$work/stored.arc"
 for f in "$work"/*; do
     cp "$f" "$a/$(basename "$f")"
     cp "$f" "$out/fuzz_examine/archive-$(basename "$f")"

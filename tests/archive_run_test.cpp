@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "driver/run.h"
+#include "tests/arcfs_fixtures.h"
 #include "tests/archive_fixtures.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
@@ -353,28 +354,36 @@ TEST(ArchiveRun, ArchivesThatCannotBeReadOnAreObjectsAndRows) {
 
 TEST(ArchiveRun, ViewerPagesThroughMembersAndDeletesNone) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: terminal tests skipped";
+    const std::vector<uint8_t> mod = read_file(examples + "/protracker.mod");
+    const std::vector<uint8_t> xm = read_file(examples + "/harbour.xm");
     TempDir dir;
-    dir.file("pair.zip", pack({PackFormat::zip, {}},
-                              {{"first.mod", read_file(examples + "/protracker.mod")},
-                               {"deep/second.xm", read_file(examples + "/harbour.xm")}}));
+    dir.file("pair.zip", pack({PackFormat::zip, {}}, {{"first.mod", mod}, {"deep/second.xm", xm}}));
+    // The same members in a RISC OS archive, which Sondrix reads itself.
+    dir.file("pair.arc",
+             pack_arcfs({{"first/mod", mod, ArcfsObject::crunched},
+                         {"deep", {}, ArcfsObject::stored, true, {{"second/xm", xm}}}}));
     std::filesystem::copy_file(examples + "/lounge.s3m", dir.path() + "/after.s3m");
-    Tmux t("bash --norc --noprofile");
-    t.type("cd " + shell_quoted(dir.path()));
-    t.type(shell_quoted(SONDRIX_BINARY) + " pair.zip after.s3m; echo status=$?");
-    ASSERT_TRUE(t.wait_for_text("Filename: first.mod"));
-    t.keys("F8");
-    ASSERT_TRUE(t.wait_for_text("Files inside archives cannot be deleted"));
-    t.keys("Enter");
-    ASSERT_TRUE(t.wait_for(
-        [&](const std::string& s) { return s.find("cannot be deleted") == std::string::npos; }));
-    EXPECT_EQ(t.screen().find("Deleted"), std::string::npos);
-    t.keys("F9");
-    ASSERT_TRUE(t.wait_for_text("Filename: second.xm"));
-    t.keys("F9");
-    ASSERT_TRUE(t.wait_for_text("Filename: after.s3m"));
-    t.keys("F10");
-    ASSERT_TRUE(t.wait_for_text("status=0"));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/pair.zip"));
+    for (const char* archive : {"pair.zip", "pair.arc"}) {
+        SCOPED_TRACE(archive);
+        Tmux t("bash --norc --noprofile");
+        t.type("cd " + shell_quoted(dir.path()));
+        t.type(shell_quoted(SONDRIX_BINARY) + " " + archive + " after.s3m; echo status=$?");
+        ASSERT_TRUE(t.wait_for_text("Filename: first.mod"));
+        t.keys("F8");
+        ASSERT_TRUE(t.wait_for_text("Files inside archives cannot be deleted"));
+        t.keys("Enter");
+        ASSERT_TRUE(t.wait_for([&](const std::string& s) {
+            return s.find("cannot be deleted") == std::string::npos;
+        }));
+        EXPECT_EQ(t.screen().find("Deleted"), std::string::npos);
+        t.keys("F9");
+        ASSERT_TRUE(t.wait_for_text("Filename: second.xm"));
+        t.keys("F9");
+        ASSERT_TRUE(t.wait_for_text("Filename: after.s3m"));
+        t.keys("F10");
+        ASSERT_TRUE(t.wait_for_text("status=0"));
+        EXPECT_TRUE(std::filesystem::exists(dir.path() + "/" + archive));
+    }
 }
 
 } // namespace

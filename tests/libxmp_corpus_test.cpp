@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "driver/arcfs.h"
+#include "driver/archive.h"
 #include "driver/unpack.h"
 #include "formats/format.h"
 #include "tests/handler_fixtures.h"
@@ -17,9 +19,8 @@ namespace sondrix::test {
 namespace {
 
 // The formats of the corpus manifest read here, with the kinds they may be.
-// (The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
-// which libxmp unpacks and Sondrix does not open.)
 const std::multimap<std::string, Kind> libxmp_formats = {
+    {"coco", Kind::coconizer},
     {"liq", Kind::liquid_tracker},
     {"liq", Kind::liquid_tracker_no},
     {"fnk", Kind::funktracker},
@@ -30,6 +31,7 @@ const std::multimap<std::string, Kind> libxmp_formats = {
     {"abk", Kind::amos_music_bank},
     {"ims", Kind::images_music_system},
     {"fuchs", Kind::fuchs_tracker},
+    {"sts", Kind::scream_tracker_1},
     {"mfp", Kind::magnetic_fields_packer},
     {"med2", Kind::old_med},
     {"med3", Kind::old_med},
@@ -129,6 +131,22 @@ std::vector<uint8_t> unpacked(std::vector<uint8_t> bytes) {
     return module ? *module : std::vector<uint8_t>();
 }
 
+// The Coconizer files of the corpus lie inside RISC OS ArcFS archives,
+// which libxmp opens for the one file they hold: that file's bytes, or
+// the bytes as they are.
+std::vector<uint8_t> arcfs_member_or_itself(std::vector<uint8_t> bytes) {
+    MemorySource source(bytes);
+    Reader reader(source);
+    std::optional<ArcfsDirectory> directory = ArcfsDirectory::open(reader);
+    ArcfsMember member;
+    if (!directory || directory->next(member) != ArcfsStep::member) return bytes;
+    ArcfsData data = read_arcfs_member(reader, member, member_memory_cap);
+    if (!data.source) return bytes;
+    std::vector<uint8_t> held(static_cast<size_t>(data.source->size()));
+    held.resize(data.source->read_at(0, held.data(), held.size()));
+    return held;
+}
+
 // Files whose time libxmp 4.5 cannot confirm, and why.
 const std::map<std::string, std::string> time_unconfirmed = {
     // A row delay in one channel and a speed in a later one: libxmp's scan
@@ -173,7 +191,7 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         xmp_get_module_info(xmp, &mi);
         const xmp_module& mod = *mi.mod;
         SCOPED_TRACE(file.path);
-        std::vector<uint8_t> bytes = unpacked(read_file(file.path));
+        std::vector<uint8_t> bytes = unpacked(arcfs_member_or_itself(read_file(file.path)));
         Tally& t = tallies[format];
         ++t.files;
         auto e = examine_bytes(bytes);
@@ -181,7 +199,11 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         for (auto k = first; k != last; ++k) kind = kind || e->kind == k->second;
         if (kind) {
             ++t.identified;
-            t.song_names += trimmed(mod.name) == trimmed(as_libxmp_title(e->info.song_name));
+            const std::string title = trimmed(as_libxmp_title(e->info.song_name));
+            // Coconizer's name ends at a return, which libxmp shows as a
+            // dot with the bytes behind it.
+            t.song_names += e->kind == Kind::coconizer ? same_name(trimmed(mod.name), title)
+                                                       : trimmed(mod.name) == title;
             t.channels += mod.chn == e->info.current_descriptor.channel_count;
             t.lengths += mod.len == e->info.current_descriptor.song_length;
             // The first list: the instruments where they own samples.

@@ -2,10 +2,14 @@
 // counts and where the names are found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/handler_fixtures.h"
+#include "tests/song_fixtures.h"
 #include "tests/test_support.h"
 
 namespace sondrix::test {
@@ -57,6 +61,160 @@ TEST(ScreamTracker2, OrderListCutByTheEndOfTheFile) {
     auto e = examine_bytes(b.data);
     ASSERT_EQ(e->kind, Kind::scream_tracker_2);
     EXPECT_EQ(e->info.current_descriptor.song_length, 2);
+}
+
+// --- Scream Tracker 1.10 ------------------------------------------------
+
+// ST2's head with version 1.10, the sub-header's counts at 32, the
+// instrument records (32 bytes, a 13-byte name first) after the bytes it
+// skips, then its orders.
+struct Sts {
+    uint16_t instruments = 3;
+    uint16_t skip = 0;
+    std::vector<uint8_t> orders = {0, 1, 0, 99};
+};
+
+Bytes sts_module(const Sts& m) {
+    size_t records = 48 + m.skip;
+    size_t orders = records + 32 * m.instruments;
+    Bytes b(orders + m.orders.size() + 1024);
+    b.text(0, "sts song").text(20, "PCSTV1.0").u8(28, 0x1A).u8(29, 1).u8(30, 1).u8(31, 10);
+    b.u16le(32, m.instruments).u16le(34, static_cast<uint16_t>(m.orders.size())).u16le(36, 2);
+    b.u8(40, 50).u8(41, 4).u16le(42, 64).u16le(46, m.skip);
+    for (uint16_t i = 0; i < m.instruments; ++i)
+        b.text(records + 32 * i, "instr" + std::to_string(i + 1) + ".jv");
+    for (size_t i = 0; i < m.orders.size(); ++i) b.u8(orders + i, m.orders[i]);
+    return b;
+}
+
+TEST(ScreamTracker1, ReadsTheSubHeadersCountsAndSkip) {
+    struct Case {
+        Sts module;
+        int length;
+        int names;
+    } cases[] = {
+        {{}, 3, 3},
+        {{.instruments = 32}, 3, 32},
+        {{.instruments = 0, .orders = {5, 6}}, 2, 0},
+        {{.skip = 100, .orders = {98, 99, 0}}, 1, 3},
+        {{.orders = {}}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        auto e = examine_bytes(sts_module(c.module).data);
+        ASSERT_EQ(e->kind, Kind::scream_tracker_1);
+        EXPECT_EQ(std::string(e->info.song_name), "sts song");
+        EXPECT_STREQ(e->info.current_descriptor.type_name, "Scream Tracker 1.10");
+        EXPECT_EQ(e->info.current_descriptor.channel_count, 4);
+        EXPECT_EQ(e->info.current_descriptor.song_length, c.length);
+        ASSERT_EQ(e->info.names.name_count(), c.names);
+        if (c.names > 0) {
+            EXPECT_EQ(left_cell(*e, 0), "  1  instr1.jv");
+        }
+    }
+}
+
+TEST(ScreamTracker1, HeaderRulesDecide) {
+    auto with = [](size_t at, uint8_t v) {
+        Bytes b = sts_module({});
+        b.u8(at, v);
+        return b;
+    };
+    Bytes scrm = sts_module({});
+    scrm.text(60, "SCRM");
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        std::optional<Kind> kind;
+    } cases[] = {
+        {"end of text 2, as early files have", with(28, 2), Kind::scream_tracker_1},
+        {"a tag of no text", with(21, 0x90), std::nullopt},
+        {"another end of text", with(28, 0x1B), std::nullopt},
+        {"file type 3", with(29, 3), std::nullopt},
+        {"version 1.11", with(31, 11), std::nullopt},
+        {"33 instruments", with(32, 33), std::nullopt},
+        {"257 orders", with(35, 1).u8(34, 1), std::nullopt},
+        {"eight channels", with(41, 8), std::nullopt},
+        {"32-row patterns", with(42, 32), std::nullopt},
+        {"STMIK's mark", scrm, Kind::stmik},
+        // A 1.10 module (type 2) is what the Scream Tracker 2 test always took.
+        {"file type 2", with(29, 2), Kind::scream_tracker_2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(examine_bytes(c.bytes.data)->kind, c.kind) << c.label;
+}
+
+// Two patterns of lone empty entries after the orders {0, 1}, but for the
+// effects given (pattern, row, effect, parameter), and the header's tempo.
+struct StsEffect {
+    int pattern, row;
+    uint8_t effect, param;
+};
+Bytes sts_song(uint8_t tempo, const std::vector<StsEffect>& effects) {
+    Bytes b = sts_module({.orders = {0, 1, 99}});
+    b.u8(40, tempo);
+    b.data.resize(48 + 3 * 32 + 3);
+    for (int pattern = 0; pattern < 2; ++pattern)
+        for (int row = 0; row < 64; ++row)
+            for (int channel = 0; channel < 4; ++channel) {
+                auto e = std::find_if(effects.begin(), effects.end(), [&](const StsEffect& x) {
+                    return channel == 0 && x.pattern == pattern && x.row == row;
+                });
+                if (e == effects.end()) {
+                    b.data.push_back(251);
+                } else {
+                    b.data.insert(b.data.end(), {255, 0, e->effect, e->param});
+                }
+            }
+    return b;
+}
+
+TEST(ScreamTracker1, PlayingTimeFollowsTheTempoByte) {
+    struct Case {
+        const char* label;
+        uint8_t tempo;
+        std::vector<StsEffect> effects;
+        double seconds;
+    } cases[] = {
+        {"speed 6 at 125 BPM", 60, {}, 128 * 6 * 0.02},
+        {"speed 5 at 125 BPM", 50, {}, 128 * 5 * 0.02},
+        {"A96: speed 9, its factor 6 making 123 BPM", 60, {{0, 0, 1, 96}}, 128 * 9 * 2.5 / 123},
+        {"speed 1, factor 9: 55 BPM", 19, {}, 128 * 2.5 / 55},
+        {"a negative divisor: the lowest BPM", 9, {}, 128 * 2.5 / 20},
+        {"A00 changes nothing", 60, {{0, 0, 1, 0}}, 128 * 6 * 0.02},
+        {"a break goes on at the next pattern", 60, {{0, 31, 3, 20}}, 96 * 6 * 0.02},
+        {"a jump back loops", 60, {{1, 63, 2, 0}}, 128 * 6 * 0.02},
+    };
+    for (const Case& c : cases) {
+        PlayingTime t = time_of(sts_song(c.tempo, c.effects).data);
+        ASSERT_TRUE(t.available()) << c.label;
+        EXPECT_NEAR(t.seconds, c.seconds, 0.001) << c.label;
+    }
+    Bytes cut = sts_song(60, {});
+    cut.data.resize(cut.data.size() - 64 * 4 + 4);
+    PlayingTime t = time_of(cut.data);
+    EXPECT_TRUE(t.incomplete);
+    EXPECT_NEAR(t.seconds, 65 * 6 * 0.02, 0.001);
+}
+
+TEST(ScreamTracker1, TrackerFromTheTag) {
+    auto tagged = [](std::string_view tag) {
+        Bytes b = sts_module({});
+        b.fill(20, 8, 0).text(20, tag);
+        return facts_of(b.data);
+    };
+    EXPECT_EQ(tagged("PCSTV1.0").tracker, "Scream Tracker 1.10");
+    EXPECT_EQ(tagged("").tracker, "Scream Tracker 1.10");
+    EXPECT_EQ(tagged("SWavePro").tracker, "SoundWave Pro");
+    EXPECT_EQ(tagged("SOMEONE!").tracker, "");
+    EXPECT_EQ(tagged("PCSTV1.0").format_version, "1.10");
+}
+
+TEST(ScreamTracker1, HostileCountsStayInTheFile) {
+    Bytes b = sts_module({.instruments = 32, .skip = 0xFFFF});
+    b.data.resize(200);
+    examine_prefixes(b.data, "skip past the end");
+    auto e = examine_bytes(b.data);
+    ASSERT_EQ(e->kind, Kind::scream_tracker_1);
+    EXPECT_EQ(e->info.current_descriptor.song_length, 0);
 }
 
 // --- Scream Tracker 3 ----------------------------------------------------

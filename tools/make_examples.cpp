@@ -173,6 +173,31 @@ ByteImage scream_tracker_3() {
     return m;
 }
 
+// Scream Tracker 1.10: ST2's head up to the version, a sub-header with the
+// counts, then the instrument records and the order list.
+ByteImage scream_tracker_1() {
+    constexpr size_t tracker = 20, eof = 28, type = 29, version = 30;
+    constexpr size_t instrument_count = 32, order_count = 34, pattern_count = 36, tempo = 40;
+    constexpr size_t channels = 41, rows = 42;
+    constexpr size_t instruments = 48, instrument_size = 32, volume_at = 22;
+    constexpr size_t instrument_slots = 32,
+                     orders = instruments + instrument_slots * instrument_size;
+    constexpr size_t orders_stored = 64, pattern_size = 1024;
+    constexpr uint8_t end_of_song = 99;
+    const Names names = {"piano.jv", "strings.jv", "drums.jv", "bass.jv"};
+
+    ByteImage m;
+    m.text(0, "First Scream").text(tracker, "PCSTV1.0").u8(eof, 0x1A).u8(type, 1);
+    m.u8(version, 1).u8(version + 1, 10).u16le(instrument_count, instrument_slots);
+    m.u16le(order_count, orders_stored).u16le(pattern_count, 2).u8(tempo, 50);
+    m.u8(channels, 4).u16le(rows, 64);
+    for (size_t i = 0; i < names.size(); ++i)
+        m.text(instruments + instrument_size * i, names[i])
+            .u8(instruments + instrument_size * i + volume_at, 64);
+    m.fill(orders, orders_stored, end_of_song).text(orders, order_list(5, 2));
+    return m.reserve(orders + orders_stored + 2 * pattern_size);
+}
+
 ByteImage stmik() {
     constexpr size_t tracker = 20, eof = 28, type = 29, pattern_pointer_table = 32;
     constexpr size_t sample_pointer_table = 34, channel_table = 36, pattern_count = 48;
@@ -1885,6 +1910,7 @@ int main(int argc, char** argv) {
         {"taketracker.mod", amiga_module("six voices", "6CHN", 24, 6, six)},
         {"soundtracker.mod", soundtracker()},
         {"island.stm", scream_tracker_2()},
+        {"first.sts", scream_tracker_1()},
         {"lounge.s3m", scream_tracker_3()},
         {"arcade.stx", stmik()},
         {"sunday.669", composer_669("if",
