@@ -87,10 +87,28 @@ bool loop_inside(const PackedSample& s);
 std::optional<size_t> highest_pattern(const PackedBytes& b, size_t list_at,
                                       size_t zeros_from = max_positions);
 
+// The highest of the first `count` entries of a position list.
+size_t highest_listed(const PackedBytes& b, size_t list_at, size_t count);
+
+// Rippers leave the last bytes of a file off: the tables may reach this
+// far past its end.
+constexpr uint64_t missing_bytes_allowed = 256;
+inline bool ends_within(const Probe& probe, uint64_t end) {
+    return end <= probe.size() + missing_bytes_allowed;
+}
+
 // The position count at offset 248, where ProPacker's header keeps it
 // behind its 31 records of 8 bytes (ProPacker, Heatseeker, Module
 // Protector).
 NamePlan read_propacker_header(Reader& stream, ModuleInfo& info, MessageLocator& locator);
+
+// Packers that keep Protracker's tag "M.K." (NoiseRunner, Unic Tracker):
+// their files are taken from Protracker only where its sample table
+// plainly does not hold (finetunes or volumes out of range, patterns and
+// samples past the file's end) and the packer's own tables do.
+bool plainly_not_protracker(const Probe& probe);
+bool unic_tracker_behind_protracker_tag(const Probe& probe);
+bool packed_behind_protracker_tag(const Probe& probe);
 
 // What the report shows of a packed module.
 struct PackedModule {
