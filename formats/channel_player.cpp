@@ -76,6 +76,9 @@ std::optional<ChannelPlayer> read_tables(const Probe& probe) {
 }
 
 template <Version version> bool detect_channel_player(const Probe& probe) {
+    // The table size's fixed bits first, from the head.
+    if (!probe.has(2) || ((probe.at(0) << 8 | probe.at(1)) & table_size_fixed_bits) != records_at)
+        return false;
     std::optional<ChannelPlayer> found = read_tables(probe);
     return found && found->version == version;
 }

@@ -77,8 +77,8 @@ bool noiserunner_tables(const Probe& probe) {
 }
 
 bool detect_noiserunner(const Probe& probe) {
-    return probe.is(tag_offset, "M.K.") && plainly_not_protracker(probe) &&
-           noiserunner_tables(probe);
+    return probe.has(patterns_at) && probe.at(tag_offset) == 'M' && probe.is(tag_offset, "M.K.") &&
+           plainly_not_protracker(probe) && noiserunner_tables(probe);
 }
 
 NamePlan read_noiserunner(Reader& stream, ModuleInfo& info, MessageLocator&) {

@@ -56,13 +56,13 @@ constexpr size_t pm01_slack_offsets = 4;
 
 bool detect_promizer_01(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(pm01_patterns_size_at + 4)) return false;
+    // The first offset is 0: one look ends the test for most files.
+    if (b.u32(pm01_offsets_at) != 0 || !b.need(pm01_patterns_size_at + 4)) return false;
     uint16_t list_size = b.u16(pm01_list_size_at);
     size_t positions = list_size / 4;
     uint32_t patterns_size = b.u32(pm01_patterns_size_at);
     if ((list_size & 3) || positions == 0 || positions >= max_positions ||
-        patterns_size < pm01_pattern_bytes || patterns_size > pm01_highest_offset ||
-        b.u32(pm01_offsets_at) != 0)
+        patterns_size < pm01_pattern_bytes || patterns_size > pm01_highest_offset)
         return false;
     for (size_t i = 0; i < amiga_samples; ++i)
         if (!sample_holds(sample_8(b, i * 8))) return false;
@@ -95,6 +95,8 @@ constexpr size_t pm20_records_at = 5458;
 constexpr size_t pm20_notes_at = 5714;
 
 bool detect_promizer_20(const Probe& probe) {
+    // The replayer's first byte, from the head, before its words.
+    if (!probe.has(1) || probe.at(0) != pm20_code_words[0][1] >> 24) return false;
     PackedBytes b(probe);
     for (const auto& [at, word] : pm20_code_words)
         if (b.u32(at) != word) return false;
@@ -125,7 +127,8 @@ constexpr uint32_t pm40_highest_sample_data = 2500000;
 
 bool detect_promizer_40(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.is(0, "PM40") || !b.need(pm40_notes_at) || b.u32(pm40_count_long_at) >= max_positions)
+    if (b.u8(0) != 'P' || !b.is(0, "PM40") || !b.need(pm40_notes_at) ||
+        b.u32(pm40_count_long_at) >= max_positions)
         return false;
     for (size_t i = 0; i < max_positions; ++i)
         if (b.u16(pm40_list_at + i * 2) & 1) return false;

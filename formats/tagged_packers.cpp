@@ -65,7 +65,7 @@ constexpr uint8_t power_music_restart = 0xFF;
 
 bool detect_power_music(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.is(tag_offset, "!PM!") || !b.need(patterns_at) ||
+    if (b.u8(tag_offset) != '!' || !b.is(tag_offset, "!PM!") || !b.need(patterns_at) ||
         b.u8(positions_at + 1) != power_music_restart || b.u8(positions_at) == 0 ||
         b.u8(positions_at) > 0x7F)
         return false;
@@ -88,6 +88,7 @@ constexpr uint8_t max_sample_number = 0x1F;
 
 bool detect_polka_packer(const Probe& probe) {
     PackedBytes b(probe);
+    if (b.u8(tag_offset) != 'P') return false;
     bool loops_in_bytes = b.is(tag_offset, "PWR.");
     if ((!loops_in_bytes && !b.is(tag_offset, "PSUX")) || !b.need(patterns_at + pattern_bytes))
         return false;
@@ -201,7 +202,7 @@ bool unic_tracker_behind_protracker_tag(const Probe& probe) {
 namespace {
 
 bool detect_unic_tracker(const Probe& probe) {
-    if (probe.is(tag_offset, "M.K."))
+    if (probe.has(patterns_at) && probe.at(tag_offset) == 'M' && probe.is(tag_offset, "M.K."))
         return plainly_not_protracker(probe) && unic_tables(probe, true);
     return unic_tables(probe, false);
 }
@@ -257,12 +258,12 @@ bool reads_as_protracker_notes(const PackedBytes& b, size_t at, size_t notes) {
 
 bool detect_laxity_tracker(const Probe& probe) {
     PackedBytes b(probe);
-    if (!b.need(tag_offset + 4) || b.is(tag_offset, "M.K.")) return false;
     uint8_t positions = b.u8(unic2_positions_at), restart = b.u8(unic2_positions_at + 1);
     if (positions == 0 || positions > 0x7F ||
         (restart > laxity_highest_first_positions && restart != noisetracker_restart) ||
         b.u8(unic2_positions_at + 2) > laxity_highest_first_positions ||
-        b.u8(unic2_positions_at + 3) > laxity_highest_first_positions)
+        b.u8(unic2_positions_at + 3) > laxity_highest_first_positions || !b.need(tag_offset + 4) ||
+        b.is(tag_offset, "M.K."))
         return false;
     uint32_t sample_bytes = 0;
     for (size_t i = 0; i < amiga_samples; ++i) {
