@@ -104,8 +104,9 @@ NamePlan read_propacker_header(Reader& stream, ModuleInfo& info, MessageLocator&
 
 // Packers that keep Protracker's tag "M.K." (NoiseRunner, Unic Tracker):
 // their files are taken from Protracker only where its sample table
-// plainly does not hold (finetunes or volumes out of range, patterns and
-// samples past the file's end) and the packer's own tables do.
+// plainly does not hold (finetunes or volumes out of range, or the file
+// just the size of Unic Tracker's patterns and the samples) and the
+// packer's own tables do.
 bool plainly_not_protracker(const Probe& probe);
 bool unic_tracker_behind_protracker_tag(const Probe& probe);
 bool packed_behind_protracker_tag(const Probe& probe);

@@ -19,10 +19,12 @@ using protracker_layout::tag_offset;
 constexpr size_t patterns_at = tag_offset + 4;
 constexpr size_t list_at = layout_31.song_length + 2;
 constexpr size_t pattern_bytes = 1024;
+constexpr size_t unic_pattern_bytes = 768;
 
 // What libxmp's Protracker test holds a tagged file to: finetunes of 0 to
-// 15 (or 0x20, which one known file has), volumes to 64, and the patterns
-// and samples inside the file.
+// 15 (or 0x20, which one known file has), volumes to 64, and a size other
+// than that of Unic Tracker's patterns of 768 bytes and the samples (a
+// Protracker file cut short stays one).
 constexpr size_t pt_records_at = 20;
 constexpr size_t pt_record_size = 30;
 constexpr uint8_t odd_finetune = 0x20;
@@ -42,7 +44,7 @@ bool plainly_not_protracker(const Probe& probe) {
     size_t patterns = 0;
     for (size_t i = 0; i < max_positions && probe.at(list_at + i) <= 0x7F; ++i)
         patterns = std::max<size_t>(patterns, probe.at(list_at + i));
-    return patterns_at + (patterns + 1) * pattern_bytes + sample_bytes > probe.size();
+    return patterns_at + (patterns + 1) * unic_pattern_bytes + sample_bytes == probe.size();
 }
 
 namespace {

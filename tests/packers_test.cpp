@@ -85,6 +85,11 @@ TEST(Packers, NamesWhereThePackerKeepsThem) {
     EXPECT_EQ(channel->info.names.samples.size(), 1u);
 }
 
+Bytes cut_short(Bytes b, size_t size) {
+    b.data.resize(size);
+    return b;
+}
+
 // A packer that keeps Protracker's "M.K." is taken only where the
 // Protracker sample table plainly does not hold and the packer's does.
 TEST(Packers, ProtrackerTagIsLeftToPackersOnlyWherePlainlyNotProtracker) {
@@ -96,6 +101,8 @@ TEST(Packers, ProtrackerTagIsLeftToPackersOnlyWherePlainlyNotProtracker) {
     Bytes protracker = pi::tagged_protracker("M.K.", "real tune", "bass");
     const std::vector<Case> cases = {
         {"Protracker module", protracker, Kind::protracker},
+        {"Protracker module without its samples", cut_short(protracker, 1084 + 1024),
+         Kind::protracker},
         {"Unic Tracker, patterns of three bytes", pi::unic_tracker("unic tune", "pad", "M.K."),
          Kind::unic_tracker},
         {"Unic Tracker padded to Protracker's size",

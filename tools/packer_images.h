@@ -130,7 +130,8 @@ inline ByteImage tagged_protracker(std::string_view tag, std::string_view title,
 }
 
 // Unic Tracker under a tag of zeros, or under Protracker's, where only
-// the file's size, too small for Protracker's patterns, tells them apart.
+// the file's size, that of Unic's patterns and the samples, tells them
+// apart.
 inline ByteImage unic_tracker(std::string_view title, std::string_view sample,
                               std::string_view tag = {}) {
     ByteImage m;
