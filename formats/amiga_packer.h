@@ -50,6 +50,9 @@ constexpr uint8_t max_finetune = 0x0F;
 constexpr uint32_t max_sample_bytes = 0xFFFF;
 constexpr size_t amiga_samples = 31;
 constexpr size_t max_positions = 128;
+// The Amiga periods the trackers' notes span, B-3 to C-1.
+constexpr uint16_t lowest_period = 0x71;
+constexpr uint16_t highest_period = 0x358;
 
 // The 8-byte record most packers keep: length, finetune, volume, loop
 // start and loop length, the lengths in words.

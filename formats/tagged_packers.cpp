@@ -25,9 +25,8 @@ constexpr size_t finetune_in_record = 24;
 constexpr size_t volume_in_record = 25;
 constexpr uint8_t noisetracker_restart = 0x7F;
 
-bool detect_hornet_packer(const Probe& probe) {
-    PackedBytes b(probe);
-    if (!b.is(tag_offset, "HRT!") || !b.need(tag_offset + 4)) return false;
+// Every record's finetune and volume in range.
+bool records_in_range(const PackedBytes& b) {
     for (size_t i = 0; i < amiga_samples; ++i) {
         size_t at = records_at + i * record_size;
         if (b.u8(at + finetune_in_record) > max_finetune ||
@@ -35,6 +34,11 @@ bool detect_hornet_packer(const Probe& probe) {
             return false;
     }
     return true;
+}
+
+bool detect_hornet_packer(const Probe& probe) {
+    PackedBytes b(probe);
+    return b.is(tag_offset, "HRT!") && b.need(tag_offset + 4) && records_in_range(b);
 }
 
 // The song length a position count, the restart byte Noisetracker's.
@@ -69,13 +73,7 @@ bool detect_power_music(const Probe& probe) {
         b.u8(positions_at + 1) != power_music_restart || b.u8(positions_at) == 0 ||
         b.u8(positions_at) > 0x7F)
         return false;
-    for (size_t i = 0; i < amiga_samples; ++i) {
-        size_t at = records_at + i * record_size;
-        if (b.u8(at + finetune_in_record) > max_finetune ||
-            b.u8(at + volume_in_record) > max_volume)
-            return false;
-    }
-    return true;
+    return records_in_range(b);
 }
 
 // Polka Packer: the Protracker header with 18-byte sample names, each
@@ -239,8 +237,6 @@ constexpr FormatDescriptor unic_tracker_2_descriptor(std::string_view type_name)
 constexpr uint8_t laxity_highest_first_positions = 0x3F;
 constexpr uint8_t laxity_highest_note = 0x66;
 constexpr size_t unic2_pattern_bytes = 768;
-constexpr uint16_t lowest_period = 0x71;
-constexpr uint16_t highest_period = 0x358;
 
 // Every note of four bytes that holds one holds an Amiga period, and one
 // does.
