@@ -140,16 +140,6 @@ inline ByteImage unic_tracker(std::string_view title, std::string_view sample,
     return m.text(1080, tag).reserve(1084 + 768 + 16);
 }
 
-// Laxity Tracker: Unic Tracker 2's layout under a tag of zeros, which
-// Unic Tracker 2 does not take.
-inline ByteImage laxity_tracker(std::string_view sample) {
-    ByteImage m;
-    for (size_t i = 0; i < samples; ++i) m.u16be(i * 30 + 28, 1);
-    m.text(0, sample).u16be(22, sample_words).u8(25, 64);
-    m.u8(930, 1).u32be(1080, 0);
-    return m.reserve(1060 + 768 + 16);
-}
-
 inline ByteImage power_music(std::string_view title, std::string_view sample) {
     ByteImage m;
     protracker_header(m, title, sample);
@@ -214,12 +204,18 @@ inline ByteImage channel_player(int version) {
 // Unic Tracker 2: the records from the start with 20-byte names, the
 // position count at 930, the patterns at 1060, among which lies a tag
 // that is not zero.
-inline ByteImage unic_tracker_2(std::string_view sample) {
+inline ByteImage unic_tracker_2(std::string_view sample, uint32_t tag = 1) {
     ByteImage m;
     for (size_t i = 0; i < samples; ++i) m.u16be(i * 30 + 28, 1);
     m.text(0, sample).u16be(22, sample_words).u8(25, 64);
-    m.u8(930, 1).u32be(1080, 1);
+    m.u8(930, 1).u32be(1080, tag);
     return m.reserve(1060 + 768 + 16);
+}
+
+// Laxity Tracker: Unic Tracker 2's layout under a tag of zeros, which
+// Unic Tracker 2 does not take.
+inline ByteImage laxity_tracker(std::string_view sample) {
+    return unic_tracker_2(sample, 0);
 }
 
 inline ByteImage chiptracker(std::string_view title, std::string_view sample) {
