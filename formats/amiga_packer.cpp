@@ -46,6 +46,12 @@ std::optional<size_t> highest_pattern(const PackedBytes& b, size_t list_at, size
     return highest;
 }
 
+size_t highest_listed(const PackedBytes& b, size_t list_at, size_t count) {
+    size_t highest = 0;
+    for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, b.u8(list_at + i));
+    return highest;
+}
+
 constexpr size_t propacker_positions_at = 248;
 
 NamePlan read_propacker_header(Reader& stream, ModuleInfo& info, MessageLocator&) {

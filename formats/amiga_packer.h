@@ -50,6 +50,9 @@ constexpr uint8_t max_finetune = 0x0F;
 constexpr uint32_t max_sample_bytes = 0xFFFF;
 constexpr size_t amiga_samples = 31;
 constexpr size_t max_positions = 128;
+// The Amiga periods the trackers' notes span, B-3 to C-1.
+constexpr uint16_t lowest_period = 0x71;
+constexpr uint16_t highest_period = 0x358;
 
 // The 8-byte record most packers keep: length, finetune, volume, loop
 // start and loop length, the lengths in words.
@@ -87,10 +90,29 @@ bool loop_inside(const PackedSample& s);
 std::optional<size_t> highest_pattern(const PackedBytes& b, size_t list_at,
                                       size_t zeros_from = max_positions);
 
+// The highest of the first `count` entries of a position list.
+size_t highest_listed(const PackedBytes& b, size_t list_at, size_t count);
+
+// Rippers leave the last bytes of a file off: the tables may reach this
+// far past its end.
+constexpr uint64_t missing_bytes_allowed = 256;
+inline bool ends_within(const Probe& probe, uint64_t end) {
+    return end <= probe.size() + missing_bytes_allowed;
+}
+
 // The position count at offset 248, where ProPacker's header keeps it
 // behind its 31 records of 8 bytes (ProPacker, Heatseeker, Module
 // Protector).
 NamePlan read_propacker_header(Reader& stream, ModuleInfo& info, MessageLocator& locator);
+
+// Packers that keep Protracker's tag "M.K." (NoiseRunner, Unic Tracker):
+// their files are taken from Protracker only where its sample table
+// plainly does not hold (finetunes or volumes out of range, or the file
+// just the size of Unic Tracker's patterns and the samples) and the
+// packer's own tables do.
+bool plainly_not_protracker(const Probe& probe);
+bool unic_tracker_behind_protracker_tag(const Probe& probe);
+bool packed_behind_protracker_tag(const Probe& probe);
 
 // What the report shows of a packed module.
 struct PackedModule {

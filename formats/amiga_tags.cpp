@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/amiga_packer.h"
 #include "formats/format.h"
 #include "formats/reader.h"
 
@@ -120,7 +121,13 @@ std::optional<Kind> amiga_tag_kind(const Probe& probe) {
     const uint8_t* tag = probe.head() + amiga_tag_offset;
     if (!third_bytes[tag[2]]) return std::nullopt;
     size_t got = std::min<size_t>(probe.got() - amiga_tag_offset, amiga_tag_size);
-    if (std::optional<AmigaTag> first = first_amiga_tag(tag, got)) return first->kind;
+    if (std::optional<AmigaTag> first = first_amiga_tag(tag, got)) {
+        // A packed file that kept Protracker's tag.
+        if (first->kind == Kind::protracker && tag_is(tag, got, 0, "M.K.") &&
+            packed_behind_protracker_tag(probe))
+            return std::nullopt;
+        return first->kind;
+    }
     std::optional<AmigaTag> later = later_amiga_tag(tag, got);
     if (!later || claimed_by_a_signature(probe)) return std::nullopt;
     return later->kind;

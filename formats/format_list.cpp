@@ -94,6 +94,16 @@ extern const Format amos_music_bank_format;
 extern const Format images_music_system_format;
 extern const Format fuchs_tracker_format;
 extern const Format magnetic_fields_packer_format;
+extern const Format promizer_01_format;
+extern const Format promizer_20_format;
+extern const Format promizer_40_format;
+extern const Format power_music_format;
+extern const Format polka_packer_format;
+extern const Format laxity_tracker_format;
+extern const Format channel_player_1_format;
+extern const Format channel_player_2_format;
+extern const Format channel_player_3_format;
+extern const Format noiserunner_format;
 extern const Format digital_tracker_mod_format;
 extern const Format digibooster_pro_format;
 extern const Format digi_booster_format;
@@ -224,8 +234,12 @@ constexpr std::array detection_order = {
     &novotrade_packer_format,
     &promizer_18a_format,
     &promizer_10c_format,
+    &promizer_20_format,
+    &promizer_40_format,
     &prorunner_1_format,
     &prorunner_2_format,
+    &power_music_format,
+    &polka_packer_format,
     &pha_packer_format,
     &wanton_packer_format,
     &tracker_packer_3_format,
@@ -243,12 +257,15 @@ constexpr std::array detection_order = {
     &the_player_60_format,
     &the_player_61_format,
     &module_protector_unmarked_format,
+    &promizer_01_format,
     &noisepacker_2_format,
     &noisepacker_1_format,
     &noisepacker_3_format,
     &zen_packer_format,
     &unic_tracker_format,
     &unic_tracker_2_format,
+    &laxity_tracker_format,
+    &noiserunner_format,
     &heatseeker_format,
     &the_dark_demon_format,
     &startrekker_packer_format,
@@ -257,6 +274,9 @@ constexpr std::array detection_order = {
     &fuchs_tracker_format,
     &images_music_system_format,
     &magnetic_fields_packer_format,
+    &channel_player_1_format,
+    &channel_player_2_format,
+    &channel_player_3_format,
     // A four-byte mark and nothing to check behind it: after every classic
     // test, so that no song name spelling it is taken.
     &bobs_adlib_music_format,

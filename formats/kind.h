@@ -139,6 +139,16 @@ enum class Kind : uint8_t {
     fm_tracker = 109,
     symphonie = 110,
     scream_tracker_1 = 121,
+    promizer_01 = 125,
+    promizer_20 = 126,
+    promizer_40 = 127,
+    power_music = 128,
+    polka_packer = 129,
+    laxity_tracker = 130,
+    channel_player_1 = 131,
+    channel_player_2 = 132,
+    channel_player_3 = 133,
+    noiserunner = 134,
 };
 
 // A module packed as a whole, which has to be unpacked before it can be read.

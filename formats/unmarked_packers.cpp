@@ -318,7 +318,6 @@ bool detect_eureka_packer(const Probe& probe) {
 
 // Module Protector without its mark: ProPacker's header, then whole
 // Protracker patterns, whose notes must be Amiga periods.
-constexpr uint16_t lowest_period = 0x71;
 
 bool detect_module_protector_unmarked(const Probe& probe) {
     PackedBytes b(probe);

@@ -59,7 +59,9 @@ const std::set<Kind> without_song_name = {
     Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2,
     Kind::soundfx, Kind::old_med, Kind::cdfm, Kind::soundtracker_pro_2, Kind::symphonie,
     Kind::adlib_tracker_2, Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music, Kind::hsc_tracker,
-    Kind::hsc_packed};
+    Kind::hsc_packed, Kind::promizer_01, Kind::promizer_20, Kind::promizer_40, Kind::polka_packer,
+    Kind::laxity_tracker, Kind::channel_player_1, Kind::channel_player_2, Kind::channel_player_3,
+    Kind::noiserunner};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker,
                                       Kind::magnetic_fields_packer,

@@ -14,6 +14,7 @@
 #include "formats/format.h"
 #include "tests/handler_fixtures.h"
 #include "tests/song_fixtures.h"
+#include "tools/packer_images.h"
 
 namespace sondrix::test {
 namespace {
@@ -268,6 +269,43 @@ TEST(LibxmpCorpus, TheirKindsTakeOnlyFilesOfTheirFormats) {
         ++taken;
     }
     EXPECT_GT(taken, 0);
+}
+
+// The files under Protracker's tag "M.K." that are NoiseRunner or Unic
+// Tracker files: libxmp's own Protracker test leaves them to its packers
+// where their Protracker sample table does not hold, and so does Sondrix.
+TEST(LibxmpCorpus, FilesUnderProtrackerTagAreReadAsLibxmpReadsThem) {
+    namespace pi = packer_images;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* libxmp_type;
+        Kind kind;
+    };
+    Bytes unic = pi::unic_tracker("unic tune", "pad", "M.K.");
+    const std::vector<Case> cases = {
+        {"Protracker", pi::tagged_protracker("M.K.", "real tune", "bass"), "Protracker M.K.",
+         Kind::protracker},
+        {"Unic Tracker", unic, "UNIC Tracker", Kind::unic_tracker},
+        {"Unic Tracker of Protracker's size", Bytes(unic).reserve(1084 + 1024 + 16),
+         "Protracker M.K.", Kind::protracker},
+        {"NoiseRunner", pi::noiserunner(), "NoiseRunner", Kind::noiserunner},
+    };
+    xmp_context xmp = xmp_create_context();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(xmp_load_module_from_memory(xmp, c.bytes.data.data(),
+                                              static_cast<long>(c.bytes.data.size())),
+                  0);
+        xmp_module_info mi;
+        xmp_get_module_info(xmp, &mi);
+        EXPECT_STREQ(mi.mod->type, c.libxmp_type);
+        auto e = examine_bytes(c.bytes.data);
+        EXPECT_EQ(e->kind, c.kind);
+        EXPECT_EQ(e->info.current_descriptor.song_length, mi.mod->len);
+        xmp_release_module(xmp);
+    }
+    xmp_free_context(xmp);
 }
 
 } // namespace

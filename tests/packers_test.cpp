@@ -30,7 +30,12 @@ const std::vector<Kind> form_kinds = {
     Kind::xann_packer,        Kind::zen_packer,
     Kind::titanics_player,    Kind::game_music_creator,
     Kind::noisepacker_1,      Kind::noisepacker_2,
-    Kind::noisepacker_3,
+    Kind::noisepacker_3,      Kind::promizer_01,
+    Kind::promizer_20,        Kind::promizer_40,
+    Kind::power_music,        Kind::polka_packer,
+    Kind::laxity_tracker,     Kind::channel_player_1,
+    Kind::channel_player_2,   Kind::channel_player_3,
+    Kind::noiserunner,
 };
 
 TEST(Packers, EachSmallestFileIsItsOwnKind) {
@@ -67,6 +72,52 @@ TEST(Packers, NamesWhereThePackerKeepsThem) {
     EXPECT_EQ(p61->info.names.samples.size(), 1u);
     auto pp10 = examine_bytes(pi::propacker(pi::ProPacker::pp10).data);
     EXPECT_EQ(pp10->info.names.samples.size(), 31u);
+    auto power = examine_bytes(pi::power_music("power tune", "hihat").data);
+    EXPECT_STREQ(power->info.song_name, "power tune");
+    EXPECT_EQ(left_cell(*power, 0), number_prefix(1) + "hihat");
+    // Polka's names end where the sample's address begins.
+    auto polka = examine_bytes(pi::polka_packer("an organ of eighteen").data);
+    EXPECT_STREQ(polka->info.song_name, "");
+    EXPECT_EQ(left_cell(*polka, 0), number_prefix(1) + "an organ of eighte");
+    auto laxity = examine_bytes(pi::laxity_tracker("choir").data);
+    EXPECT_EQ(left_cell(*laxity, 0), number_prefix(1) + "choir");
+    auto channel = examine_bytes(pi::channel_player(2).data);
+    EXPECT_EQ(channel->info.names.samples.size(), 1u);
+}
+
+Bytes cut_short(Bytes b, size_t size) {
+    b.data.resize(size);
+    return b;
+}
+
+// A packer that keeps Protracker's "M.K." is taken only where the
+// Protracker sample table plainly does not hold and the packer's does.
+TEST(Packers, ProtrackerTagIsLeftToPackersOnlyWherePlainlyNotProtracker) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        Kind kind;
+    };
+    Bytes protracker = pi::tagged_protracker("M.K.", "real tune", "bass");
+    const std::vector<Case> cases = {
+        {"Protracker module", protracker, Kind::protracker},
+        {"Protracker module without its samples", cut_short(protracker, 1084 + 1024),
+         Kind::protracker},
+        {"Unic Tracker, patterns of three bytes", pi::unic_tracker("unic tune", "pad", "M.K."),
+         Kind::unic_tracker},
+        {"Unic Tracker padded to Protracker's size",
+         Bytes(pi::unic_tracker("unic tune", "pad", "M.K.")).reserve(1084 + 1024 + 16),
+         Kind::protracker},
+        {"NoiseRunner", pi::noiserunner(), Kind::noiserunner},
+        {"NoiseRunner whose table reads as Protracker's",
+         Bytes(pi::noiserunner()).u32be(4 * 16 + 8, 0), Kind::protracker},
+        {"NoiseRunner with a loop before its sample",
+         Bytes(pi::noiserunner()).u32be(4 * 16 + 2, 0x1000), Kind::protracker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(examine_bytes(c.bytes.data)->kind, c.kind);
+    }
 }
 
 struct Broken {
@@ -120,7 +171,8 @@ TEST(Packers, TablesThatDoNotHoldAreNotTaken) {
         {"odd note", with(pi::xann_packer(), 1085, 1), Kind::xann_packer},
         {"track before the patterns", Bytes(pi::eureka_packer("e", "s")).u16be(1084, 1000),
          Kind::eureka_packer},
-        {"the tag of Protracker", Bytes(pi::unic_tracker("u", "s")).text(1080, "M.K."),
+        {"the tag of Protracker on a file of Protracker's size",
+         Bytes(pi::unic_tracker("u", "s")).text(1080, "M.K.").reserve(1084 + 1024 + 16),
          Kind::unic_tracker},
         {"sample number past the samples", with(pi::unic_tracker_2("s"), 1062, 0x20),
          Kind::unic_tracker_2},
@@ -128,6 +180,28 @@ TEST(Packers, TablesThatDoNotHoldAreNotTaken) {
          Kind::module_protector_unmarked},
         {"sample of another offset", Bytes(pi::the_dark_demon()).u32be(130, 500),
          Kind::the_dark_demon},
+        {"pattern offset not whole", Bytes(pi::promizer_01()).u32be(254, 100), Kind::promizer_01},
+        {"patterns of another size", Bytes(pi::promizer_01()).u32be(762, 2048), Kind::promizer_01},
+        {"another replayer", Bytes(pi::promizer_20()).u16be(0x16, 0), Kind::promizer_20},
+        {"odd position list size", Bytes(pi::promizer_20()).u16be(5200, 3), Kind::promizer_20},
+        {"odd position", Bytes(pi::promizer_40()).u16be(8, 1), Kind::promizer_40},
+        {"sample data inside the tables", Bytes(pi::promizer_40()).u32be(512, 520),
+         Kind::promizer_40},
+        {"restart byte not 0xFF", with(pi::power_music("p", "s"), 951, 0x7F), Kind::power_music},
+        {"sample without an address", Bytes(pi::polka_packer("s")).u32be(20 + 30 + 18, 0),
+         Kind::polka_packer},
+        {"sample number past 31", with(pi::polka_packer("s"), 1085, 0x20), Kind::polka_packer},
+        {"patterns past the file", with(pi::polka_packer("s"), 952, 3), Kind::polka_packer},
+        {"notes of Protracker", Bytes(pi::laxity_tracker("s")).u32be(1060, 0x01AC0000),
+         Kind::laxity_tracker},
+        {"empty sample with a loop", Bytes(pi::laxity_tracker("s")).u16be(30 + 28, 2),
+         Kind::laxity_tracker},
+        {"samples of another size", Bytes(pi::channel_player(1)).u32be(6, 4),
+         Kind::channel_player_1},
+        {"finetune not in steps", Bytes(pi::channel_player(1)).u16be(24, 5),
+         Kind::channel_player_1},
+        {"note too high", with(pi::noiserunner(), 1086, 0x49), Kind::noiserunner},
+
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.what);

@@ -76,6 +76,9 @@ std::optional<Kind> manifest_kind(const std::string& path, int manifest_number) 
         {"libxmp-test-data/pattern_jump_octalyser_break.mod", Kind::octalyser},
         {"libxmp-test-data/pattern_loop_octalyser.mod", Kind::octalyser},
         {"libxmp-test-data/pattern_loop_octalyser_breakjump.mod", Kind::octalyser},
+        // A NoiseRunner file under Protracker's tag, whose Protracker
+        // sample table does not hold.
+        {"libxmp-test-data/m_WOC92.NRU", Kind::noiserunner},
     };
     if (auto mended = read_as_their_tag_says.find(path); mended != read_as_their_tag_says.end())
         return mended->second;

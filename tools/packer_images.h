@@ -126,24 +126,96 @@ inline ByteImage tagged_protracker(std::string_view tag, std::string_view title,
                                    std::string_view sample) {
     ByteImage m;
     protracker_header(m, title, sample);
-    return m.text(1080, tag).reserve(1084 + 1024);
+    return m.text(1080, tag).reserve(1084 + 1024 + 2 * sample_words);
 }
 
-inline ByteImage unic_tracker(std::string_view title, std::string_view sample) {
+// Unic Tracker under a tag of zeros, or under Protracker's, where only
+// the file's size, that of Unic's patterns and the samples, tells them
+// apart.
+inline ByteImage unic_tracker(std::string_view title, std::string_view sample,
+                              std::string_view tag = {}) {
     ByteImage m;
     protracker_header(m, title, sample);
-    return m.u32be(1080, 0).reserve(1084 + 768 + 16);
+    if (tag.empty()) m.u32be(1080, 0);
+    return m.text(1080, tag).reserve(1084 + 768 + 16);
+}
+
+inline ByteImage power_music(std::string_view title, std::string_view sample) {
+    ByteImage m;
+    protracker_header(m, title, sample);
+    return m.u8(951, 0xFF).text(1080, "!PM!").reserve(1084 + 1024 + 16);
+}
+
+// Polka Packer: 18-byte sample names, each followed by an address that is
+// not 0.
+inline ByteImage polka_packer(std::string_view sample) {
+    ByteImage m;
+    protracker_header(m, "", sample);
+    for (size_t i = 0; i < samples; ++i) m.u32be(20 + i * 30 + 18, 0x10000);
+    return m.text(1080, "PWR.").reserve(1084 + 1024 + 16);
+}
+
+// NoiseRunner: records of 16 bytes, one sample; the empty samples point
+// at 200, a byte that Protracker's table reads as a volume past 64.
+inline ByteImage noiserunner() {
+    ByteImage m;
+    m.u8(1, 64).u16be(6, sample_words).u16be(12, 1);
+    for (size_t i = 1; i < samples; ++i) m.u32be(i * 16 + 2, 200).u32be(i * 16 + 8, 200);
+    return m.u8(950, 1).u8(951, 0x7F).text(1080, "M.K.").reserve(1084 + 1024 + 16);
+}
+
+// Promizer 0.1: one pattern of 1024 bytes.
+inline ByteImage promizer_01() {
+    ByteImage m;
+    samples_8(m, 0);
+    m.u16be(248, 4).u32be(762, 1024);
+    return m.reserve(766 + 1024 + 16);
+}
+
+// Promizer 2.0: the replayer's first words and a byte of its periods.
+inline ByteImage promizer_20() {
+    ByteImage m;
+    m.u32be(0, 0x60000016).u32be(4, 0x60000140).u16be(0x16, 0x4E75).u32be(0x18, 0x48E77FFE);
+    m.u8(5094, 0x03).u16be(5200, 2);
+    samples_8(m, 5458);
+    return m.reserve(5714 + 16);
+}
+
+inline ByteImage promizer_40() {
+    ByteImage m;
+    m.text(0, "PM40").u32be(4, 1);
+    samples_8(m, 264);
+    return m.u32be(512, 524).reserve(540);
+}
+
+// Channel Player: one sample record, one position, 16 bytes of tracks;
+// 2 has a command 0x80 in them, 3 also four channels of it in a row.
+inline ByteImage channel_player(int version) {
+    ByteImage m;
+    const uint16_t table = 10 + 16, list = version == 1 ? 4 : 8, tracks = 16;
+    m.u16be(0, table).u16be(2, list).u16be(4, tracks).u32be(6, sample_words * 2);
+    m.u16be(14, sample_words).u16be(16, 64).u16be(22, 1);
+    const size_t tracks_at = table + list;
+    if (version >= 2) m.u8(tracks_at + 4, 0x80).u8(tracks_at + 5, 0x01);
+    if (version == 3) m.u32be(tracks_at + 8, 0x80808080);
+    return m.reserve(tracks_at + tracks + sample_words * 2);
 }
 
 // Unic Tracker 2: the records from the start with 20-byte names, the
 // position count at 930, the patterns at 1060, among which lies a tag
 // that is not zero.
-inline ByteImage unic_tracker_2(std::string_view sample) {
+inline ByteImage unic_tracker_2(std::string_view sample, uint32_t tag = 1) {
     ByteImage m;
     for (size_t i = 0; i < samples; ++i) m.u16be(i * 30 + 28, 1);
     m.text(0, sample).u16be(22, sample_words).u8(25, 64);
-    m.u8(930, 1).u32be(1080, 1);
+    m.u8(930, 1).u32be(1080, tag);
     return m.reserve(1060 + 768 + 16);
+}
+
+// Laxity Tracker: Unic Tracker 2's layout under a tag of zeros, which
+// Unic Tracker 2 does not take.
+inline ByteImage laxity_tracker(std::string_view sample) {
+    return unic_tracker_2(sample, 0);
 }
 
 inline ByteImage chiptracker(std::string_view title, std::string_view sample) {
@@ -334,6 +406,16 @@ inline std::vector<std::pair<std::string, ByteImage>> all_forms() {
         {"title.np1", noisepacker(1)},
         {"multica.np2", noisepacker(2)},
         {"krest.np3", noisepacker(3)},
+        {"intro.pm01", promizer_01()},
+        {"intro.pm20", promizer_20()},
+        {"intro.pm40", promizer_40()},
+        {"demo.pm", power_music("power tune", "hihat")},
+        {"demo.pwr", polka_packer("organ")},
+        {"kefrens.lax", laxity_tracker("choir")},
+        {"intro1.chan", channel_player(1)},
+        {"intro2.chan", channel_player(2)},
+        {"intro3.chan", channel_player(3)},
+        {"woc.nru", noiserunner()},
     };
 }
 
