@@ -59,7 +59,7 @@ const std::set<Kind> without_song_name = {
     Kind::noisepacker_1, Kind::noisepacker_2, Kind::noisepacker_3, Kind::unic_tracker_2,
     Kind::soundfx, Kind::old_med, Kind::cdfm, Kind::soundtracker_pro_2, Kind::symphonie,
     Kind::adlib_tracker_2, Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music, Kind::hsc_tracker,
-    Kind::hsc_packed};
+    Kind::hsc_packed, Kind::ken_silverman_music};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker,
                                       Kind::magnetic_fields_packer,
@@ -68,7 +68,8 @@ const std::set<Kind> without_names = {Kind::fuchs_tracker,
                                       Kind::adlib_tracker_2_tiny,
                                       Kind::bobs_adlib_music,
                                       Kind::hsc_tracker,
-                                      Kind::hsc_packed};
+                                      Kind::hsc_packed,
+                                      Kind::ken_silverman_music};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,

@@ -1,0 +1,162 @@
+// The AdLib songs that carry no mark of their own or are coded whole:
+// Twin TrackPlayer's DMO (a check word, then a mark once decoded), Ken
+// Silverman's KSM and IMPlay's IMS (sizes and ranges that must agree).
+#include "formats/twin_team_coding.h"
+#include "tests/handler_fixtures.h"
+#include "tools/adlib_images.h"
+
+namespace sondrix::test {
+namespace {
+
+using namespace adlib_images;
+
+const std::vector<std::string> dmo_instruments = {"Reset OPL2", "TomDrum", "Synthe 6"};
+
+Bytes dmo(uint16_t rounds = 177) {
+    return twin_team_coded(twin_team_module("La boite", dmo_instruments, {0, 0, 0}), rounds);
+}
+
+const std::vector<KsmNote> ksm_notes = {{960, 0, 29}, {961, 0, 24}, {1000, 1, 62}};
+
+Bytes ims_song() {
+    const std::vector<uint8_t> events = {0, 0x90, 60, 100, 240, 0x80, 60, 0, 0, 0xFC};
+    return ims("Arirang -DeuX", events, 240, {"arirang", "m-guit1", "bdrum-ok"});
+}
+
+TEST(AdlibUnmarked, NamesAndCounts) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        const char* song_name;
+        const char* song_length;
+        const char* first_name;
+        const char* second_name;
+    } cases[] = {
+        {"DMO", dmo(), Kind::twin_trackplayer, "La boite", "3 Patterns", "  1  Reset OPL2",
+         "  2  TomDrum"},
+        // The key's rounds at their most, and a module whose first block
+        // reaches past the 2 KiB every test sees.
+        {"DMO of 65,536 rounds", dmo(0xFFFF), Kind::twin_trackplayer, "La boite", "3 Patterns",
+         "  1  Reset OPL2", "  2  TomDrum"},
+        {"DMO of 40 instruments",
+         twin_team_coded(twin_team_module("Many", std::vector<std::string>(40, "Organ"), {0})),
+         Kind::twin_trackplayer, "Many", "1 Patterns", "  1  Organ", "  2  Organ"},
+        {"KSM", ksm(ksm_notes), Kind::ken_silverman_music, "", "0 Patterns", "", ""},
+        {"IMS", ims_song(), Kind::implay_song, "Arirang -DeuX", "0 Patterns", "  1  arirang",
+         "  2  m-guit1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        // The song name of a DMO lies in the decoded bytes.
+        expect_sane_record(*e, c.kind, c.kind == Kind::twin_trackplayer ? nullptr : &c.file.data);
+        EXPECT_STREQ(e->info.song_name, c.song_name);
+        EXPECT_STREQ(e->info.song_length_text, c.song_length);
+        EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
+        EXPECT_EQ(left_cell(*e, 0), c.first_name);
+        EXPECT_EQ(left_cell(*e, 1), c.second_name);
+        EXPECT_TRUE(e->message.empty());
+        examine_prefixes(c.file.data, c.what);
+    }
+}
+
+// The coder's own round trip: what the example coder codes decodes to the
+// module, and the two end bytes are cleared as the player clears them.
+TEST(AdlibUnmarked, TwinTeamCodingRoundTrip) {
+    Bytes module = twin_team_module("Round trip", dmo_instruments, {0});
+    module.add_zeros(0x2000); // two blocks
+    Bytes coded = twin_team_coded(module);
+    ASSERT_TRUE(twin_team::decrypt(coded.data, true));
+    EXPECT_EQ(twin_team::unpack(coded.data, 1 << 20), module.data);
+    EXPECT_EQ(twin_team::unpack(coded.data, 100),
+              std::vector<uint8_t>(module.data.begin(), module.data.begin() + 100));
+    Bytes wrong = twin_team_coded(module);
+    wrong.data[10] ^= 1;
+    EXPECT_FALSE(twin_team::decrypt(wrong.data, true));
+}
+
+Bytes recoded(const Bytes& file, size_t at, uint8_t flip) {
+    Bytes b = file;
+    b.data[at] ^= flip;
+    return b;
+}
+
+// A coded file whose decoded byte at `at` is value.
+Bytes with_plain_byte(const Bytes& coded, size_t at, uint8_t value) {
+    Bytes plain = coded;
+    EXPECT_TRUE(twin_team::decrypt(plain.data, true));
+    return recoded(coded, at, static_cast<uint8_t>(plain.data[at] ^ value));
+}
+
+// In a file of one block: its unpacked length, then its first code.
+constexpr size_t claimed_length_at = twin_team::block_lengths_at + 2;
+constexpr size_t first_code_at = claimed_length_at + 2;
+
+TEST(AdlibUnmarked, FilesThatDoNotHoldTogetherAreNotTaken) {
+    Bytes module = twin_team_module("La boite", dmo_instruments, {0});
+    Bytes other_mark = module;
+    other_mark.text(0, "TwinTeam Module Fil3");
+    Bytes too_many = module;
+    too_many.u16le(54, 100);
+    // The first code of the block: a copy from before the block's start.
+    Bytes far_copy = with_plain_byte(twin_team_coded(module), first_code_at, 0x40);
+    Bytes dmo_cut = dmo();
+    dmo_cut.data.resize(40);
+    Bytes ksm_short = ksm(ksm_notes);
+    ksm_short.data.pop_back();
+    Bytes ksm_late = ksm({{961, 0, 29}, {960, 0, 24}});
+    Bytes ksm_pitch = ksm({{960, 0, 63}});
+    Bytes ksm_volume = ksm(ksm_notes);
+    ksm_volume.u8(64 + 3, 64);
+    Bytes ims_version = ims_song();
+    ims_version.u8(1, 1);
+    Bytes ims_tail = ims_song();
+    ims_tail.add_u8(0);
+    Bytes ims_mark = ims_song();
+    ims_mark.u8(70 + 10, 0x76);
+    Bytes ims_bend = ims_song();
+    ims_bend.u8(59, 13);
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"DMO with a wrong check word", recoded(dmo(), 10, 0x01)},
+        {"DMO with a wrong seed", recoded(dmo(), 0, 0x80)},
+        {"DMO with another mark", twin_team_coded(other_mark)},
+        {"DMO of 100 instruments", twin_team_coded(too_many)},
+        {"DMO whose first code copies from before the block", far_copy},
+        {"DMO cut in its first block", dmo_cut},
+        {"KSM a byte short", ksm_short},
+        {"KSM of notes out of order", ksm_late},
+        {"KSM of a pitch past the table", ksm_pitch},
+        {"KSM of quantization 0", ksm(ksm_notes, 0)},
+        {"KSM of quantization 241", ksm(ksm_notes, 241)},
+        {"KSM of a volume past 63", ksm_volume},
+        {"IMS of version 1.1", ims_version},
+        {"IMS with a byte after the timbres", ims_tail},
+        {"IMS without the timbre mark", ims_mark},
+        {"IMS of a pitch bend range of 13", ims_bend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = examine_bytes(c.file.data);
+        EXPECT_FALSE(e->kind == Kind::twin_trackplayer || e->kind == Kind::ken_silverman_music ||
+                     e->kind == Kind::implay_song);
+    }
+}
+
+// A DMO whose block says it unpacks to more than it does: the names are
+// read as far as the blocks unpack.
+TEST(AdlibUnmarked, DmoBlocksThatLieAreReadAsFarAsTheyUnpack) {
+    Bytes module = twin_team_module("Liar", dmo_instruments, {0});
+    // The block claims an unpacked length of one byte more than its codes give.
+    Bytes liar = with_plain_byte(twin_team_coded(module), claimed_length_at,
+                                 static_cast<uint8_t>(module.size() + 1));
+    auto e = examine_bytes(liar.data);
+    EXPECT_EQ(e->kind, Kind::twin_trackplayer);
+    examine_prefixes(liar.data, "lying DMO");
+}
+
+} // namespace
+} // namespace sondrix::test
