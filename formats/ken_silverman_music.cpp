@@ -6,8 +6,15 @@
 // the next 4 and the time in 240ths of a second above. A song with
 // channels on track 11 plays the AdLib's drums on tracks 11 to 15. The
 // file holds no song name and no names.
-#include <array>
+//
+// The player ticks 240 times a second and plays each note on the tick its
+// time rounds to in steps of 240 / the quantization of its track (the
+// first note at its time as it stands); the song ends on the tick of its
+// last note, or later where a note before it was rounded further.
+#include <algorithm>
+#include <vector>
 
+#include "formats/adlib_songs.h"
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
@@ -29,7 +36,37 @@ constexpr uint8_t most_track_channels = 9;
 constexpr uint32_t pitch_bits = 0x3F;
 constexpr uint32_t highest_pitch = 62; // the player's table has 63 entries
 constexpr unsigned time_shift = 12;
+constexpr unsigned track_shift = 8;
+constexpr uint32_t track_bits = 0x0F;
+constexpr uint32_t ticks_per_second = 240;
 constexpr uint8_t channels = 9;
+
+std::optional<Song> decode_ksm(Reader& stream, const ModuleInfo&) {
+    std::array<uint8_t, tracks> quantization{};
+    uint16_t count = 0;
+    stream.seek(quantization_at);
+    if (!stream.read_exact(quantization.data(), quantization.size())) return std::nullopt;
+    stream.seek(note_count_at);
+    if (!stream.u16le(count) || count == 0) return std::nullopt;
+    std::vector<uint8_t> notes(note_size * count);
+    const size_t got = stream.read_at(notes_at, notes.data(), notes.size());
+    TickedSong song;
+    if (got >= note_size) {
+        const uint32_t first = get_u32le(notes.data()) >> time_shift;
+        uint32_t last_tick = first;
+        for (size_t at = note_size; at + note_size <= got; at += note_size) {
+            const uint32_t note = get_u32le(notes.data() + at);
+            const uint8_t q = quantization[note >> track_shift & track_bits];
+            if (q == 0 || q > finest_quantization) return std::nullopt;
+            const uint32_t step = finest_quantization / q;
+            last_tick = std::max(last_tick, ((note >> time_shift) + step / 2) / step * step);
+        }
+        song.wait(last_tick - first, ticks_per_second);
+    }
+    Song timed = song.finish();
+    timed.cut = got < notes.size();
+    return timed;
+}
 
 NamePlan read_ksm(Reader&, ModuleInfo&, MessageLocator&) {
     return NameList{};
@@ -67,7 +104,7 @@ extern const Format ken_silverman_music_format = {
     .extensions = ksm_extensions,
     .detect = detect_ksm,
     .read = read_ksm,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_ksm,
 };
 
 } // namespace sondrix

@@ -3,6 +3,7 @@
 // Silverman's KSM and IMPlay's IMS (sizes and ranges that must agree).
 #include "formats/twin_team_coding.h"
 #include "tests/handler_fixtures.h"
+#include "tests/song_fixtures.h"
 #include "tools/adlib_images.h"
 
 namespace sondrix::test {
@@ -156,6 +157,48 @@ TEST(AdlibUnmarked, DmoBlocksThatLieAreReadAsFarAsTheyUnpack) {
     auto e = examine_bytes(liar.data);
     EXPECT_EQ(e->kind, Kind::twin_trackplayer);
     examine_prefixes(liar.data, "lying DMO");
+}
+
+Bytes ims_events(const std::vector<uint8_t>& events) {
+    return ims("Timed", events, 240, {"piano1"});
+}
+
+// IMS at 120 beats a minute of 240 ticks: a timer of 480 Hz.
+TEST(AdlibUnmarked, PlayingTime) {
+    std::vector<uint8_t> overflows(30, 0xF8); // 7,200 ticks, past the 10 seconds
+    std::vector<uint8_t> held = {0, 0x90, 60, 100};
+    held.insert(held.end(), overflows.begin(), overflows.end());
+    held.insert(held.end(), {0, 0x80, 60, 0, 0, 0xFC});
+    Bytes ksm_rounded = ksm({{960, 0, 29}, {1021, 0, 24}, {1030, 1, 30}});
+    ksm_rounded.u8(16 + 1, 240); // track 1 unrounded
+    struct Case {
+        const char* what;
+        Bytes file;
+        double seconds;
+    } cases[] = {
+        {"IMS, a note of 240 ticks", ims_events({0, 0x90, 60, 100, 240, 0x80, 60, 0, 0, 0xFC}),
+         0.5},
+        {"IMS, running status and the data's end",
+         ims_events({0, 0x90, 60, 100, 120, 60, 0, 120, 62, 100}), 0.5},
+        {"IMS, tempo twice the basic one",
+         ims_events({0, 0xF0, 0x7F, 0x00, 2, 0, 0xF7, 240, 0x90, 60, 100, 0, 0xFC}), 0.25},
+        {"IMS, a tempo of 1.5 times in 128ths",
+         ims_events({0, 0xF0, 0x7F, 0x00, 1, 64, 0xF7, 180, 0x90, 60, 100, 0, 0xFC}), 0.25},
+        {"IMS, another system message skipped",
+         ims_events({0, 0xF0, 0x43, 0x12, 0xF7, 240, 0x90, 60, 100, 0, 0xFC}), 0.5},
+        {"IMS, a delay held to 10 seconds", ims_events(held), 10},
+        {"KSM, notes rounded to 40 ticks", ksm(ksm_notes), 40 / 240.0},
+        {"KSM, an earlier note rounded past the last", ksm_rounded, 80 / 240.0},
+        {"KSM, one note", ksm({{960, 0, 29}}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayingTime t = time_of(c.file.data);
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, c.seconds, 1e-6);
+        EXPECT_FALSE(t.incomplete);
+        examine_prefixes(c.file.data, c.what);
+    }
 }
 
 } // namespace
