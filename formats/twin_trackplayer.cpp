@@ -4,13 +4,15 @@
 // initial speed and tempo, the panning of 32 channels, 256 orders, the
 // packed lengths of 100 patterns and the instruments, each a 28-byte name
 // and 19 bytes of settings, then the patterns in Scream Tracker 3's packed
-// rows. The player plays nine AdLib voices.
+// rows. The player plays nine AdLib voices. The playing time walks the
+// orders and patterns as Scream Tracker 3's.
 #include <array>
 #include <vector>
 
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "formats/song_decoders.h"
 #include "formats/twin_team_coding.h"
 
 namespace sondrix {
@@ -22,6 +24,11 @@ constexpr uint64_t song_name_at = mark.size();
 constexpr uint32_t name_width = 28;
 constexpr uint64_t orders_at = 52; // then the instrument and the pattern count
 constexpr uint64_t counts_end = orders_at + 6;
+constexpr uint64_t speed_at = 60; // 16 bits, then the tempo
+constexpr uint64_t tempo_at = 62;
+constexpr uint64_t order_list_at = 96;
+constexpr uint64_t pattern_lengths_at = 352;
+constexpr size_t pattern_length_slots = 100;
 constexpr uint64_t instruments_at = 552;
 constexpr uint32_t instrument_size = 47;
 constexpr uint16_t most_orders = 255;
@@ -100,6 +107,35 @@ NamePlan read_dmo(Reader& stream, ModuleInfo& info, MessageLocator&) {
                      .width = name_width};
 }
 
+std::optional<Song> decode_dmo(Reader& stream, const ModuleInfo&) {
+    std::array<uint8_t, counts_end - orders_at> bytes{};
+    stream.seek(orders_at);
+    if (!stream.read_exact(bytes.data(), bytes.size())) return std::nullopt;
+    const Counts c = counts_in(bytes.data());
+    if (!counts_hold(c)) return std::nullopt;
+    Song song;
+    song.notes_read = true;
+    uint16_t speed = 0;
+    uint16_t tempo = 0;
+    stream.seek(speed_at);
+    if (!stream.u16le(speed) || !stream.seek(tempo_at) || !stream.u16le(tempo)) return std::nullopt;
+    set_speed_and_tempo(song, static_cast<uint8_t>(std::min<uint16_t>(speed, UINT8_MAX)),
+                        static_cast<uint8_t>(std::min<uint16_t>(tempo, UINT8_MAX)));
+    stream.seek(order_list_at);
+    read_marked_orders(stream, c.orders, song);
+    std::array<uint8_t, 2 * pattern_length_slots> lengths{};
+    stream.seek(pattern_lengths_at);
+    if (!stream.read_exact(lengths.data(), lengths.size())) return std::nullopt;
+    // The patterns one after the other behind the instruments.
+    uint64_t at = instruments_at + uint64_t{instrument_size} * c.instruments;
+    for (size_t p = 0; p < c.patterns; ++p) {
+        const uint16_t length = get_u16le(lengths.data() + 2 * p);
+        song.patterns.push_back(read_scream_tracker_3_rows(stream, at, length, song));
+        at += length;
+    }
+    return song;
+}
+
 constexpr std::string_view dmo_extensions[] = {"dmo"};
 
 } // namespace
@@ -114,7 +150,7 @@ extern const Format twin_trackplayer_format = {
     .extensions = dmo_extensions,
     .detect = detect_dmo,
     .read = read_dmo,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_dmo,
     .coded = locate_dmo,
 };
 

@@ -163,12 +163,16 @@ Bytes ims_events(const std::vector<uint8_t>& events) {
     return ims("Timed", events, 240, {"piano1"});
 }
 
-// IMS at 120 beats a minute of 240 ticks: a timer of 480 Hz.
+// DMO: Scream Tracker 3's timing. IMS at 120 beats a minute of 240 ticks:
+// a timer of 480 Hz.
 TEST(AdlibUnmarked, PlayingTime) {
     std::vector<uint8_t> overflows(30, 0xF8); // 7,200 ticks, past the 10 seconds
     std::vector<uint8_t> held = {0, 0x90, 60, 100};
     held.insert(held.end(), overflows.begin(), overflows.end());
     held.insert(held.end(), {0, 0x80, 60, 0, 0, 0xFC});
+    // Channel 0's command A03 (speed 3) on row 0, then 64 row ends.
+    std::vector<uint8_t> speed_3(64);
+    speed_3.insert(speed_3.begin(), {0x80, 1, 3});
     Bytes ksm_rounded = ksm({{960, 0, 29}, {1021, 0, 24}, {1030, 1, 30}});
     ksm_rounded.u8(16 + 1, 240); // track 1 unrounded
     struct Case {
@@ -187,6 +191,9 @@ TEST(AdlibUnmarked, PlayingTime) {
         {"IMS, another system message skipped",
          ims_events({0, 0xF0, 0x43, 0x12, 0xF7, 240, 0x90, 60, 100, 0, 0xFC}), 0.5},
         {"IMS, a delay held to 10 seconds", ims_events(held), 10},
+        {"DMO, two orders at speed 6 and 125 BPM", dmo(), 3 * 64 * 6 / 50.0},
+        {"DMO, A03", twin_team_coded(twin_team_module("Fast", dmo_instruments, {0, 0}, speed_3)),
+         2 * 64 * 3 / 50.0},
         {"KSM, notes rounded to 40 ticks", ksm(ksm_notes), 40 / 240.0},
         {"KSM, an earlier note rounded past the last", ksm_rounded, 80 / 240.0},
         {"KSM, one note", ksm({{960, 0, 29}}), 0},

@@ -49,11 +49,12 @@ inline ByteImage twin_team_coded(const ByteImage& module, uint16_t rounds = 177,
 
 // The unpacked DMO module: the mark, the song name, the counts, the speed
 // and tempo, the panning, the orders (then the end mark), the pattern
-// lengths, the named instruments of 47 bytes and one pattern of 64 empty
-// rows.
+// lengths, the named instruments of 47 bytes and one pattern of Scream
+// Tracker 3's packed rows (64 empty rows unless given).
 inline ByteImage twin_team_module(const std::string& title,
                                   const std::vector<std::string>& instruments,
-                                  const std::vector<uint8_t>& orders) {
+                                  const std::vector<uint8_t>& orders,
+                                  const std::vector<uint8_t>& pattern = std::vector<uint8_t>(64)) {
     ByteImage m;
     m.text(0, "TwinTeam Module File\r\n").text(22, title);
     m.u16le(52, static_cast<uint16_t>(orders.size()))
@@ -61,9 +62,9 @@ inline ByteImage twin_team_module(const std::string& title,
         .u16le(56, 1)
         .u16le(60, 6)
         .u16le(62, 125);
-    m.fill(96, 256, 0xFF).bytes(96, orders).u16le(352, 64);
+    m.fill(96, 256, 0xFF).bytes(96, orders).u16le(352, static_cast<uint16_t>(pattern.size()));
     for (size_t i = 0; i < instruments.size(); ++i) m.text(552 + 47 * i, instruments[i]);
-    return m.reserve(552 + 47 * instruments.size()).add_zeros(64);
+    return m.reserve(552 + 47 * instruments.size()).add(pattern);
 }
 
 // A KSM song: the 16 tracks' settings (instrument, quantization, channels,
