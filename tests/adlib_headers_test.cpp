@@ -3,6 +3,7 @@
 // Adlib Tracker, BoomTracker 4, Master Tracker, Bob's Adlib Music and
 // HSC-Tracker.
 #include "tests/handler_fixtures.h"
+#include "tests/song_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -13,6 +14,21 @@ Bytes d00(uint8_t version) {
     b.text(11, "A D00 Song").fill(21, 22, ' ').text(43, "Its Author").fill(53, 22, ' ');
     b.reserve(119);
     if ((version & 0x80) != 0) b.u8(0x6B, 1).u8(0x6C, 70).u8(0x6D, 1).reserve(0x6B + 14);
+    return b;
+}
+
+// A D00 song of one channel: the tracks record, the channel's speed and
+// arrangement, the table of one sequence, the sequence's events.
+Bytes d00_song(uint8_t version, uint16_t speed, const std::vector<uint16_t>& arrangement,
+               const std::vector<uint16_t>& events) {
+    constexpr uint16_t tracks = 119;
+    constexpr uint16_t channel = tracks + 32;
+    Bytes b = d00(version);
+    b.u16le(107, tracks).u16le(tracks, channel).reserve(channel).add_u16le(speed);
+    for (uint16_t e : arrangement) b.add_u16le(e);
+    const auto table = static_cast<uint16_t>(b.size());
+    b.u16le(109, table).add_u16le(static_cast<uint16_t>(table + 2));
+    for (uint16_t e : events) b.add_u16le(e);
     return b;
 }
 
@@ -356,6 +372,46 @@ TEST(AdlibHeaders, AuthorOfBlanksIsNoMessage) {
     auto e = examine_bytes(b.data);
     ASSERT_EQ(e->kind, Kind::edlib_d00);
     EXPECT_TRUE(e->message.empty());
+}
+
+// EdLib D00 at 70 calls a second. Version 4 adds the speed 0x80 to the
+// delay on each call and reads when it passes 0x7F: the first call only
+// adds; version 2 counts a delay of the speed down. A note waiting 3
+// calls, then the end: the song ends on the call that reads the end.
+TEST(AdlibHeaders, EdlibD00PlayingTime) {
+    const std::vector<uint16_t> note_of_3 = {0x0330, 0xFFFF};
+    struct Case {
+        const char* what;
+        Bytes file;
+        double calls;
+    } cases[] = {
+        {"version 4, a note of 3", d00_song(4, 0x80, {0, 0xFFFE}, note_of_3), 5},
+        {"version 4, a tied note of 3", d00_song(4, 0x80, {0, 0xFFFE}, {0x2330, 0xFFFF}), 5},
+        {"version 4, a rest of 0x23", d00_song(4, 0x80, {0, 0xFFFE}, {0x2300, 0xFFFF}), 2 + 0x23},
+        {"version 4, a jump back", d00_song(4, 0x80, {0, 0xFFFF, 0}, note_of_3), 5},
+        {"version 4, speed 0x40", d00_song(4, 0x40, {0, 0xFFFE}, note_of_3), 10},
+        {"version 4, the voice stopped for 2, a note of 1",
+         d00_song(4, 0x80, {0, 0xFFFE}, {0x6002, 0x0130, 0xFFFF}), 6},
+        {"version 4, an effect before the note",
+         d00_song(4, 0x80, {0, 0xFFFE}, {0xC001, 0x0330, 0xFFFF}), 5},
+        {"version 4, transposed", d00_song(4, 0x80, {0x8103, 0, 0xFFFE}, note_of_3), 5},
+        {"version 2, a note of 3", d00_song(2, 1, {0, 0xFFFE}, note_of_3), 8},
+        {"version 4, no channels", d00(4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayingTime t = time_of(c.file.data);
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, c.calls / 70, 1e-6);
+        EXPECT_FALSE(t.incomplete);
+        examine_prefixes(c.file.data, c.what);
+    }
+    // An arrangement that only jumps to itself: the player would never
+    // come back; the channel ends there.
+    PlayingTime stuck = time_of(d00_song(4, 0x80, {0xFFFF, 0}, note_of_3).data);
+    ASSERT_TRUE(stuck.available());
+    EXPECT_NEAR(stuck.seconds, 1 / 70.0, 1e-6);
+    EXPECT_FALSE(time_of(d00(0x81).data).available());
 }
 
 TEST(AdlibHeaders, HeadersOutOfRangeAreNotTaken) {
