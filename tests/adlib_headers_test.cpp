@@ -414,6 +414,91 @@ TEST(AdlibHeaders, EdlibD00PlayingTime) {
     EXPECT_FALSE(time_of(d00(0x81).data).available());
 }
 
+// An XAD song of a player, its frame speed and its data from offset 80.
+Bytes xad_song(uint16_t player, uint8_t speed, const Bytes& tune) {
+    Bytes b;
+    b.text(0, "XAD!").text(4, "timed").u16le(76, player).u8(78, speed).reserve(80);
+    return b.add(tune);
+}
+
+// Flash's orders at 0x600 and one pattern of 64 rows of nine events.
+Bytes flash_tune(size_t row, uint8_t effect) {
+    Bytes t;
+    t.u8(0x600, 0).u8(0x601, 0xFF).reserve(0x633 + 64 * 18);
+    return t.u8(0x633 + row * 18 + 1, effect);
+}
+
+// RAT: one channel, one pattern, speed 2; the events 0xFF (none) but one.
+Bytes rat_tune(size_t row, uint8_t effect, uint8_t param) {
+    Bytes t;
+    t.text(0, "RAT").u8(3, 0x10).u8(0x24, 1).u8(0x26, 1).u8(0x2A, 1).u8(0x31, 2);
+    t.u16le(0x3E, 0x20).fill(0x200, 64 * 5, 0xFF);
+    return t.u8(0x200 + row * 5 + 3, effect).u8(0x200 + row * 5 + 4, param);
+}
+
+// Hybrid: order 0 of nine pattern 0s, events on channel 0's rows.
+Bytes hybrid_tune(const std::vector<std::pair<size_t, uint16_t>>& events) {
+    Bytes t;
+    t.reserve(0xADE + 64 * 2);
+    for (auto [row, event] : events) t.u16le(0xADE + row * 2, event);
+    return t;
+}
+
+// BMF 1.2: no title, author or instruments, speed 1, a stream on channel 0.
+Bytes bmf_tune(const std::vector<uint8_t>& stream) {
+    Bytes t;
+    t.add("BMF1.2").add_u8(0).add_u8(0).add_u8(1).add_u32be(0).add_u32be(0x80000000);
+    return t.add(stream);
+}
+
+// Each player's rows until it goes back, at its own rate; the call that
+// goes back is not played.
+TEST(AdlibHeaders, XadPlayingTime) {
+    Bytes hypnosis;
+    hypnosis.u8(5, 2).reserve(0x69 + 12 * 10);
+    // PSI: eight channels, each a note of 3 rows and its end.
+    Bytes psi;
+    psi.u16le(0, 0x60).u16le(2, 0x10).reserve(0x80);
+    for (size_t i = 0; i < 8; ++i) psi.u16le(0x10 + 4 * i, 0x40).u16le(0x12 + 4 * i, 0x40);
+    psi.u8(0x40, 0x83).u8(0x41, 0x01).u8(0x42, 0);
+    struct Case {
+        const char* what;
+        Bytes file;
+        double seconds;
+    } cases[] = {
+        {"Hypnosis, 10 rows at speed 2", xad_song(1, 0, hypnosis), 9 * 2 / 60.0},
+        {"PSI, notes of 3 rows", xad_song(2, 1, psi), 3 / 70.0},
+        {"Flash, 64 rows at speed 3", xad_song(3, 3, flash_tune(0, 0)), 63 * 3 / 17.5},
+        {"Flash, a break on row 15", xad_song(3, 3, flash_tune(15, 0x01)), 15 * 3 / 17.5},
+        {"Flash, speed 2 from row 1", xad_song(3, 3, flash_tune(0, 0xF1)), (3 + 62 * 2) / 17.5},
+        {"RAT, 64 rows at speed 2", xad_song(5, 0, rat_tune(0, 0xFF, 0)), 63 * 2 / 60.0},
+        {"RAT, a break on row 9", xad_song(5, 0, rat_tune(9, 3, 0)), 9 * 2 / 60.0},
+        {"RAT, speed 4 on row 0", xad_song(5, 0, rat_tune(0, 1, 4)), (2 + 62 * 4) / 60.0},
+        {"Hybrid, a jump back on row 3", xad_song(6, 0, hybrid_tune({{3, 0xFC00}})), 18 / 43.0},
+        {"Hybrid, speed 5 on row 0", xad_song(6, 0, hybrid_tune({{0, 0xFA05}, {3, 0xFC00}})),
+         16 / 42.0},
+        {"BMF 1.2, a note of 3", xad_song(4, 0, bmf_tune({0x81, 0x83, 0xFE})), 4 / 70.0},
+        {"BMF 1.2, speed 2 at once", xad_song(4, 0, bmf_tune({0x81, 0xC3, 0x04, 0x02, 0xFE})),
+         8 / 70.0},
+        {"BMF 1.2, a loop of 2", xad_song(4, 0, bmf_tune({0xFC, 0x03, 0x01, 0x7D, 0xFE})),
+         3 / 70.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayingTime t = time_of(c.file.data);
+        ASSERT_TRUE(t.available());
+        EXPECT_NEAR(t.seconds, c.seconds, 1e-6);
+        EXPECT_FALSE(t.incomplete);
+        examine_prefixes(c.file.data, c.what);
+    }
+    // Flash orders that never end: the walk stops at its bound.
+    Bytes endless = flash_tune(0, 0);
+    endless.u8(0x601, 0);
+    PlayingTime t = time_of(xad_song(3, 1, endless).data);
+    ASSERT_TRUE(t.available());
+    EXPECT_TRUE(t.incomplete);
+}
+
 TEST(AdlibHeaders, HeadersOutOfRangeAreNotTaken) {
     Bytes d00_version = d00(5);
     Bytes d00_card = d00(4);
