@@ -19,8 +19,9 @@ Bytes d00(uint8_t version) {
 
 // A D00 song of one channel: the tracks record, the channel's speed and
 // arrangement, the table of one sequence, the sequence's events.
-Bytes d00_song(uint8_t version, uint16_t speed, const std::vector<uint16_t>& arrangement,
-               const std::vector<uint16_t>& events) {
+std::vector<uint8_t> d00_song(uint8_t version, uint16_t speed,
+                              const std::vector<uint16_t>& arrangement,
+                              const std::vector<uint16_t>& events) {
     constexpr uint16_t tracks = 119;
     constexpr uint16_t channel = tracks + 32;
     Bytes b = d00(version);
@@ -29,7 +30,7 @@ Bytes d00_song(uint8_t version, uint16_t speed, const std::vector<uint16_t>& arr
     const auto table = static_cast<uint16_t>(b.size());
     b.u16le(109, table).add_u16le(static_cast<uint16_t>(table + 2));
     for (uint16_t e : events) b.add_u16le(e);
-    return b;
+    return b.data;
 }
 
 Bytes xad(uint16_t player) {
@@ -380,45 +381,37 @@ TEST(AdlibHeaders, AuthorOfBlanksIsNoMessage) {
 // calls, then the end: the song ends on the call that reads the end.
 TEST(AdlibHeaders, EdlibD00PlayingTime) {
     const std::vector<uint16_t> note_of_3 = {0x0330, 0xFFFF};
-    struct Case {
-        const char* what;
-        Bytes file;
-        double calls;
-    } cases[] = {
-        {"version 4, a note of 3", d00_song(4, 0x80, {0, 0xFFFE}, note_of_3), 5},
-        {"version 4, a tied note of 3", d00_song(4, 0x80, {0, 0xFFFE}, {0x2330, 0xFFFF}), 5},
-        {"version 4, a rest of 0x23", d00_song(4, 0x80, {0, 0xFFFE}, {0x2300, 0xFFFF}), 2 + 0x23},
-        {"version 4, a jump back", d00_song(4, 0x80, {0, 0xFFFF, 0}, note_of_3), 5},
-        {"version 4, speed 0x40", d00_song(4, 0x40, {0, 0xFFFE}, note_of_3), 10},
+    const double call = 1 / 70.0;
+    const std::vector<TimedCase> cases = {
+        {"version 4, a note of 3", d00_song(4, 0x80, {0, 0xFFFE}, note_of_3), 5 * call},
+        {"version 4, a tied note of 3", d00_song(4, 0x80, {0, 0xFFFE}, {0x2330, 0xFFFF}), 5 * call},
+        {"version 4, a rest of 0x23", d00_song(4, 0x80, {0, 0xFFFE}, {0x2300, 0xFFFF}),
+         (2 + 0x23) * call},
+        {"version 4, a jump back", d00_song(4, 0x80, {0, 0xFFFF, 0}, note_of_3), 5 * call},
+        {"version 4, speed 0x40", d00_song(4, 0x40, {0, 0xFFFE}, note_of_3), 10 * call},
         {"version 4, the voice stopped for 2, a note of 1",
-         d00_song(4, 0x80, {0, 0xFFFE}, {0x6002, 0x0130, 0xFFFF}), 6},
+         d00_song(4, 0x80, {0, 0xFFFE}, {0x6002, 0x0130, 0xFFFF}), 6 * call},
         {"version 4, an effect before the note",
-         d00_song(4, 0x80, {0, 0xFFFE}, {0xC001, 0x0330, 0xFFFF}), 5},
-        {"version 4, transposed", d00_song(4, 0x80, {0x8103, 0, 0xFFFE}, note_of_3), 5},
-        {"version 2, a note of 3", d00_song(2, 1, {0, 0xFFFE}, note_of_3), 8},
-        {"version 4, no channels", d00(4), 0},
+         d00_song(4, 0x80, {0, 0xFFFE}, {0xC001, 0x0330, 0xFFFF}), 5 * call},
+        {"version 4, transposed", d00_song(4, 0x80, {0x8103, 0, 0xFFFE}, note_of_3), 5 * call},
+        {"version 2, a note of 3", d00_song(2, 1, {0, 0xFFFE}, note_of_3), 8 * call},
+        {"version 4, no channels", d00(4).data, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PlayingTime t = time_of(c.file.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, c.calls / 70, 1e-6);
-        EXPECT_FALSE(t.incomplete);
-        examine_prefixes(c.file.data, c.what);
-    }
+    expect_times(cases);
+    for (const TimedCase& c : cases) examine_prefixes(c.file, c.rule);
     // An arrangement that only jumps to itself: the player would never
     // come back; the channel ends there.
-    PlayingTime stuck = time_of(d00_song(4, 0x80, {0xFFFF, 0}, note_of_3).data);
+    PlayingTime stuck = time_of(d00_song(4, 0x80, {0xFFFF, 0}, note_of_3));
     ASSERT_TRUE(stuck.available());
-    EXPECT_NEAR(stuck.seconds, 1 / 70.0, 1e-6);
+    EXPECT_NEAR(stuck.seconds, call, 1e-9);
     EXPECT_FALSE(time_of(d00(0x81).data).available());
 }
 
 // An XAD song of a player, its frame speed and its data from offset 80.
-Bytes xad_song(uint16_t player, uint8_t speed, const Bytes& tune) {
+std::vector<uint8_t> xad_song(uint16_t player, uint8_t speed, const Bytes& tune) {
     Bytes b;
     b.text(0, "XAD!").text(4, "timed").u16le(76, player).u8(78, speed).reserve(80);
-    return b.add(tune);
+    return b.add(tune).data;
 }
 
 // Flash's orders at 0x600 and one pattern of 64 rows of nine events.
@@ -461,11 +454,7 @@ TEST(AdlibHeaders, XadPlayingTime) {
     psi.u16le(0, 0x60).u16le(2, 0x10).reserve(0x80);
     for (size_t i = 0; i < 8; ++i) psi.u16le(0x10 + 4 * i, 0x40).u16le(0x12 + 4 * i, 0x40);
     psi.u8(0x40, 0x83).u8(0x41, 0x01).u8(0x42, 0);
-    struct Case {
-        const char* what;
-        Bytes file;
-        double seconds;
-    } cases[] = {
+    const std::vector<TimedCase> cases = {
         {"Hypnosis, 10 rows at speed 2", xad_song(1, 0, hypnosis), 9 * 2 / 60.0},
         {"PSI, notes of 3 rows", xad_song(2, 1, psi), 3 / 70.0},
         {"Flash, 64 rows at speed 3", xad_song(3, 3, flash_tune(0, 0)), 63 * 3 / 17.5},
@@ -483,18 +472,12 @@ TEST(AdlibHeaders, XadPlayingTime) {
         {"BMF 1.2, a loop of 2", xad_song(4, 0, bmf_tune({0xFC, 0x03, 0x01, 0x7D, 0xFE})),
          3 / 70.0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PlayingTime t = time_of(c.file.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, c.seconds, 1e-6);
-        EXPECT_FALSE(t.incomplete);
-        examine_prefixes(c.file.data, c.what);
-    }
+    expect_times(cases);
+    for (const TimedCase& c : cases) examine_prefixes(c.file, c.rule);
     // Flash orders that never end: the walk stops at its bound.
     Bytes endless = flash_tune(0, 0);
     endless.u8(0x601, 0);
-    PlayingTime t = time_of(xad_song(3, 1, endless).data);
+    PlayingTime t = time_of(xad_song(3, 1, endless));
     ASSERT_TRUE(t.available());
     EXPECT_TRUE(t.incomplete);
 }

@@ -159,8 +159,8 @@ TEST(AdlibUnmarked, DmoBlocksThatLieAreReadAsFarAsTheyUnpack) {
     examine_prefixes(liar.data, "lying DMO");
 }
 
-Bytes ims_events(const std::vector<uint8_t>& events) {
-    return ims("Timed", events, 240, {"piano1"});
+std::vector<uint8_t> ims_events(const std::vector<uint8_t>& events) {
+    return ims("Timed", events, 240, {"piano1"}).data;
 }
 
 // DMO: Scream Tracker 3's timing. IMS at 120 beats a minute of 240 ticks:
@@ -175,11 +175,7 @@ TEST(AdlibUnmarked, PlayingTime) {
     speed_3.insert(speed_3.begin(), {0x80, 1, 3});
     Bytes ksm_rounded = ksm({{960, 0, 29}, {1021, 0, 24}, {1030, 1, 30}});
     ksm_rounded.u8(16 + 1, 240); // track 1 unrounded
-    struct Case {
-        const char* what;
-        Bytes file;
-        double seconds;
-    } cases[] = {
+    const std::vector<TimedCase> cases = {
         {"IMS, a note of 240 ticks", ims_events({0, 0x90, 60, 100, 240, 0x80, 60, 0, 0, 0xFC}),
          0.5},
         {"IMS, running status and the data's end",
@@ -191,21 +187,16 @@ TEST(AdlibUnmarked, PlayingTime) {
         {"IMS, another system message skipped",
          ims_events({0, 0xF0, 0x43, 0x12, 0xF7, 240, 0x90, 60, 100, 0, 0xFC}), 0.5},
         {"IMS, a delay held to 10 seconds", ims_events(held), 10},
-        {"DMO, two orders at speed 6 and 125 BPM", dmo(), 3 * 64 * 6 / 50.0},
-        {"DMO, A03", twin_team_coded(twin_team_module("Fast", dmo_instruments, {0, 0}, speed_3)),
+        {"DMO, two orders at speed 6 and 125 BPM", dmo().data, 3 * 64 * 6 / 50.0},
+        {"DMO, A03",
+         twin_team_coded(twin_team_module("Fast", dmo_instruments, {0, 0}, speed_3)).data,
          2 * 64 * 3 / 50.0},
-        {"KSM, notes rounded to 40 ticks", ksm(ksm_notes), 40 / 240.0},
-        {"KSM, an earlier note rounded past the last", ksm_rounded, 80 / 240.0},
-        {"KSM, one note", ksm({{960, 0, 29}}), 0},
+        {"KSM, notes rounded to 40 ticks", ksm(ksm_notes).data, 40 / 240.0},
+        {"KSM, an earlier note rounded past the last", ksm_rounded.data, 80 / 240.0},
+        {"KSM, one note", ksm({{960, 0, 29}}).data, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PlayingTime t = time_of(c.file.data);
-        ASSERT_TRUE(t.available());
-        EXPECT_NEAR(t.seconds, c.seconds, 1e-6);
-        EXPECT_FALSE(t.incomplete);
-        examine_prefixes(c.file.data, c.what);
-    }
+    expect_times(cases);
+    for (const TimedCase& c : cases) examine_prefixes(c.file, c.rule);
 }
 
 } // namespace
