@@ -25,15 +25,7 @@ Bytes ims_song() {
 }
 
 TEST(AdlibUnmarked, NamesAndCounts) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        Kind kind;
-        const char* song_name;
-        const char* song_length;
-        const char* first_name;
-        const char* second_name;
-    } cases[] = {
+    const AdlibShown cases[] = {
         {"DMO", dmo(), Kind::twin_trackplayer, "La boite", "3 Patterns", "  1  Reset OPL2",
          "  2  TomDrum"},
         // The key's rounds at their most, and a module whose first block
@@ -47,19 +39,9 @@ TEST(AdlibUnmarked, NamesAndCounts) {
         {"IMS", ims_song(), Kind::implay_song, "Arirang -DeuX", "0 Patterns", "  1  arirang",
          "  2  m-guit1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto e = examine_bytes(c.file.data);
-        // The song name of a DMO lies in the decoded bytes.
-        expect_sane_record(*e, c.kind, c.kind == Kind::twin_trackplayer ? nullptr : &c.file.data);
-        EXPECT_STREQ(e->info.song_name, c.song_name);
-        EXPECT_STREQ(e->info.song_length_text, c.song_length);
-        EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
-        EXPECT_EQ(left_cell(*e, 0), c.first_name);
-        EXPECT_EQ(left_cell(*e, 1), c.second_name);
-        EXPECT_TRUE(e->message.empty());
-        examine_prefixes(c.file.data, c.what);
-    }
+    for (const AdlibShown& c : cases)
+        EXPECT_TRUE(expect_adlib_shown(c, c.kind == Kind::twin_trackplayer)->message.empty())
+            << c.what;
 }
 
 // The coder's own round trip: what the example coder codes decodes to the
