@@ -6,6 +6,7 @@
 
 #include "driver/archive.h"
 #include "driver/unpack.h"
+#include "formats/twin_team_coding.h"
 
 namespace sondrix {
 
@@ -20,6 +21,19 @@ void append(Decoded& to, Decoded part) {
     else
         to.bytes.insert(to.bytes.end(), part.bytes.begin(), part.bytes.end());
     to.cut = part.cut;
+}
+
+// A Twin TrackPlayer file, read whole as far as its blocks can need:
+// literals cost a code byte for every 64, and the block table two bytes a
+// block.
+std::vector<uint8_t> unpack_twin_team(Reader& file, uint64_t offset, uint64_t length,
+                                      uint64_t limit) {
+    constexpr uint64_t block_table_room = 2 * 0x10000 + 16;
+    uint64_t wanted = std::min(length, limit + limit / 32 + block_table_room);
+    std::vector<uint8_t> coded(static_cast<size_t>(wanted));
+    coded.resize(file.read_at(offset, coded.data(), coded.size()));
+    if (!twin_team::decrypt(coded, offset + coded.size() == file.size())) return {};
+    return twin_team::unpack(coded, static_cast<size_t>(limit));
 }
 
 } // namespace
@@ -77,6 +91,9 @@ std::unique_ptr<ByteSource> decode_coded_part(Reader& file, const CodedPart& par
         break;
     case Coding::mo3_lz:
         append(decoded, {unpack_mo3_music(file, part.offset, length, limit), false});
+        break;
+    case Coding::twin_team:
+        append(decoded, {unpack_twin_team(file, part.offset, length, limit), false});
         break;
     }
     return std::make_unique<MemorySource>(std::move(decoded.bytes));

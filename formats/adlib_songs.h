@@ -49,6 +49,25 @@ struct JumpAndBreak {
 bool add_jump_or_break(Pattern& p, uint16_t line, size_t channel, uint8_t effect, uint8_t param,
                        JumpAndBreak numbers, const EntryPlaces& places);
 
+// Songs kept as a stream of timed events rather than patterns (Ken
+// Silverman's KSM, IMPlay's IMS): the ticks they wait at each timer rate,
+// laid out as rows of up to 255 ticks in patterns of 256 rows, an order
+// each. Past the walk's bound of rows the song is cut.
+class TickedSong {
+  public:
+    void wait(uint64_t ticks, double hertz);
+    Song finish();
+
+  private:
+    void lay_out();
+    uint8_t tempo_number(double hertz);
+
+    Song song_;
+    uint64_t rows_ = 0;
+    uint64_t pending_ = 0;
+    double hertz_ = 0;
+};
+
 // Trackers that store a pattern as one track per channel: the tracks'
 // events (each read as a pattern of channel 0) put on their channels.
 void add_track(Pattern& pattern, const Pattern& track, size_t channel);

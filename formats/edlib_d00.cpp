@@ -6,6 +6,7 @@
 // header, with the old one at offset 0x6B. Each of the nine channels plays
 // a sequence of its own, so the song has no pattern list to count.
 // Instruments carry no names.
+#include "formats/edlib_d00_layout.h"
 #include "formats/format.h"
 #include "formats/message.h"
 #include "formats/module_info.h"
@@ -15,20 +16,10 @@ namespace sondrix {
 
 namespace {
 
-constexpr uint64_t type_at = 6;
-constexpr uint64_t version_at = 7;
-constexpr uint64_t subsongs_at = 9;
-constexpr uint64_t sound_card_at = 10;
-constexpr uint64_t song_name_at = 11;
-constexpr uint64_t author_at = 43;
-constexpr uint32_t text_width = 32;
-constexpr uint64_t header_size = 119;
-constexpr uint8_t reheadered_flag = 0x80;
-constexpr uint8_t first_version = 2;
-constexpr uint8_t last_version = 4;
+using namespace edlib_d00_layout;
+
 constexpr uint64_t old_header_at = 0x6B;
 constexpr uint8_t last_old_version = 1;
-constexpr uint8_t channels = 9;
 
 NamePlan read_d00(Reader& stream, ModuleInfo& info, MessageLocator& locator) {
     place_text_line(stream, locator, author_at, text_width);
@@ -64,7 +55,7 @@ extern const Format edlib_d00_format = {
     .extensions = d00_extensions,
     .detect = detect_d00,
     .read = read_d00,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_edlib_d00_song,
 };
 
 } // namespace sondrix

@@ -78,8 +78,9 @@ using FactsReader = void (*)(Reader& stream, const ModuleInfo& info, ModuleFacts
 // How a format codes the bytes that its handler, name reader and song
 // decoder read only once they are decoded.
 enum class Coding : uint8_t {
-    deflate, // a zlib stream
-    mo3_lz,  // MO3's own LZ scheme for its music header
+    deflate,   // a zlib stream
+    mo3_lz,    // MO3's own LZ scheme for its music header
+    twin_team, // Twin TrackPlayer's key stream and LZ77 blocks, over the whole file
 };
 
 // The coded part of a file: where it lies and what the file says it decodes

@@ -32,6 +32,9 @@ extern const Format bobs_adlib_music_format;
 extern const Format hsc_tracker_format;
 extern const Format hsc_packed_format;
 extern const Format scream_tracker_1_format;
+extern const Format twin_trackplayer_format;
+extern const Format ken_silverman_music_format;
+extern const Format implay_song_format;
 extern const Format liquid_tracker_format;
 extern const Format liquid_tracker_no_format;
 extern const Format funktracker_format;
@@ -283,6 +286,15 @@ constexpr std::array detection_order = {
     // No mark at all: the file's size and order list must agree.
     &hsc_tracker_format,
     &hsc_packed_format,
+    // A version and tune id of six bytes that many files begin with: the
+    // timbre list where the header's data size puts it must end the file.
+    &implay_song_format,
+    // No mark: the note count gives the file's size, and the tracks and
+    // notes are in range.
+    &ken_silverman_music_format,
+    // Coded whole: the key header's check word, then the mark where the
+    // first block unpacks.
+    &twin_trackplayer_format,
 };
 
 // The records by kind number, for format_of; row 0 is unused.

@@ -110,6 +110,9 @@ enum class Kind : uint8_t {
     bobs_adlib_music = 118,
     hsc_tracker = 119,
     hsc_packed = 120,
+    twin_trackplayer = 122,
+    ken_silverman_music = 123,
+    implay_song = 124,
     // PC trackers both module libraries read.
     general_digital_music = 42,
     dsmi_amf = 43,

@@ -23,14 +23,20 @@ constexpr uint8_t unset_speed = 255;  // as 0: the default
 constexpr uint8_t slowest_tempo = 33; // below: the default
 
 Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
-    Pattern p;
     uint16_t length = 0;
     stream.seek(at);
     if (!stream.u16le(length)) {
         song.cut = true;
-        return p;
+        return Pattern{};
     }
-    PackedData data(stream, at + packed_length_size, length);
+    return read_scream_tracker_3_rows(stream, at + packed_length_size, length, song);
+}
+
+} // namespace
+
+Pattern read_scream_tracker_3_rows(Reader& stream, uint64_t at, size_t length, Song& song) {
+    Pattern p;
+    PackedData data(stream, at, length);
     LetterMemory memory;
     read_packed_rows(data, p, song, [&](uint8_t what, uint16_t row) {
         uint8_t note;
@@ -48,8 +54,6 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
     });
     return p;
 }
-
-} // namespace
 
 std::optional<Song> decode_scream_tracker_3_song(Reader& stream, const ModuleInfo&) {
     Song song;

@@ -73,6 +73,11 @@ void read_packed_rows(PackedData& data, Pattern& p, Song& song, ReadEntry read_e
     finish_pattern(p, row, data, song);
 }
 
+// One pattern of Scream Tracker 3's packed rows and timing effects,
+// `length` bytes at `at` (Twin TrackPlayer keeps its patterns so, without
+// the length in front).
+Pattern read_scream_tracker_3_rows(Reader& stream, uint64_t at, size_t length, Song& song);
+
 // For decoders that read a pattern channel by channel: the walk wants its
 // events by row, each row's in the order of its channels.
 void sort_events_by_row(Pattern& p);

@@ -10,21 +10,14 @@
 #include "formats/message.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "formats/xad_layout.h"
 #include "formats/zero_strings.h"
 
 namespace sondrix {
 
 namespace {
 
-constexpr uint64_t song_name_at = 4;
-constexpr uint64_t author_at = 40;
-constexpr uint32_t text_width = 36;
-constexpr uint64_t player_at = 76;
-constexpr uint64_t data_at = 80;
-constexpr uint8_t channels = 9;
-
-enum class XadPlayer : uint8_t { hypnosis = 1, psi, flash, bmf, rat, hybrid };
-constexpr uint8_t last_player = static_cast<uint8_t>(XadPlayer::hybrid);
+using namespace xad_layout;
 
 // BMF 1.1 and 1.2: the mark, the song name and the author as zero-ended
 // strings, the speed, a bit for each of 32 instruments (the first in the
@@ -137,7 +130,7 @@ extern const Format xad_format = {
     .extensions = xad_extensions,
     .detect = detect_xad,
     .read = read_xad,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_xad_song,
 };
 
 } // namespace sondrix

@@ -7,6 +7,7 @@
 
 #include "formats/playing_time.h"
 #include "tests/handler_fixtures.h"
+#include "tests/process.h"
 #include "tests/song_fixtures.h"
 
 namespace sondrix::test {
@@ -18,11 +19,13 @@ namespace {
 // their crafted tests. The song name and the author (which the report
 // shows as the song message) are compared where AdPlug reads them safely
 // and names them: it names no song of an old EdLib song given the new
-// header.
+// header, and gives every Twin TrackPlayer song the one composer's name.
+// AdPlug plays a KSM song only beside its instrument bank.
 struct AdlibFormat {
     Kind kind;
     bool names_from_adplug;
     bool texts_from_adplug = false;
+    bool needs_bank = false;
 };
 const std::map<std::string, AdlibFormat> adlib_formats = {
     {"rad", {Kind::reality_adlib_tracker, true}},
@@ -41,12 +44,21 @@ const std::map<std::string, AdlibFormat> adlib_formats = {
     {"bam", {Kind::bobs_adlib_music, true}},
     {"hsc", {Kind::hsc_tracker, true}},
     {"hsp", {Kind::hsc_packed, true}},
+    {"dmo", {Kind::twin_trackplayer, true}},
+    {"ims-adlib", {Kind::implay_song, true, true}},
+    {"ksm-adlib", {Kind::ken_silverman_music, true, false, true}},
 };
+
+// A KSM song's bank: 256 instruments of a 20-byte name and 13 bytes, here
+// unnamed and silent.
+constexpr size_t ksm_bank_size = 256 * 33;
 
 // A name as both readings can agree on it: AdPlug shows stored zero bytes
 // and 0xFF (a blank in CP437) as they are or as blanks, and keeps trailing
 // blanks; the listing decodes 0xFF as a no-break space.
 std::string comparable(std::string name) {
+    // AdPlug marks the IMPlay timbres it finds in no bank beside the song.
+    if (name.starts_with("[N/A] ")) name.erase(0, 6);
     for (size_t at; (at = name.find("\xC2\xA0")) != std::string::npos;) name.replace(at, 2, " ");
     for (char& c : name)
         if (c == '\0' || c == '\xFF') c = ' ';
@@ -67,8 +79,14 @@ TEST(AdlibCorpus, AgreesWithAdPlug) {
         const std::string& format = file.format;
         auto known = adlib_formats.find(format);
         if (known == adlib_formats.end()) continue;
+        TempDir beside;
+        std::string path = file.path;
+        if (known->second.needs_bank) {
+            beside.file("insts.dat", std::vector<uint8_t>(ksm_bank_size, 0));
+            path = beside.file(file.path.substr(file.path.rfind('/') + 1), read_file(file.path));
+        }
         CSilentopl opl;
-        std::unique_ptr<CPlayer> player(CAdPlug::factory(file.path, &opl));
+        std::unique_ptr<CPlayer> player(CAdPlug::factory(path, &opl));
         if (!player) continue;
         SCOPED_TRACE(file.path);
         Tally& t = tallies[format];

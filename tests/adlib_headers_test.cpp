@@ -3,6 +3,7 @@
 // Adlib Tracker, BoomTracker 4, Master Tracker, Bob's Adlib Music and
 // HSC-Tracker.
 #include "tests/handler_fixtures.h"
+#include "tests/song_fixtures.h"
 
 namespace sondrix::test {
 namespace {
@@ -14,6 +15,22 @@ Bytes d00(uint8_t version) {
     b.reserve(119);
     if ((version & 0x80) != 0) b.u8(0x6B, 1).u8(0x6C, 70).u8(0x6D, 1).reserve(0x6B + 14);
     return b;
+}
+
+// A D00 song of one channel: the tracks record, the channel's speed and
+// arrangement, the table of one sequence, the sequence's events.
+std::vector<uint8_t> d00_song(uint8_t version, uint16_t speed,
+                              const std::vector<uint16_t>& arrangement,
+                              const std::vector<uint16_t>& events) {
+    constexpr uint16_t tracks = 119;
+    constexpr uint16_t channel = tracks + 32;
+    Bytes b = d00(version);
+    b.u16le(107, tracks).u16le(tracks, channel).reserve(channel).add_u16le(speed);
+    for (uint16_t e : arrangement) b.add_u16le(e);
+    const auto table = static_cast<uint16_t>(b.size());
+    b.u16le(109, table).add_u16le(static_cast<uint16_t>(table + 2));
+    for (uint16_t e : events) b.add_u16le(e);
+    return b.data;
 }
 
 Bytes xad(uint16_t player) {
@@ -356,6 +373,113 @@ TEST(AdlibHeaders, AuthorOfBlanksIsNoMessage) {
     auto e = examine_bytes(b.data);
     ASSERT_EQ(e->kind, Kind::edlib_d00);
     EXPECT_TRUE(e->message.empty());
+}
+
+// EdLib D00 at 70 calls a second. Version 4 adds the speed 0x80 to the
+// delay on each call and reads when it passes 0x7F: the first call only
+// adds; version 2 counts a delay of the speed down. A note waiting 3
+// calls, then the end: the song ends on the call that reads the end.
+TEST(AdlibHeaders, EdlibD00PlayingTime) {
+    const std::vector<uint16_t> note_of_3 = {0x0330, 0xFFFF};
+    const double call = 1 / 70.0;
+    const std::vector<TimedCase> cases = {
+        {"version 4, a note of 3", d00_song(4, 0x80, {0, 0xFFFE}, note_of_3), 5 * call},
+        {"version 4, a tied note of 3", d00_song(4, 0x80, {0, 0xFFFE}, {0x2330, 0xFFFF}), 5 * call},
+        {"version 4, a rest of 0x23", d00_song(4, 0x80, {0, 0xFFFE}, {0x2300, 0xFFFF}),
+         (2 + 0x23) * call},
+        {"version 4, a jump back", d00_song(4, 0x80, {0, 0xFFFF, 0}, note_of_3), 5 * call},
+        {"version 4, speed 0x40", d00_song(4, 0x40, {0, 0xFFFE}, note_of_3), 10 * call},
+        {"version 4, the voice stopped for 2, a note of 1",
+         d00_song(4, 0x80, {0, 0xFFFE}, {0x6002, 0x0130, 0xFFFF}), 6 * call},
+        {"version 4, an effect before the note",
+         d00_song(4, 0x80, {0, 0xFFFE}, {0xC001, 0x0330, 0xFFFF}), 5 * call},
+        {"version 4, transposed", d00_song(4, 0x80, {0x8103, 0, 0xFFFE}, note_of_3), 5 * call},
+        {"version 2, a note of 3", d00_song(2, 1, {0, 0xFFFE}, note_of_3), 8 * call},
+        {"version 4, no channels", d00(4).data, 0},
+    };
+    expect_times(cases);
+    for (const TimedCase& c : cases) examine_prefixes(c.file, c.rule);
+    // An arrangement that only jumps to itself: the player would never
+    // come back; the channel ends there.
+    PlayingTime stuck = time_of(d00_song(4, 0x80, {0xFFFF, 0}, note_of_3));
+    ASSERT_TRUE(stuck.available());
+    EXPECT_NEAR(stuck.seconds, call, 1e-9);
+    EXPECT_FALSE(time_of(d00(0x81).data).available());
+}
+
+// An XAD song of a player, its frame speed and its data from offset 80.
+std::vector<uint8_t> xad_song(uint16_t player, uint8_t speed, const Bytes& tune) {
+    Bytes b;
+    b.text(0, "XAD!").text(4, "timed").u16le(76, player).u8(78, speed).reserve(80);
+    return b.add(tune).data;
+}
+
+// Flash's orders at 0x600 and one pattern of 64 rows of nine events.
+Bytes flash_tune(size_t row, uint8_t effect) {
+    Bytes t;
+    t.u8(0x600, 0).u8(0x601, 0xFF).reserve(0x633 + 64 * 18);
+    return t.u8(0x633 + row * 18 + 1, effect);
+}
+
+// RAT: one channel, one pattern, speed 2; the events 0xFF (none) but one.
+Bytes rat_tune(size_t row, uint8_t effect, uint8_t param) {
+    Bytes t;
+    t.text(0, "RAT").u8(3, 0x10).u8(0x24, 1).u8(0x26, 1).u8(0x2A, 1).u8(0x31, 2);
+    t.u16le(0x3E, 0x20).fill(0x200, 64 * 5, 0xFF);
+    return t.u8(0x200 + row * 5 + 3, effect).u8(0x200 + row * 5 + 4, param);
+}
+
+// Hybrid: order 0 of nine pattern 0s, events on channel 0's rows.
+Bytes hybrid_tune(const std::vector<std::pair<size_t, uint16_t>>& events) {
+    Bytes t;
+    t.reserve(0xADE + 64 * 2);
+    for (auto [row, event] : events) t.u16le(0xADE + row * 2, event);
+    return t;
+}
+
+// BMF 1.2: no title, author or instruments, speed 1, a stream on channel 0.
+Bytes bmf_tune(const std::vector<uint8_t>& stream) {
+    Bytes t;
+    t.add("BMF1.2").add_u8(0).add_u8(0).add_u8(1).add_u32be(0).add_u32be(0x80000000);
+    return t.add(stream);
+}
+
+// Each player's rows until it goes back, at its own rate; the call that
+// goes back is not played.
+TEST(AdlibHeaders, XadPlayingTime) {
+    Bytes hypnosis;
+    hypnosis.u8(5, 2).reserve(0x69 + 12 * 10);
+    // PSI: eight channels, each a note of 3 rows and its end.
+    Bytes psi;
+    psi.u16le(0, 0x60).u16le(2, 0x10).reserve(0x80);
+    for (size_t i = 0; i < 8; ++i) psi.u16le(0x10 + 4 * i, 0x40).u16le(0x12 + 4 * i, 0x40);
+    psi.u8(0x40, 0x83).u8(0x41, 0x01).u8(0x42, 0);
+    const std::vector<TimedCase> cases = {
+        {"Hypnosis, 10 rows at speed 2", xad_song(1, 0, hypnosis), 9 * 2 / 60.0},
+        {"PSI, notes of 3 rows", xad_song(2, 1, psi), 3 / 70.0},
+        {"Flash, 64 rows at speed 3", xad_song(3, 3, flash_tune(0, 0)), 63 * 3 / 17.5},
+        {"Flash, a break on row 15", xad_song(3, 3, flash_tune(15, 0x01)), 15 * 3 / 17.5},
+        {"Flash, speed 2 from row 1", xad_song(3, 3, flash_tune(0, 0xF1)), (3 + 62 * 2) / 17.5},
+        {"RAT, 64 rows at speed 2", xad_song(5, 0, rat_tune(0, 0xFF, 0)), 63 * 2 / 60.0},
+        {"RAT, a break on row 9", xad_song(5, 0, rat_tune(9, 3, 0)), 9 * 2 / 60.0},
+        {"RAT, speed 4 on row 0", xad_song(5, 0, rat_tune(0, 1, 4)), (2 + 62 * 4) / 60.0},
+        {"Hybrid, a jump back on row 3", xad_song(6, 0, hybrid_tune({{3, 0xFC00}})), 18 / 43.0},
+        {"Hybrid, speed 5 on row 0", xad_song(6, 0, hybrid_tune({{0, 0xFA05}, {3, 0xFC00}})),
+         16 / 42.0},
+        {"BMF 1.2, a note of 3", xad_song(4, 0, bmf_tune({0x81, 0x83, 0xFE})), 4 / 70.0},
+        {"BMF 1.2, speed 2 at once", xad_song(4, 0, bmf_tune({0x81, 0xC3, 0x04, 0x02, 0xFE})),
+         8 / 70.0},
+        {"BMF 1.2, a loop of 2", xad_song(4, 0, bmf_tune({0xFC, 0x03, 0x01, 0x7D, 0xFE})),
+         3 / 70.0},
+    };
+    expect_times(cases);
+    for (const TimedCase& c : cases) examine_prefixes(c.file, c.rule);
+    // Flash orders that never end: the walk stops at its bound.
+    Bytes endless = flash_tune(0, 0);
+    endless.u8(0x601, 0);
+    PlayingTime t = time_of(xad_song(3, 1, endless));
+    ASSERT_TRUE(t.available());
+    EXPECT_TRUE(t.incomplete);
 }
 
 TEST(AdlibHeaders, HeadersOutOfRangeAreNotTaken) {

@@ -34,15 +34,7 @@ Bytes surprise(uint8_t version) {
 }
 
 TEST(AdlibTrackers, NamesAndOrderLists) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        Kind kind;
-        const char* song_name;
-        const char* song_length;
-        const char* first_name;
-        const char* second_name;
-    } cases[] = {
+    const AdlibShown cases[] = {
         {"AMUSIC", amusic("<o\xEFQU\xEERoR"), Kind::amusic, "Song of AMUSIC", "5 Patterns",
          "  1  Organ", "  2  Bass"},
         {"AMUSIC of MaDoKaN", amusic("MaDoKaN96"), Kind::amusic, "Song of AMUSIC", "5 Patterns",
@@ -54,20 +46,12 @@ TEST(AdlibTrackers, NamesAndOrderLists) {
         {"Surprise! 9", surprise(9), Kind::surprise_adlib_tracker, "", "7 Patterns",
          "  1  \"A Song\"", "  2  Lead"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto e = examine_bytes(c.file.data);
-        expect_sane_record(*e, c.kind, &c.file.data);
-        EXPECT_STREQ(e->info.song_name, c.song_name);
-        EXPECT_STREQ(e->info.song_length_text, c.song_length);
-        EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
-        EXPECT_EQ(left_cell(*e, 0), c.first_name);
-        EXPECT_EQ(left_cell(*e, 1), c.second_name);
+    for (const AdlibShown& c : cases) {
+        auto e = expect_adlib_shown(c);
         if (c.kind == Kind::amusic) {
-            ASSERT_EQ(e->message.size(), 1u);
+            ASSERT_EQ(e->message.size(), 1u) << c.what;
             EXPECT_EQ(e->message[0], "the author");
         }
-        examine_prefixes(c.file.data, c.what);
     }
 }
 

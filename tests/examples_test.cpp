@@ -61,7 +61,7 @@ const std::set<Kind> without_song_name = {
     Kind::adlib_tracker_2, Kind::adlib_tracker_2_tiny, Kind::bobs_adlib_music, Kind::hsc_tracker,
     Kind::hsc_packed, Kind::promizer_01, Kind::promizer_20, Kind::promizer_40, Kind::polka_packer,
     Kind::laxity_tracker, Kind::channel_player_1, Kind::channel_player_2, Kind::channel_player_3,
-    Kind::noiserunner};
+    Kind::noiserunner, Kind::ken_silverman_music};
 // Formats whose files name no sample or instrument.
 const std::set<Kind> without_names = {Kind::fuchs_tracker,
                                       Kind::magnetic_fields_packer,
@@ -70,7 +70,8 @@ const std::set<Kind> without_names = {Kind::fuchs_tracker,
                                       Kind::adlib_tracker_2_tiny,
                                       Kind::bobs_adlib_music,
                                       Kind::hsc_tracker,
-                                      Kind::hsc_packed};
+                                      Kind::hsc_packed,
+                                      Kind::ken_silverman_music};
 // Formats that carry a song message; every example of them has one.
 const std::set<Kind> with_message = {
     Kind::composer_669,

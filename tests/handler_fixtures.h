@@ -122,4 +122,31 @@ inline void expect_sane_record(const Examined& e, Kind kind,
     }
 }
 
+// A crafted AdLib song and what the report shows of it: the song name,
+// the song length and the first two names, on nine channels.
+struct AdlibShown {
+    const char* what;
+    Bytes file;
+    Kind kind;
+    const char* song_name;
+    const char* song_length;
+    const char* first_name;
+    const char* second_name;
+};
+
+// The song examined as shown, and every prefix of it; a coded file keeps
+// its song name in the decoded bytes, not at its place in the file.
+inline std::unique_ptr<Examined> expect_adlib_shown(const AdlibShown& c, bool coded = false) {
+    SCOPED_TRACE(c.what);
+    auto e = examine_bytes(c.file.data);
+    expect_sane_record(*e, c.kind, coded ? nullptr : &c.file.data);
+    EXPECT_STREQ(e->info.song_name, c.song_name);
+    EXPECT_STREQ(e->info.song_length_text, c.song_length);
+    EXPECT_EQ(e->info.current_descriptor.channel_count, 9);
+    EXPECT_EQ(left_cell(*e, 0), c.first_name);
+    EXPECT_EQ(left_cell(*e, 1), c.second_name);
+    examine_prefixes(c.file.data, c.what);
+    return e;
+}
+
 } // namespace sondrix::test

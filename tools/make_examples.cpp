@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/adlib_images.h"
 #include "tools/byte_image.h"
 #include "tools/packer_images.h"
 
@@ -1693,6 +1694,24 @@ ByteImage hsc_packed() {
     return m;
 }
 
+// Twin TrackPlayer (a module of two orders and three named instruments,
+// coded whole), Ken Silverman's KSM (three notes on track 0) and an IMPlay
+// song (one note and the stop byte, two named timbres).
+ByteImage twin_trackplayer() {
+    using namespace sondrix::adlib_images;
+    return twin_team_coded(
+        twin_team_module("Disco Fever", {"Reset OPL2", "TomDrum", "Synthe 6"}, {0, 0}));
+}
+
+ByteImage ken_silverman_music() {
+    return sondrix::adlib_images::ksm({{960, 0, 29}, {1000, 0, 31}, {1040, 0, 33}});
+}
+
+ByteImage implay_song() {
+    const std::vector<uint8_t> events = {0, 0x90, 60, 100, 240, 0x80, 60, 0, 0, 0xFC};
+    return sondrix::adlib_images::ims("Seoul Nights", events, 240, {"piano1", "bdrum2m"});
+}
+
 ByteImage bobs_adlib_music() {
     ByteImage m;
     return m.text(0, "CBMF").add_zeros(16);
@@ -1979,6 +1998,9 @@ int main(int argc, char** argv) {
         {"arab.bam", bobs_adlib_music()},
         {"smoke.hsc", hsc_tracker()},
         {"smoke.hsp", hsc_packed()},
+        {"fever.dmo", twin_trackplayer()},
+        {"begin.ksm", ken_silverman_music()},
+        {"seoul.ims", implay_song()},
         {"stream.mp3", mpeg()},
         {"silence.wav", wave()},
         {"jungle.j2b", j2b()},

@@ -2,7 +2,7 @@
 # file names. Names with the extensions of the kinds Sondrix knows come
 # first; when none match, every file is offered.
 
-_sondrix_music='669|a2m|a2t|abk|ac1d|ahx|amd|amf|ams|arch|bam|c67|cff|chan|coco|crb|d00|dbm|dfm|di|digi|dmf|dsm|dsym|dtm|emod|eu|far|fcm|fmt|fnk|fuchs|fuz|gdm|gmc|gt2|gtk|hrt|hsc|hsp|hvl|ice|imf|ims|it|j2b|kris|ksm|lax|liq|m15|mdl|med|mfp|mgt|mmd0|mmd1|mmd2|mmd3|mo3|mod|mp|mp1|mp2|mp3|mpa|mt2|mtm|mtr|musx|np|np1|np2|np3|nru|nst|ntp|okt|okta|p40|p41|p4x|p50|p60|p61|pac|pha|plm|pm|pm01|pm20|pm40|pmz|pp10|pp21|pp30|pru1|pru2|psm|pt36|ptm|pwr|qc|rad|rtm|s3m|sa2|sat|sb2|sfx|sfx2|skyt|st26|stim|stk|stm|stp|sts|stx|symmod|tdd|thx|tit|tp1|tp2|tp3|ult|uni|unic|unic2|wav|wn|wow|xad|xann|xm|xt|zen'
+_sondrix_music='669|a2m|a2t|abk|ac1d|ahx|amd|amf|ams|arch|bam|c67|cff|chan|coco|crb|d00|dbm|dfm|di|digi|dmf|dmo|dsm|dsym|dtm|emod|eu|far|fcm|fmt|fnk|fuchs|fuz|gdm|gmc|gt2|gtk|hrt|hsc|hsp|hvl|ice|imf|ims|it|j2b|kris|ksm|lax|liq|m15|mdl|med|mfp|mgt|mmd0|mmd1|mmd2|mmd3|mo3|mod|mp|mp1|mp2|mp3|mpa|mt2|mtm|mtr|musx|np|np1|np2|np3|nru|nst|ntp|okt|okta|p40|p41|p4x|p50|p60|p61|pac|pha|plm|pm|pm01|pm20|pm40|pmz|pp10|pp21|pp30|pru1|pru2|psm|pt36|ptm|pwr|qc|rad|rtm|s3m|sa2|sat|sb2|sfx|sfx2|skyt|st26|stim|stk|stm|stp|sts|stx|symmod|tdd|thx|tit|tp1|tp2|tp3|ult|uni|unic|unic2|wav|wn|wow|xad|xann|xm|xt|zen'
 
 # The option spellings of the --help lines, cached per command.
 _sondrix_options() {

@@ -12,7 +12,7 @@ FILE_EXTENSION_LOWER=$(printf '%s' "${FILE_PATH##*.}" | tr '[:upper:]' '[:lower:
 # The report follows the pane's size, so it is made again on a resize. A
 # file Sondrix cannot read is left to ranger (--music-only).
 case $FILE_EXTENSION_LOWER in
-669|a2m|a2t|abk|ac1d|ahx|amd|amf|ams|arch|bam|c67|cff|chan|coco|crb|d00|dbm|dfm|di|digi|dmf|dsm|dsym|dtm|emod|eu|far|fcm|fmt|fnk|fuchs|fuz|gdm|gmc|gt2|gtk|hrt|hsc|hsp|hvl|ice|imf|ims|it|j2b|kris|ksm|lax|liq|m15|mdl|med|mfp|mgt|mmd0|mmd1|mmd2|mmd3|mo3|mod|mp|mp1|mp2|mp3|mpa|mt2|mtm|mtr|musx|np|np1|np2|np3|nru|nst|ntp|okt|okta|p40|p41|p4x|p50|p60|p61|pac|pha|plm|pm|pm01|pm20|pm40|pmz|pp10|pp21|pp30|pru1|pru2|psm|pt36|ptm|pwr|qc|rad|rtm|s3m|sa2|sat|sb2|sfx|sfx2|skyt|st26|stim|stk|stm|stp|sts|stx|symmod|tdd|thx|tit|tp1|tp2|tp3|ult|uni|unic|unic2|wav|wn|wow|xad|xann|xm|xt|zen)
+669|a2m|a2t|abk|ac1d|ahx|amd|amf|ams|arch|bam|c67|cff|chan|coco|crb|d00|dbm|dfm|di|digi|dmf|dmo|dsm|dsym|dtm|emod|eu|far|fcm|fmt|fnk|fuchs|fuz|gdm|gmc|gt2|gtk|hrt|hsc|hsp|hvl|ice|imf|ims|it|j2b|kris|ksm|lax|liq|m15|mdl|med|mfp|mgt|mmd0|mmd1|mmd2|mmd3|mo3|mod|mp|mp1|mp2|mp3|mpa|mt2|mtm|mtr|musx|np|np1|np2|np3|nru|nst|ntp|okt|okta|p40|p41|p4x|p50|p60|p61|pac|pha|plm|pm|pm01|pm20|pm40|pmz|pp10|pp21|pp30|pru1|pru2|psm|pt36|ptm|pwr|qc|rad|rtm|s3m|sa2|sat|sb2|sfx|sfx2|skyt|st26|stim|stk|stm|stp|sts|stx|symmod|tdd|thx|tit|tp1|tp2|tp3|ult|uni|unic|unic2|wav|wn|wow|xad|xann|xm|xt|zen)
     sondrix-preview --music-only "$FILE_PATH" "$PV_WIDTH" "$PV_HEIGHT" && exit 0
     ;;
 esac
