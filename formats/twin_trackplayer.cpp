@@ -73,10 +73,17 @@ std::vector<uint8_t> first_block_decrypted(const Probe& probe) {
     return longer;
 }
 
+// The key costs a round of the generator for each that the header asks,
+// up to 65,536: some 40 microseconds, more than a whole report, for every
+// file of no kind. The one song known asks for 177, so songs asking for
+// more than this many are not looked for.
+constexpr uint16_t most_rounds = 4095;
+
 // The check word of the key header, then the mark and the counts where
 // the first block unpacks.
 bool detect_dmo(const Probe& probe) {
-    if (!probe.has(least_file)) return false;
+    if (!probe.has(least_file) || get_u16le(probe.head() + twin_team::rounds_at) > most_rounds)
+        return false;
     std::vector<uint8_t> coded = first_block_decrypted(probe);
     if (coded.empty()) return false;
     std::vector<uint8_t> head = twin_team::unpack(coded, counts_end);

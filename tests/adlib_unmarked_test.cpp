@@ -28,9 +28,9 @@ TEST(AdlibUnmarked, NamesAndCounts) {
     const AdlibShown cases[] = {
         {"DMO", dmo(), Kind::twin_trackplayer, "La boite", "3 Patterns", "  1  Reset OPL2",
          "  2  TomDrum"},
-        // The key's rounds at their most, and a module whose first block
+        // The most rounds looked for, and a module whose first block
         // reaches past the 2 KiB every test sees.
-        {"DMO of 65,536 rounds", dmo(0xFFFF), Kind::twin_trackplayer, "La boite", "3 Patterns",
+        {"DMO of 4,096 rounds", dmo(4095), Kind::twin_trackplayer, "La boite", "3 Patterns",
          "  1  Reset OPL2", "  2  TomDrum"},
         {"DMO of 40 instruments",
          twin_team_coded(twin_team_module("Many", std::vector<std::string>(40, "Organ"), {0})),
@@ -105,6 +105,7 @@ TEST(AdlibUnmarked, FilesThatDoNotHoldTogetherAreNotTaken) {
         Bytes file;
     } cases[] = {
         {"DMO with a wrong check word", recoded(dmo(), 10, 0x01)},
+        {"DMO asking for more rounds than are looked for", dmo(4096)},
         {"DMO with a wrong seed", recoded(dmo(), 0, 0x80)},
         {"DMO with another mark", twin_team_coded(other_mark)},
         {"DMO of 100 instruments", twin_team_coded(too_many)},
