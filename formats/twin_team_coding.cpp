@@ -79,6 +79,13 @@ BlockEnd unpack_block(std::span<const uint8_t> in, std::vector<uint8_t>& out, si
 
 } // namespace
 
+bool check_word_holds(std::span<const uint8_t, key_header_size> header) {
+    Generator key =
+        key_stream(get_u32le(header.data() + seed_at), get_u16le(header.data() + rounds_at),
+                   get_u32le(header.data() + key_at));
+    return get_u16le(header.data() + check_at) == key.next(word_range);
+}
+
 bool decrypt(std::span<uint8_t> file, bool whole) {
     if (file.size() < key_header_size) return false;
     Generator key = key_stream(get_u32le(file.data() + seed_at), get_u16le(file.data() + rounds_at),

@@ -74,6 +74,9 @@ constexpr Generator key_stream(uint32_t seed, uint16_t rounds, uint32_t key) {
     return Generator(sum_of_words(seed, rounds + 1u) ^ key);
 }
 
+// The key header's check word is the first word of the key it gives.
+bool check_word_holds(std::span<const uint8_t, key_header_size> header);
+
 // Decrypts the bytes after the key header in place, as the file's
 // bytes from key_header_size on; false (and nothing changed) when the
 // header's check word does not match the key it gives. `whole` says the

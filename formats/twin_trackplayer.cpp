@@ -84,6 +84,10 @@ constexpr uint16_t most_rounds = 4095;
 bool detect_dmo(const Probe& probe) {
     if (!probe.has(least_file) || get_u16le(probe.head() + twin_team::rounds_at) > most_rounds)
         return false;
+    // The check word before any copy: 1 file of no kind in 65,536 passes.
+    if (!twin_team::check_word_holds(std::span<const uint8_t, twin_team::key_header_size>(
+            probe.head(), twin_team::key_header_size)))
+        return false;
     std::vector<uint8_t> coded = first_block_decrypted(probe);
     if (coded.empty()) return false;
     std::vector<uint8_t> head = twin_team::unpack(coded, counts_end);
