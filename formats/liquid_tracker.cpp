@@ -29,7 +29,9 @@ constexpr uint64_t song_name_at = 14;
 constexpr uint32_t song_name_size = 30;
 constexpr uint64_t version_at = 85; // minor, then major
 constexpr uint64_t channels_at = 95;
-constexpr uint64_t counts_at = 101; // patterns, instruments, length, header size
+constexpr uint64_t flags_at = 97;
+constexpr uint32_t scream_tracker_compatible = 0x02; // a flag
+constexpr uint64_t counts_at = 101;                  // patterns, instruments, length, header size
 constexpr uint32_t version_0_orders = 256;
 constexpr uint64_t version_0_orders_at = 109 + 3 + 64 + 64;
 constexpr uint8_t version_0_end_of_orders = 0xFF;
@@ -52,6 +54,7 @@ struct LiquidHeader {
     uint16_t speed = 0;
     uint16_t tempo = 0;
     uint16_t channels = 0;
+    uint32_t flags = 0;
     uint16_t patterns = 0;
     uint16_t instruments = 0;
     uint16_t length = 0;
@@ -62,8 +65,9 @@ std::optional<LiquidHeader> read_header(Reader& stream) {
     LiquidHeader h;
     uint8_t version[2];
     if (stream.read_at(version_at, version, 2) != 2 || !stream.seek(channels_at) ||
-        !stream.u16le(h.channels) || !stream.seek(counts_at) || !stream.u16le(h.patterns) ||
-        !stream.u16le(h.instruments) || !stream.u16le(h.length) || !stream.u16le(h.header_size))
+        !stream.u16le(h.channels) || !stream.u32le(h.flags) || !stream.seek(counts_at) ||
+        !stream.u16le(h.patterns) || !stream.u16le(h.instruments) || !stream.u16le(h.length) ||
+        !stream.u16le(h.header_size))
         return std::nullopt;
     h.version_0 = version[1] == 0;
     if (!stream.seek(timing_at) || !stream.u16le(h.speed) || !stream.u16le(h.tempo))
@@ -193,6 +197,9 @@ constexpr uint8_t has_effect = 0x08;
 constexpr uint8_t has_param = 0x10;
 constexpr uint8_t last_instrument = 100;
 constexpr uint8_t no_effect = 0xFF;
+// A packed cell with an effect and no parameter field: B without one is
+// the fastest tempo.
+constexpr uint8_t param_left_out = 0xFF;
 
 struct Cell {
     uint8_t effect = 0;
@@ -201,7 +208,7 @@ struct Cell {
 
 bool read_fields(PackedData& data, uint8_t fields, Cell& cell) {
     int skipped = std::popcount(unsigned(fields & (has_note | has_instrument | has_volume)));
-    cell = Cell{};
+    cell = Cell{.param = param_left_out};
     return data.skip(size_t(skipped)) && ((fields & has_effect) == 0 || data.next(cell.effect)) &&
            ((fields & has_param) == 0 || data.next(cell.param));
 }
@@ -291,14 +298,28 @@ void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
     if (!ended) finish_pattern(p, data.cut_short() ? 0 : p.rows, data, song);
 }
 
+// Liquid Tracker's pattern loops, as libxmp plays them: each channel's
+// start and count carry on from pattern to pattern (in the Scream Tracker
+// compatible mode they begin anew in each), M60 is passed over in a
+// channel whose loop runs, a loop that ends takes back the jumps of the
+// loops before it on the row, and a break or jump on the row is taken
+// rather than the loop's jump, to the row of a loop that jumps after it.
+LoopRules liquid_loops(uint32_t flags) {
+    return {.memory = flags & scream_tracker_compatible ? LoopRules::Memory::pattern
+                                                        : LoopRules::Memory::song,
+            .meeting = LoopRules::Meeting::break_to_loop_row,
+            .start_ignored_while_looping = true,
+            .end_cancels_jumps = true};
+}
+
 std::optional<Song> decode_liquid_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    song.loop_start_follows_end = true;
     std::optional<LiquidHeader> h = read_header(stream);
     if (!h) {
         song.cut = true;
         return song;
     }
+    song.loops = liquid_loops(h->flags);
     if (h->speed != 0) song.speed = static_cast<uint8_t>(std::min<uint16_t>(h->speed, 255));
     if (h->tempo != 0) song.tempo = std::min<uint16_t>(h->tempo, 255);
     if (h->version_0) {
