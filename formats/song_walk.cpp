@@ -142,6 +142,7 @@ void repeat_loop(const LoopRules& rules, uint8_t channel, uint8_t count, WalkSta
     fx.loop_back_to = loop.start;
     switch (rules.meeting) {
     case LoopRules::Meeting::loop_wins:
+    case LoopRules::Meeting::break_wins:
         break;
     case LoopRules::Meeting::break_to_loop_row:
         if (fx.break_row || fx.jump_order) fx.break_row = loop.start;
@@ -158,6 +159,7 @@ bool break_taken(const LoopRules& rules, const RowEffects& fx) {
     switch (rules.meeting) {
     case LoopRules::Meeting::loop_wins:
         return !fx.loop_back_to;
+    case LoopRules::Meeting::break_wins:
     case LoopRules::Meeting::break_to_loop_row:
         return true;
     case LoopRules::Meeting::later_jump_wins:

@@ -76,6 +76,7 @@ struct LoopRules {
     // What a row does that has a loop's jump back and a break or jump too.
     enum class Meeting : uint8_t {
         loop_wins,
+        break_wins, // libxmp's own rule
         // The break or jump is taken; a loop that jumps after it on the row
         // sends it to the loop's start row (Liquid Tracker).
         break_to_loop_row,
