@@ -223,9 +223,12 @@ void add_row_effect(Pattern& p, uint16_t row, size_t channel, const RowEffect& e
 
 std::optional<Song> decode_amos_music_bank_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    // libxmp's rules: loops carry on from pattern to pattern, and a break
-    // is taken over a loop's jump back.
-    song.loops = {.memory = LoopRules::Memory::song, .meeting = LoopRules::Meeting::break_wins};
+    // libxmp's rules: loops carry on from pattern to pattern, a break is
+    // taken over a loop's jump back, and a jump after a break goes to the
+    // first row.
+    song.flow = {.memory = FlowRules::Memory::song,
+                 .meeting = FlowRules::Meeting::break_wins,
+                 .jump_clears_break_row = true};
     std::optional<Sections> s = read_sections(stream);
     uint32_t song_offset = 0;
     uint16_t playlist = 0;

@@ -212,7 +212,7 @@ Pattern read_tick_pattern(Reader& stream, const Chunk& chunk, uint16_t rows, siz
 
 std::optional<Song> decode_digital_tracker_song(Reader& stream, const ModuleInfo& info) {
     Song song;
-    song.loops = libopenmpt_loops;
+    song.flow = libopenmpt_flow;
     std::optional<Header> h = read_header(stream);
     if (!h) {
         song.cut = true;

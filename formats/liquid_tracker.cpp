@@ -303,13 +303,15 @@ void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
 // compatible mode they begin anew in each), M60 is passed over in a
 // channel whose loop runs, a loop that ends takes back the jumps of the
 // loops before it on the row, and a break or jump on the row is taken
-// rather than the loop's jump, to the row of a loop that jumps after it.
-LoopRules liquid_loops(uint32_t flags) {
-    return {.memory = flags & scream_tracker_compatible ? LoopRules::Memory::pattern
-                                                        : LoopRules::Memory::song,
-            .meeting = LoopRules::Meeting::break_to_loop_row,
+// rather than the loop's jump, to the row of a loop that jumps after it;
+// a jump after a break on the row goes to the first row.
+FlowRules liquid_flow(uint32_t flags) {
+    return {.memory = flags & scream_tracker_compatible ? FlowRules::Memory::pattern
+                                                        : FlowRules::Memory::song,
+            .meeting = FlowRules::Meeting::break_to_loop_row,
             .start_ignored_while_looping = true,
-            .end_cancels_jumps = true};
+            .end_cancels_jumps = true,
+            .jump_clears_break_row = true};
 }
 
 std::optional<Song> decode_liquid_song(Reader& stream, const ModuleInfo&) {
@@ -319,7 +321,7 @@ std::optional<Song> decode_liquid_song(Reader& stream, const ModuleInfo&) {
         song.cut = true;
         return song;
     }
-    song.loops = liquid_loops(h->flags);
+    song.flow = liquid_flow(h->flags);
     if (h->speed != 0) song.speed = static_cast<uint8_t>(std::min<uint16_t>(h->speed, 255));
     if (h->tempo != 0) song.tempo = std::min<uint16_t>(h->tempo, 255);
     if (h->version_0) {
@@ -377,6 +379,81 @@ NamePlan read_liquid_no(Reader& stream, ModuleInfo& info, MessageLocator&) {
     d.song_length = count_entries_before(stream, no_orders_at, no_order_entries, no_end_of_orders);
     return counted_name_records(stream, no_instruments_at, no_instrument_size, no_instrument_count,
                                 no_max_instrument_name);
+}
+
+// The early form's song, as libxmp reads it: the orders up to 0xFF, the
+// patterns behind the instrument records, 64 rows of one 32-bit cell per
+// channel with the effect in bits 20 to 23 (F none) and its parameter in
+// the top byte; A speed (from 0x20 the tempo), C break (decimal), J jump,
+// M extended (MBx loop, MCx row delay); played from speed 6 at 125 BPM
+// by the later form's loop rules.
+constexpr uint64_t no_pattern_data_at =
+    no_instruments_at + no_instrument_count * no_instrument_size;
+constexpr size_t no_cell_size = 4;
+
+void add_liquid_no_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
+    constexpr uint8_t no_speed = 0x0;
+    constexpr uint8_t no_break = 0x2;
+    constexpr uint8_t no_jump = 0x9;
+    constexpr uint8_t no_extended = 0xC;
+    constexpr uint8_t no_loop = 0xB;
+    constexpr uint8_t no_row_delay = 0xC;
+    constexpr uint8_t no_first_tempo = 0x20;
+    uint8_t low = param & 0x0F;
+    switch (effect) {
+    case no_speed:
+        if (param != 0)
+            p.add(row, channel, param < no_first_tempo ? Timing::set_speed : Timing::set_tempo,
+                  param);
+        break;
+    case no_break:
+        p.add(row, channel, Timing::pattern_break, decimal_row(param));
+        break;
+    case no_jump:
+        p.add(row, channel, Timing::position_jump, param);
+        break;
+    case no_extended:
+        if (param >> 4 == no_loop)
+            p.add(row, channel, low == 0 ? Timing::loop_start : Timing::loop_repeat, low);
+        else if (param >> 4 == no_row_delay)
+            p.add(row, channel, Timing::row_delay, low);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<Song> decode_liquid_no_song(Reader& stream, const ModuleInfo&) {
+    Song song;
+    song.flow = liquid_flow(0);
+    uint8_t patterns = 0;
+    uint8_t channels = 0;
+    if (stream.read_at(no_patterns_at, &patterns, 1) != 1 ||
+        stream.read_at(no_channels_at, &channels, 1) != 1 || channels == 0) {
+        song.cut = true;
+        return song;
+    }
+    uint8_t orders[no_order_entries];
+    size_t stored = stream.read_at(no_orders_at, orders, sizeof orders);
+    size_t length = 0;
+    while (length < stored && orders[length] != no_end_of_orders) ++length;
+    if (length == stored && stored < sizeof orders) song.cut = true;
+    for (size_t i = 0; i < length; ++i)
+        song.orders.push_back(
+            {orders[i] < patterns ? OrderType::play : OrderType::skip, orders[i]});
+    std::vector<bool> played = played_patterns(song, patterns);
+    song.patterns.resize(patterns);
+    const size_t pattern_size = size_t{channels} * no_cell_size * default_pattern_rows;
+    for (uint8_t n = 0; n < patterns; ++n) {
+        if (!played[n]) continue;
+        PackedData data(stream, no_pattern_data_at + n * pattern_size, pattern_size);
+        read_cell_rows(data, song.patterns[n], channels, no_cell_size, song,
+                       [&](uint16_t row, size_t channel, const uint8_t* cell) {
+                           add_liquid_no_effect(song.patterns[n], row, channel, cell[2] >> 4,
+                                                cell[3]);
+                       });
+    }
+    return song;
 }
 
 // The mark, a name without zero bytes, at least one pattern, 1 to 16
@@ -450,7 +527,7 @@ extern const Format liquid_tracker_no_format = {
     .extensions = liquid_extensions,
     .detect = detect_liquid_no,
     .read = read_liquid_no,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_liquid_no_song,
     .read_facts = read_liquid_no_facts,
 };
 

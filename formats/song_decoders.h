@@ -154,10 +154,10 @@ void add_timing_command(Pattern& p, uint16_t row, size_t channel, TimingCommands
 // rules it does not follow (Digital Tracker, Imago Orpheus): Impulse
 // Tracker's, but each channel's loop carries on from pattern to pattern
 // and past the song's end.
-constexpr LoopRules libopenmpt_loops{.memory = LoopRules::Memory::song,
-                                     .meeting = LoopRules::Meeting::later_jump_wins,
-                                     .start_follows_end = true,
-                                     .restarts_running_loops = true};
+constexpr FlowRules libopenmpt_flow{.memory = FlowRules::Memory::song,
+                                    .meeting = FlowRules::Meeting::later_jump_wins,
+                                    .start_follows_end = true,
+                                    .restarts_running_loops = true};
 
 // The break row of the Protracker family: two decimal digits.
 inline uint8_t decimal_row(uint8_t param) {

@@ -77,8 +77,8 @@ class HashSet {
 // running counters alone belong to it, as libopenmpt counts them.
 class Visited {
   public:
-    Visited(size_t orders, size_t rows, LoopRules::Memory memory)
-        : stride_(rows), counters_alone_(memory == LoopRules::Memory::song),
+    Visited(size_t orders, size_t rows, FlowRules::Memory memory)
+        : stride_(rows), counters_alone_(memory == FlowRules::Memory::song),
           bits_(orders * rows, false) {}
     bool test_and_set(const WalkState& s) {
         if (s.active_loops != 0) return !looping_.insert(hash(s));
@@ -127,7 +127,7 @@ struct RowEffects {
 
 // A loop end on the row: the first one sets the channel's count, the
 // later ones count it down, and each but the last jumps back.
-void repeat_loop(const LoopRules& rules, uint8_t channel, uint8_t count, WalkState& s,
+void repeat_loop(const FlowRules& rules, uint8_t channel, uint8_t count, WalkState& s,
                  RowEffects& fx) {
     Loop& loop = s.loops[channel];
     if (loop.remaining == 0) {
@@ -141,13 +141,13 @@ void repeat_loop(const LoopRules& rules, uint8_t channel, uint8_t count, WalkSta
     }
     fx.loop_back_to = loop.start;
     switch (rules.meeting) {
-    case LoopRules::Meeting::loop_wins:
-    case LoopRules::Meeting::break_wins:
+    case FlowRules::Meeting::loop_wins:
+    case FlowRules::Meeting::break_wins:
         break;
-    case LoopRules::Meeting::break_to_loop_row:
+    case FlowRules::Meeting::break_to_loop_row:
         if (fx.break_row || fx.jump_order) fx.break_row = loop.start;
         break;
-    case LoopRules::Meeting::later_jump_wins:
+    case FlowRules::Meeting::later_jump_wins:
         fx.jump_order.reset();
         break;
     }
@@ -155,14 +155,14 @@ void repeat_loop(const LoopRules& rules, uint8_t channel, uint8_t count, WalkSta
 
 // Whether the row's break or jump, if it has one, is taken rather than a
 // loop's jump back.
-bool break_taken(const LoopRules& rules, const RowEffects& fx) {
+bool break_taken(const FlowRules& rules, const RowEffects& fx) {
     switch (rules.meeting) {
-    case LoopRules::Meeting::loop_wins:
+    case FlowRules::Meeting::loop_wins:
         return !fx.loop_back_to;
-    case LoopRules::Meeting::break_wins:
-    case LoopRules::Meeting::break_to_loop_row:
+    case FlowRules::Meeting::break_wins:
+    case FlowRules::Meeting::break_to_loop_row:
         return true;
-    case LoopRules::Meeting::later_jump_wins:
+    case FlowRules::Meeting::later_jump_wins:
         return !fx.loop_back_to || fx.jump_order;
     }
     return true;
@@ -192,15 +192,16 @@ RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) 
             break;
         case Timing::position_jump:
             fx.jump_order = e->value;
+            if (song.flow.jump_clears_break_row) fx.break_row.reset();
             break;
         case Timing::loop_start:
-            if (song.loops.start_ignored_while_looping && loop.remaining != 0) break;
+            if (song.flow.start_ignored_while_looping && loop.remaining != 0) break;
             loop.start = s.row;
             s.loop_channels |= uint64_t{1} << e->channel;
             break;
         case Timing::loop_repeat:
             s.loop_channels |= uint64_t{1} << e->channel;
-            repeat_loop(song.loops, e->channel, e->value, s, fx);
+            repeat_loop(song.flow, e->channel, e->value, s, fx);
             break;
         case Timing::row_delay:
             if (!fx.row_delay) fx.row_delay = e->value;
@@ -217,8 +218,8 @@ RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) 
 }
 
 // Whether the loops carry on into the pattern the song goes on with.
-void carry_loops(const LoopRules& rules, WalkState& s) {
-    if (rules.memory == LoopRules::Memory::pattern) {
+void carry_loops(const FlowRules& rules, WalkState& s) {
+    if (rules.memory == FlowRules::Memory::pattern) {
         s.loops.fill(Loop{});
         s.active_loops = 0;
         s.loop_channels = 0;
@@ -269,7 +270,7 @@ namespace {
 class SongWalker {
   public:
     explicit SongWalker(const Song& song)
-        : song_(song), visited_(song.orders.size(), widest_pattern(song), song.loops.memory),
+        : song_(song), visited_(song.orders.size(), widest_pattern(song), song.flow.memory),
           reached_(song.orders.size(), false) {}
 
     // The song that starts at first; the one from the first order goes on
@@ -301,7 +302,7 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
     for (uint32_t walked = 0;; ++walked) {
         if (s.order >= song.orders.size()) {
             // The song's end, or where it starts over.
-            if (song.loops.restarts_running_loops && s.active_loops != 0) {
+            if (song.flow.restarts_running_loops && s.active_loops != 0) {
                 // Orders of empty patterns alone would bring the walk back
                 // here without a row.
                 if (walked >= max_rows_walked) {
@@ -350,10 +351,10 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
             break;
         }
 
-        const bool leaves = (fx.jump_order || fx.break_row) && break_taken(song.loops, fx);
+        const bool leaves = (fx.jump_order || fx.break_row) && break_taken(song.flow, fx);
         if (fx.loop_back_to && !leaves) {
             s.row = *fx.loop_back_to;
-            if (song.loops.row_carries_over) s.next_pattern_row = s.row;
+            if (song.flow.row_carries_over) s.next_pattern_row = s.row;
             if (s.row < pattern.rows) continue;
             // A start kept from a longer pattern: the song goes on with the
             // next order.
@@ -368,7 +369,7 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
         } else {
             continue;
         }
-        carry_loops(song.loops, s);
+        carry_loops(song.flow, s);
     }
     result.seconds = s.seconds;
     return result;

@@ -61,11 +61,12 @@ struct OrderEntry {
     uint16_t pattern = 0;
 };
 
-// How a tracker's pattern loops live on and meet breaks and jumps. The
-// defaults are ProTracker's: each channel has a loop of its own, begun
-// anew in each pattern, and a loop's jump back wins over a break or jump
-// on its row.
-struct LoopRules {
+// How a tracker's pattern loops live on and meet breaks and jumps, and
+// how those meet each other. The defaults are ProTracker's as the walk
+// first knew them: each channel has a loop of its own, begun anew in each
+// pattern, and a loop's jump back wins over a break or jump on its row,
+// which goes to the break's row whichever comes first.
+struct FlowRules {
     // Whether a channel's loop, its start row and its count, carries on
     // into the next pattern.
     enum class Memory : uint8_t {
@@ -99,6 +100,9 @@ struct LoopRules {
     // A song that ends while a loop count runs goes on at its restart
     // order, or the first, with the loops as they stand (libopenmpt).
     bool restarts_running_loops = false;
+    // A jump takes back the row of a break before it on the row: the next
+    // pattern begins at its first row (libxmp).
+    bool jump_clears_break_row = false;
 };
 
 // A song as the walk needs it. A pattern number past the decoded patterns
@@ -108,7 +112,7 @@ struct Song {
     std::vector<Pattern> patterns;
     uint8_t speed = default_speed;
     double tempo = default_tempo; // timer rates can give fractions
-    LoopRules loops;
+    FlowRules flow;
     // The order the song goes on with after its last one, when the file
     // names one; without it the song ends there.
     std::optional<uint16_t> restart;

@@ -129,7 +129,7 @@ TEST(DigitalTracker, PlayingTime) {
 // Pattern loops as libopenmpt plays them: Impulse Tracker's rules, with
 // each channel's loop carried on from pattern to pattern and past the
 // song's end.
-TEST(DigitalTracker, LoopRules) {
+TEST(DigitalTracker, FlowRules) {
     constexpr double row = 0.12;
     constexpr uint8_t B = 0xB, E = 0xE;
     auto two = [](const std::vector<Cell>& cells) { return song({0, 1}, cells, 6, 125, 2); };

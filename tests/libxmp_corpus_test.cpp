@@ -133,15 +133,22 @@ const std::map<std::string, std::string> time_unconfirmed = {
 
 // Liquid Tracker files as libxmp times them at the corpus's commit
 // (0eee565c), where it follows the tracker's own loop rules (its flow
-// modes), reads a packed cell's missing parameter as FF and times a row
-// delay at its row's speed, as libxmp 4.5 did not; the last file 4.5 does
-// not load.
+// modes), reads a packed cell's missing parameter as FF, times a row
+// delay at its row's speed and reads the early form's effects and
+// instrument records as libxmp 4.5 did not. libxmp 4.5 loads none of the
+// last four. (liq_no_effects.liq is left out: there libxmp plays on past
+// the song's end while two loop counts run, until its scan's guess of
+// where a loop ends stops it four orders later.)
 const std::map<std::string, double> later_libxmp_seconds = {
     {"WasteOfTime.liq", 152.578},
     {"pattern_loop_liq.liq", 12.006},
     {"pattern_loop_liq_breakjump.liq", 2.900},
     {"pattern_loop_liq_s3m.liq", 4.911},
+    {"pattern_loop_liq_breakjump_no.liq", 2.900},
+    {"time after time.liq", 219.840},
     {"liquid pain.liq", 322.635},
+    {"pattern_loop_liq_no.liq", 12.006},
+    {"pattern_jump_liq_break_no.liq", 0.800},
 };
 
 bool time_within(const PlayingTime& time, double expected) {

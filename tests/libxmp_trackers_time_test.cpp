@@ -95,7 +95,7 @@ TEST(LiquidTrackerTime, Rules) {
 // break is taken over a loop's jump back, to the loop's row when the loop
 // comes after it on the row, and a loop that ends takes back the jumps of
 // the loops before it.
-TEST(LiquidTrackerTime, LoopRules) {
+TEST(LiquidTrackerTime, FlowRules) {
     constexpr uint8_t C = 'C', M = 'M';
     constexpr uint32_t scream_tracker_compatible = 0x02;
     auto two = [](const std::vector<Cell>& cells, uint32_t flags = 0) {
@@ -127,6 +127,46 @@ TEST(LiquidTrackerTime, LoopRules) {
     const std::vector<uint8_t> no_param = {0xC8, 'B', 0xA0, 0xC0};
     expect_times(
         {{"B without a parameter is 255 BPM", liquid_module({0}, {no_param}), 64 * 6 * 2.5 / 255}});
+}
+
+// The early form "NO" of four channels and 64-row patterns, one 32-bit
+// cell a channel: no note, instrument or volume, the effect in bits 20 to
+// 23 (F none) and its parameter in the top byte.
+std::vector<uint8_t> liquid_no_module(const std::vector<uint8_t>& orders,
+                                      const std::vector<Cell>& cells) {
+    constexpr size_t patterns_at = 43 + 256 + 63 * 46;
+    constexpr uint32_t empty_cell = 0x3F | 0x7F << 6 | 0x7F << 13 | 0xF << 20;
+    uint8_t patterns = 0;
+    for (uint8_t o : orders) patterns = std::max<uint8_t>(patterns, uint8_t(o + 1));
+    Bytes b;
+    b.text(0, std::string("NO\0\0", 4)).u8(4, 4).text(5, "test").u8(34, patterns).u8(36, channels);
+    b.fill(43, 256, 0xFF).bytes(43, orders).reserve(patterns_at);
+    for (size_t i = 0; i < size_t(patterns) * 64 * channels; ++i) b.add_u32le(empty_cell);
+    for (const Cell& c : cells)
+        b.u32le(patterns_at + ((c.pattern * 64u + c.row) * channels + c.channel) * 4,
+                (empty_cell & 0x000FFFFF) | uint32_t(c.command) << 20 | uint32_t(c.param) << 24);
+    return b.data;
+}
+
+// The early form: A speed (from 0x20 the tempo), C break in decimal, J
+// jump, MBx loops and MCx row delays, by the later form's loop rules; a
+// jump after a break on its row goes to the first row.
+TEST(LiquidTrackerTime, EarlyFormRules) {
+    constexpr uint8_t A = 0x0, C = 0x2, J = 0x9, M = 0xC;
+    expect_times({
+        {"speed A03 from row 32", liquid_no_module({0}, {{0, 32, 1, A, 3}}),
+         32 * row + 32 * row / 2},
+        {"tempo A96", liquid_no_module({0}, {{0, 0, 1, A, 0x96}}), 6.4},
+        {"break C32 to row 32", liquid_no_module({0, 1}, {{0, 0, 0, C, 0x32}}), 33 * row},
+        {"jump J00 back loops", liquid_no_module({0, 1}, {{1, 63, 3, J, 0}}), 128 * row, true},
+        {"loop MB2 from MB0", liquid_no_module({0}, {{0, 0, 1, M, 0xB0}, {0, 3, 1, M, 0xB2}}),
+         72 * row},
+        {"row delay MC1", liquid_no_module({0}, {{0, 5, 0, M, 0xC1}}), 65 * row},
+        {"a jump after a break goes to the first row",
+         liquid_no_module({0, 1}, {{0, 0, 0, C, 0x32}, {0, 0, 1, J, 1}}), 65 * row},
+        {"a break after a jump keeps its row",
+         liquid_no_module({0, 1}, {{0, 0, 0, J, 1}, {0, 0, 1, C, 0x32}}), 33 * row},
+    });
 }
 
 // A Real Tracker object: its id, name, version and header, then data.
@@ -376,7 +416,8 @@ TEST(LibxmpTrackersTime, EveryPrefix) {
           funktracker_module({0}, {{0, 0, 1, 0xE, 0xF8}}),
           megatracker_module({0, 1}, {{0, 0, 3, 0xD, 0x32}}),
           quadra_composer_module({0}, {0}, {64}, {{0, 5, 0, 0xE, 0xE1}}),
-          archimedes_module({0, 1}, {64, 32}, {{0, 0, 0, 0x0B, 0x32}})}) {
+          archimedes_module({0, 1}, {64, 32}, {{0, 0, 0, 0x0B, 0x32}}),
+          liquid_no_module({0, 1}, {{0, 3, 1, 0xC, 0xB1}})}) {
         for (size_t n : prefix_lengths(file.size())) {
             std::vector<uint8_t> prefix(file.begin(), file.begin() + long(n));
             examine_bytes(prefix);
