@@ -140,41 +140,40 @@ NamePlan read_liquid(Reader& stream, ModuleInfo& info, MessageLocator&) {
     return names;
 }
 
-// The effects of Liquid Tracker that time the song, by letter: B tempo,
-// C break (decimal), J jump, M extended (M6x loop, MEx row delay), S speed.
-constexpr uint8_t effect_tempo = 'B';
-constexpr uint8_t effect_break = 'C';
-constexpr uint8_t effect_jump = 'J';
-constexpr uint8_t effect_extended = 'M';
-constexpr uint8_t effect_speed = 'S';
-constexpr uint8_t extended_loop = 0x6;
-constexpr uint8_t extended_row_delay = 0xE;
+// The effects that time the song, as each form numbers them: the later
+// form by letter (S speed, B tempo from 0x20, C break in decimal, J jump,
+// M extended: M6x loop, MEx row delay), the early one from 0 (A speed, or
+// from 0x20 the tempo, C break, J jump, M extended: MBx loop, MCx row
+// delay).
+struct LiquidEffects {
+    uint8_t speed;
+    uint8_t tempo; // the speed's own number where one effect sets both
+    uint8_t pattern_break;
+    uint8_t jump;
+    uint8_t extended;
+    uint8_t loop;      // an extended effect's high digit
+    uint8_t row_delay; // the same
+};
+constexpr LiquidEffects liquid_effects{'S', 'B', 'C', 'J', 'M', 0x6, 0xE};
+constexpr LiquidEffects liquid_no_effects{0x0, 0x0, 0x2, 0x9, 0xC, 0xB, 0xC};
 constexpr uint8_t slowest_tempo = 0x20;
 
-void add_liquid_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
-    switch (effect) {
-    case effect_tempo:
-        if (param >= slowest_tempo) p.add(row, channel, Timing::set_tempo, param);
-        break;
-    case effect_break:
+void add_liquid_effect(Pattern& p, uint16_t row, size_t channel, const LiquidEffects& form,
+                       uint8_t effect, uint8_t param) {
+    const uint8_t low = param & 0x0F;
+    if (effect == form.tempo && param >= slowest_tempo)
+        p.add(row, channel, Timing::set_tempo, param);
+    else if (effect == form.speed && param != 0 &&
+             (form.speed != form.tempo || param < slowest_tempo))
+        p.add(row, channel, Timing::set_speed, param);
+    else if (effect == form.pattern_break)
         p.add(row, channel, Timing::pattern_break, decimal_row(param));
-        break;
-    case effect_jump:
+    else if (effect == form.jump)
         p.add(row, channel, Timing::position_jump, param);
-        break;
-    case effect_speed:
-        if (param != 0) p.add(row, channel, Timing::set_speed, param);
-        break;
-    case effect_extended:
-        if (param >> 4 == extended_loop)
-            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
-                  param & 0x0F);
-        else if (param >> 4 == extended_row_delay)
-            p.add(row, channel, Timing::row_delay, param & 0x0F);
-        break;
-    default:
-        break;
-    }
+    else if (effect == form.extended && param >> 4 == form.loop)
+        p.add(row, channel, low == 0 ? Timing::loop_start : Timing::loop_repeat, low);
+    else if (effect == form.extended && param >> 4 == form.row_delay)
+        p.add(row, channel, Timing::row_delay, low);
 }
 
 // The packed tracks: one channel's rows after the other's. A byte from
@@ -220,7 +219,8 @@ void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
     uint8_t repeats = 0; // rows left that read cells of the same fields
     bool ended = false;
     auto add = [&](const Cell& cell) {
-        if (row < p.rows) add_liquid_effect(p, uint16_t(row), channel, cell.effect, cell.param);
+        if (row < p.rows)
+            add_liquid_effect(p, uint16_t(row), channel, liquid_effects, cell.effect, cell.param);
     };
     auto advance = [&]() {
         if (++row >= p.rows) {
@@ -384,44 +384,11 @@ NamePlan read_liquid_no(Reader& stream, ModuleInfo& info, MessageLocator&) {
 // The early form's song, as libxmp reads it: the orders up to 0xFF, the
 // patterns behind the instrument records, 64 rows of one 32-bit cell per
 // channel with the effect in bits 20 to 23 (F none) and its parameter in
-// the top byte; A speed (from 0x20 the tempo), C break (decimal), J jump,
-// M extended (MBx loop, MCx row delay); played from speed 6 at 125 BPM
-// by the later form's loop rules.
+// the top byte; played from speed 6 at 125 BPM by the later form's loop
+// rules.
 constexpr uint64_t no_pattern_data_at =
     no_instruments_at + no_instrument_count * no_instrument_size;
 constexpr size_t no_cell_size = 4;
-
-void add_liquid_no_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
-    constexpr uint8_t no_speed = 0x0;
-    constexpr uint8_t no_break = 0x2;
-    constexpr uint8_t no_jump = 0x9;
-    constexpr uint8_t no_extended = 0xC;
-    constexpr uint8_t no_loop = 0xB;
-    constexpr uint8_t no_row_delay = 0xC;
-    constexpr uint8_t no_first_tempo = 0x20;
-    uint8_t low = param & 0x0F;
-    switch (effect) {
-    case no_speed:
-        if (param != 0)
-            p.add(row, channel, param < no_first_tempo ? Timing::set_speed : Timing::set_tempo,
-                  param);
-        break;
-    case no_break:
-        p.add(row, channel, Timing::pattern_break, decimal_row(param));
-        break;
-    case no_jump:
-        p.add(row, channel, Timing::position_jump, param);
-        break;
-    case no_extended:
-        if (param >> 4 == no_loop)
-            p.add(row, channel, low == 0 ? Timing::loop_start : Timing::loop_repeat, low);
-        else if (param >> 4 == no_row_delay)
-            p.add(row, channel, Timing::row_delay, low);
-        break;
-    default:
-        break;
-    }
-}
 
 std::optional<Song> decode_liquid_no_song(Reader& stream, const ModuleInfo&) {
     Song song;
@@ -449,8 +416,8 @@ std::optional<Song> decode_liquid_no_song(Reader& stream, const ModuleInfo&) {
         PackedData data(stream, no_pattern_data_at + n * pattern_size, pattern_size);
         read_cell_rows(data, song.patterns[n], channels, no_cell_size, song,
                        [&](uint16_t row, size_t channel, const uint8_t* cell) {
-                           add_liquid_no_effect(song.patterns[n], row, channel, cell[2] >> 4,
-                                                cell[3]);
+                           add_liquid_effect(song.patterns[n], row, channel, liquid_no_effects,
+                                             cell[2] >> 4, cell[3]);
                        });
     }
     return song;
