@@ -142,21 +142,10 @@ constexpr uint32_t tick_channels_skip = 4;
 constexpr size_t event_size = 6;
 constexpr uint8_t long_delay = 0x80;
 
-// F00 does nothing: Digital Tracker does not stop on it. Its pattern loop
-// has one start and one count for all channels, and a row obeys its first
-// loop effect only: the walk keeps them as those of the first channel.
+// F00 does nothing: Digital Tracker does not stop on it.
 void add_dtm_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
-    constexpr uint8_t effect_extended = 0xE;
-    constexpr uint8_t extended_loop = 0x6;
     constexpr uint8_t effect_speed = 0xF;
     if (effect == effect_speed && param == 0) return;
-    if (effect == effect_extended && (param >> 4) == extended_loop) {
-        auto loops_on_row = [&](const TimingEvent& e) {
-            return e.row == row && (e.what == Timing::loop_start || e.what == Timing::loop_repeat);
-        };
-        if (std::any_of(p.events.begin(), p.events.end(), loops_on_row)) return;
-        channel = 0;
-    }
     add_protracker_effect(p, row, channel, effect, param, SpeedEffect::speed_or_tempo);
 }
 
@@ -223,6 +212,7 @@ Pattern read_tick_pattern(Reader& stream, const Chunk& chunk, uint16_t rows, siz
 
 std::optional<Song> decode_digital_tracker_song(Reader& stream, const ModuleInfo& info) {
     Song song;
+    song.flow = libopenmpt_flow;
     std::optional<Header> h = read_header(stream);
     if (!h) {
         song.cut = true;

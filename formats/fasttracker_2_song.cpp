@@ -74,7 +74,7 @@ uint16_t read_cells(PackedData& data, Pattern& p, uint16_t channels) {
 
 std::optional<Song> decode_fasttracker_2_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    song.loop_row_carries_over = true;
+    song.flow.row_carries_over = true;
     song.notes_read = true;
     const Header h = read_header(stream);
     if (h.got >= 2 && (h.version < oldest_version || h.version > packed_patterns_version))

@@ -171,6 +171,7 @@ Pattern read_pattern(PackedData& data, uint16_t rows, const ImfHeader& h, Song& 
 
 std::optional<Song> decode_imago_orpheus_song(Reader& stream, const ModuleInfo&) {
     Song song;
+    song.flow = libopenmpt_flow;
     std::optional<ImfHeader> h = read_header(stream);
     if (!h) {
         song.cut = true;

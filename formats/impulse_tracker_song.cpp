@@ -74,7 +74,7 @@ Pattern read_pattern(Reader& stream, uint64_t at, Song& song) {
 
 std::optional<Song> decode_impulse_tracker_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    song.loop_start_follows_end = true;
+    song.flow.start_follows_end = true;
     song.notes_read = true;
     const Header h = read_header(stream);
     if (!h.has(Header::patterns_end)) {

@@ -29,7 +29,9 @@ constexpr uint64_t song_name_at = 14;
 constexpr uint32_t song_name_size = 30;
 constexpr uint64_t version_at = 85; // minor, then major
 constexpr uint64_t channels_at = 95;
-constexpr uint64_t counts_at = 101; // patterns, instruments, length, header size
+constexpr uint64_t flags_at = 97;
+constexpr uint32_t scream_tracker_compatible = 0x02; // a flag
+constexpr uint64_t counts_at = 101;                  // patterns, instruments, length, header size
 constexpr uint32_t version_0_orders = 256;
 constexpr uint64_t version_0_orders_at = 109 + 3 + 64 + 64;
 constexpr uint8_t version_0_end_of_orders = 0xFF;
@@ -52,6 +54,7 @@ struct LiquidHeader {
     uint16_t speed = 0;
     uint16_t tempo = 0;
     uint16_t channels = 0;
+    uint32_t flags = 0;
     uint16_t patterns = 0;
     uint16_t instruments = 0;
     uint16_t length = 0;
@@ -62,8 +65,9 @@ std::optional<LiquidHeader> read_header(Reader& stream) {
     LiquidHeader h;
     uint8_t version[2];
     if (stream.read_at(version_at, version, 2) != 2 || !stream.seek(channels_at) ||
-        !stream.u16le(h.channels) || !stream.seek(counts_at) || !stream.u16le(h.patterns) ||
-        !stream.u16le(h.instruments) || !stream.u16le(h.length) || !stream.u16le(h.header_size))
+        !stream.u16le(h.channels) || !stream.u32le(h.flags) || !stream.seek(counts_at) ||
+        !stream.u16le(h.patterns) || !stream.u16le(h.instruments) || !stream.u16le(h.length) ||
+        !stream.u16le(h.header_size))
         return std::nullopt;
     h.version_0 = version[1] == 0;
     if (!stream.seek(timing_at) || !stream.u16le(h.speed) || !stream.u16le(h.tempo))
@@ -136,41 +140,40 @@ NamePlan read_liquid(Reader& stream, ModuleInfo& info, MessageLocator&) {
     return names;
 }
 
-// The effects of Liquid Tracker that time the song, by letter: B tempo,
-// C break (decimal), J jump, M extended (M6x loop, MEx row delay), S speed.
-constexpr uint8_t effect_tempo = 'B';
-constexpr uint8_t effect_break = 'C';
-constexpr uint8_t effect_jump = 'J';
-constexpr uint8_t effect_extended = 'M';
-constexpr uint8_t effect_speed = 'S';
-constexpr uint8_t extended_loop = 0x6;
-constexpr uint8_t extended_row_delay = 0xE;
+// The effects that time the song, as each form numbers them: the later
+// form by letter (S speed, B tempo from 0x20, C break in decimal, J jump,
+// M extended: M6x loop, MEx row delay), the early one from 0 (A speed, or
+// from 0x20 the tempo, C break, J jump, M extended: MBx loop, MCx row
+// delay).
+struct LiquidEffects {
+    uint8_t speed;
+    uint8_t tempo; // the speed's own number where one effect sets both
+    uint8_t pattern_break;
+    uint8_t jump;
+    uint8_t extended;
+    uint8_t loop;      // an extended effect's high digit
+    uint8_t row_delay; // the same
+};
+constexpr LiquidEffects liquid_effects{'S', 'B', 'C', 'J', 'M', 0x6, 0xE};
+constexpr LiquidEffects liquid_no_effects{0x0, 0x0, 0x2, 0x9, 0xC, 0xB, 0xC};
 constexpr uint8_t slowest_tempo = 0x20;
 
-void add_liquid_effect(Pattern& p, uint16_t row, size_t channel, uint8_t effect, uint8_t param) {
-    switch (effect) {
-    case effect_tempo:
-        if (param >= slowest_tempo) p.add(row, channel, Timing::set_tempo, param);
-        break;
-    case effect_break:
+void add_liquid_effect(Pattern& p, uint16_t row, size_t channel, const LiquidEffects& form,
+                       uint8_t effect, uint8_t param) {
+    const uint8_t low = param & 0x0F;
+    if (effect == form.tempo && param >= slowest_tempo)
+        p.add(row, channel, Timing::set_tempo, param);
+    else if (effect == form.speed && param != 0 &&
+             (form.speed != form.tempo || param < slowest_tempo))
+        p.add(row, channel, Timing::set_speed, param);
+    else if (effect == form.pattern_break)
         p.add(row, channel, Timing::pattern_break, decimal_row(param));
-        break;
-    case effect_jump:
+    else if (effect == form.jump)
         p.add(row, channel, Timing::position_jump, param);
-        break;
-    case effect_speed:
-        if (param != 0) p.add(row, channel, Timing::set_speed, param);
-        break;
-    case effect_extended:
-        if (param >> 4 == extended_loop)
-            p.add(row, channel, (param & 0x0F) == 0 ? Timing::loop_start : Timing::loop_repeat,
-                  param & 0x0F);
-        else if (param >> 4 == extended_row_delay)
-            p.add(row, channel, Timing::row_delay, param & 0x0F);
-        break;
-    default:
-        break;
-    }
+    else if (effect == form.extended && param >> 4 == form.loop)
+        p.add(row, channel, low == 0 ? Timing::loop_start : Timing::loop_repeat, low);
+    else if (effect == form.extended && param >> 4 == form.row_delay)
+        p.add(row, channel, Timing::row_delay, low);
 }
 
 // The packed tracks: one channel's rows after the other's. A byte from
@@ -193,6 +196,9 @@ constexpr uint8_t has_effect = 0x08;
 constexpr uint8_t has_param = 0x10;
 constexpr uint8_t last_instrument = 100;
 constexpr uint8_t no_effect = 0xFF;
+// A packed cell with an effect and no parameter field: B without one is
+// the fastest tempo.
+constexpr uint8_t param_left_out = 0xFF;
 
 struct Cell {
     uint8_t effect = 0;
@@ -201,7 +207,7 @@ struct Cell {
 
 bool read_fields(PackedData& data, uint8_t fields, Cell& cell) {
     int skipped = std::popcount(unsigned(fields & (has_note | has_instrument | has_volume)));
-    cell = Cell{};
+    cell = Cell{.param = param_left_out};
     return data.skip(size_t(skipped)) && ((fields & has_effect) == 0 || data.next(cell.effect)) &&
            ((fields & has_param) == 0 || data.next(cell.param));
 }
@@ -213,7 +219,8 @@ void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
     uint8_t repeats = 0; // rows left that read cells of the same fields
     bool ended = false;
     auto add = [&](const Cell& cell) {
-        if (row < p.rows) add_liquid_effect(p, uint16_t(row), channel, cell.effect, cell.param);
+        if (row < p.rows)
+            add_liquid_effect(p, uint16_t(row), channel, liquid_effects, cell.effect, cell.param);
     };
     auto advance = [&]() {
         if (++row >= p.rows) {
@@ -291,14 +298,30 @@ void read_tracks(PackedData& data, Pattern& p, uint16_t channels, Song& song) {
     if (!ended) finish_pattern(p, data.cut_short() ? 0 : p.rows, data, song);
 }
 
+// Liquid Tracker's pattern loops, as libxmp plays them: each channel's
+// start and count carry on from pattern to pattern (in the Scream Tracker
+// compatible mode they begin anew in each), M60 is passed over in a
+// channel whose loop runs, a loop that ends takes back the jumps of the
+// loops before it on the row, and a break or jump on the row is taken
+// rather than the loop's jump, to the row of a loop that jumps after it;
+// a jump after a break on the row goes to the first row.
+FlowRules liquid_flow(uint32_t flags) {
+    return {.memory = flags & scream_tracker_compatible ? FlowRules::Memory::pattern
+                                                        : FlowRules::Memory::song,
+            .meeting = FlowRules::Meeting::break_to_loop_row,
+            .start_ignored_while_looping = true,
+            .end_cancels_jumps = true,
+            .jump_clears_break_row = true};
+}
+
 std::optional<Song> decode_liquid_song(Reader& stream, const ModuleInfo&) {
     Song song;
-    song.loop_start_follows_end = true;
     std::optional<LiquidHeader> h = read_header(stream);
     if (!h) {
         song.cut = true;
         return song;
     }
+    song.flow = liquid_flow(h->flags);
     if (h->speed != 0) song.speed = static_cast<uint8_t>(std::min<uint16_t>(h->speed, 255));
     if (h->tempo != 0) song.tempo = std::min<uint16_t>(h->tempo, 255);
     if (h->version_0) {
@@ -356,6 +379,48 @@ NamePlan read_liquid_no(Reader& stream, ModuleInfo& info, MessageLocator&) {
     d.song_length = count_entries_before(stream, no_orders_at, no_order_entries, no_end_of_orders);
     return counted_name_records(stream, no_instruments_at, no_instrument_size, no_instrument_count,
                                 no_max_instrument_name);
+}
+
+// The early form's song, as libxmp reads it: the orders up to 0xFF, the
+// patterns behind the instrument records, 64 rows of one 32-bit cell per
+// channel with the effect in bits 20 to 23 (F none) and its parameter in
+// the top byte; played from speed 6 at 125 BPM by the later form's loop
+// rules.
+constexpr uint64_t no_pattern_data_at =
+    no_instruments_at + no_instrument_count * no_instrument_size;
+constexpr size_t no_cell_size = 4;
+
+std::optional<Song> decode_liquid_no_song(Reader& stream, const ModuleInfo&) {
+    Song song;
+    song.flow = liquid_flow(0);
+    uint8_t patterns = 0;
+    uint8_t channels = 0;
+    if (stream.read_at(no_patterns_at, &patterns, 1) != 1 ||
+        stream.read_at(no_channels_at, &channels, 1) != 1 || channels == 0) {
+        song.cut = true;
+        return song;
+    }
+    uint8_t orders[no_order_entries];
+    size_t stored = stream.read_at(no_orders_at, orders, sizeof orders);
+    size_t length = 0;
+    while (length < stored && orders[length] != no_end_of_orders) ++length;
+    if (length == stored && stored < sizeof orders) song.cut = true;
+    for (size_t i = 0; i < length; ++i)
+        song.orders.push_back(
+            {orders[i] < patterns ? OrderType::play : OrderType::skip, orders[i]});
+    std::vector<bool> played = played_patterns(song, patterns);
+    song.patterns.resize(patterns);
+    const size_t pattern_size = size_t{channels} * no_cell_size * default_pattern_rows;
+    for (uint8_t n = 0; n < patterns; ++n) {
+        if (!played[n]) continue;
+        PackedData data(stream, no_pattern_data_at + n * pattern_size, pattern_size);
+        read_cell_rows(data, song.patterns[n], channels, no_cell_size, song,
+                       [&](uint16_t row, size_t channel, const uint8_t* cell) {
+                           add_liquid_effect(song.patterns[n], row, channel, liquid_no_effects,
+                                             cell[2] >> 4, cell[3]);
+                       });
+    }
+    return song;
 }
 
 // The mark, a name without zero bytes, at least one pattern, 1 to 16
@@ -429,7 +494,7 @@ extern const Format liquid_tracker_no_format = {
     .extensions = liquid_extensions,
     .detect = detect_liquid_no,
     .read = read_liquid_no,
-    .decode_song = no_song_decoder,
+    .decode_song = decode_liquid_no_song,
     .read_facts = read_liquid_no_facts,
 };
 

@@ -105,8 +105,8 @@ std::optional<Song> decode_mo3_song(Reader& bytes, const ModuleInfo&) {
     if (m->speed != 0) song.speed = m->speed;
     if (m->tempo != 0) song.tempo = m->tempo;
     const Origin origin = m->origin();
-    song.loop_start_follows_end = origin == Origin::it;
-    song.loop_row_carries_over = origin == Origin::xm;
+    song.flow.start_follows_end = origin == Origin::it;
+    song.flow.row_carries_over = origin == Origin::xm;
     const bool markers = origin != Origin::mod && origin != Origin::xm;
     bytes.seek(m->order_list);
     for (uint16_t i = 0; i < m->orders; ++i) {

@@ -155,6 +155,15 @@ bool changes_timing(TimingCommands table, uint8_t command);
 void add_timing_command(Pattern& p, uint16_t row, size_t channel, TimingCommands table,
                         uint8_t command, uint8_t param);
 
+// Pattern loops as libopenmpt plays the formats of trackers whose own
+// rules it does not follow (Digital Tracker, Imago Orpheus): Impulse
+// Tracker's, but each channel's loop carries on from pattern to pattern
+// and past the song's end.
+constexpr FlowRules libopenmpt_flow{.memory = FlowRules::Memory::song,
+                                    .meeting = FlowRules::Meeting::later_jump_wins,
+                                    .start_follows_end = true,
+                                    .restarts_running_loops = true};
+
 // The break row of the Protracker family: two decimal digits.
 inline uint8_t decimal_row(uint8_t param) {
     return static_cast<uint8_t>((param >> 4) * 10 + (param & 0x0F));

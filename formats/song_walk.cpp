@@ -72,10 +72,14 @@ class HashSet {
 
 // The states the walk has played. Outside pattern loops a state is its
 // order and row, one bit each; inside them the loop counters and starts
-// belong to it, and the state is kept as a hash.
+// belong to it, and the state is kept as a hash. Loops that carry on from
+// pattern to pattern carry starts from every pattern before, so there the
+// running counters alone belong to it, as libopenmpt counts them.
 class Visited {
   public:
-    Visited(size_t orders, size_t rows) : stride_(rows), bits_(orders * rows, false) {}
+    Visited(size_t orders, size_t rows, FlowRules::Memory memory)
+        : stride_(rows), counters_alone_(memory == FlowRules::Memory::song),
+          bits_(orders * rows, false) {}
     bool test_and_set(const WalkState& s) {
         if (s.active_loops != 0) return !looping_.insert(hash(s));
         size_t i = s.order * stride_ + s.row;
@@ -87,7 +91,7 @@ class Visited {
     size_t looping_states() const { return looping_.size(); }
 
   private:
-    static uint64_t hash(const WalkState& s) {
+    uint64_t hash(const WalkState& s) const {
         constexpr uint64_t fnv_prime = 0x100000001b3;
         uint64_t h = 0xcbf29ce484222325;
         auto mix = [&h](uint64_t v) { h = (h ^ v) * fnv_prime; };
@@ -95,12 +99,17 @@ class Visited {
         mix(s.row);
         for (uint64_t bits = s.loop_channels; bits != 0; bits &= bits - 1) {
             auto c = static_cast<size_t>(std::countr_zero(bits));
-            mix(c << 24 | uint64_t(s.loops[c].start) << 8 | s.loops[c].remaining);
+            const Loop& loop = s.loops[c];
+            if (!counters_alone_)
+                mix(c << 24 | uint64_t(loop.start) << 8 | loop.remaining);
+            else if (loop.remaining != 0)
+                mix(c << 24 | loop.remaining);
         }
         return h;
     }
 
     size_t stride_;
+    bool counters_alone_;
     std::vector<bool> bits_;
     HashSet looping_;
 };
@@ -115,6 +124,49 @@ struct RowEffects {
     double slide = 0; // tempo change per tick after the first
     bool stop = false;
 };
+
+// A loop end on the row: the first one sets the channel's count, the
+// later ones count it down, and each but the last jumps back.
+void repeat_loop(const FlowRules& rules, uint8_t channel, uint8_t count, WalkState& s,
+                 RowEffects& fx) {
+    Loop& loop = s.loops[channel];
+    if (loop.remaining == 0) {
+        loop.remaining = count;
+        ++s.active_loops;
+    } else if (--loop.remaining == 0) {
+        --s.active_loops;
+        if (rules.start_follows_end) loop.start = static_cast<uint16_t>(s.row + 1);
+        if (rules.end_cancels_jumps) fx.loop_back_to.reset();
+        return;
+    }
+    fx.loop_back_to = loop.start;
+    switch (rules.meeting) {
+    case FlowRules::Meeting::loop_wins:
+    case FlowRules::Meeting::break_wins:
+        break;
+    case FlowRules::Meeting::break_to_loop_row:
+        if (fx.break_row || fx.jump_order) fx.break_row = loop.start;
+        break;
+    case FlowRules::Meeting::later_jump_wins:
+        fx.jump_order.reset();
+        break;
+    }
+}
+
+// Whether the row's break or jump, if it has one, is taken rather than a
+// loop's jump back.
+bool break_taken(const FlowRules& rules, const RowEffects& fx) {
+    switch (rules.meeting) {
+    case FlowRules::Meeting::loop_wins:
+        return !fx.loop_back_to;
+    case FlowRules::Meeting::break_wins:
+    case FlowRules::Meeting::break_to_loop_row:
+        return true;
+    case FlowRules::Meeting::later_jump_wins:
+        return !fx.loop_back_to || fx.jump_order;
+    }
+    return true;
+}
 
 RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) {
     RowEffects fx;
@@ -140,23 +192,16 @@ RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) 
             break;
         case Timing::position_jump:
             fx.jump_order = e->value;
+            if (song.flow.jump_clears_break_row) fx.break_row.reset();
             break;
         case Timing::loop_start:
+            if (song.flow.start_ignored_while_looping && loop.remaining != 0) break;
             loop.start = s.row;
             s.loop_channels |= uint64_t{1} << e->channel;
             break;
         case Timing::loop_repeat:
             s.loop_channels |= uint64_t{1} << e->channel;
-            if (loop.remaining == 0) {
-                loop.remaining = e->value;
-                ++s.active_loops;
-                fx.loop_back_to = loop.start;
-            } else if (--loop.remaining > 0) {
-                fx.loop_back_to = loop.start;
-            } else {
-                --s.active_loops;
-                if (song.loop_start_follows_end) loop.start = static_cast<uint16_t>(s.row + 1);
-            }
+            repeat_loop(song.flow, e->channel, e->value, s, fx);
             break;
         case Timing::row_delay:
             if (!fx.row_delay) fx.row_delay = e->value;
@@ -170,6 +215,16 @@ RowEffects apply_events(const Song& song, const Pattern& pattern, WalkState& s) 
         }
     }
     return fx;
+}
+
+// Whether the loops carry on into the pattern the song goes on with.
+void carry_loops(const FlowRules& rules, WalkState& s) {
+    if (rules.memory == FlowRules::Memory::pattern) {
+        s.loops.fill(Loop{});
+        s.active_loops = 0;
+        s.loop_channels = 0;
+    }
+    s.next_pattern_row = 0;
 }
 
 void time_row(const RowEffects& fx, WalkState& s) {
@@ -215,7 +270,7 @@ namespace {
 class SongWalker {
   public:
     explicit SongWalker(const Song& song)
-        : song_(song), visited_(song.orders.size(), widest_pattern(song)),
+        : song_(song), visited_(song.orders.size(), widest_pattern(song), song.flow.memory),
           reached_(song.orders.size(), false) {}
 
     // The song that starts at first; the one from the first order goes on
@@ -247,6 +302,18 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
     for (uint32_t walked = 0;; ++walked) {
         if (s.order >= song.orders.size()) {
             // The song's end, or where it starts over.
+            if (song.flow.restarts_running_loops && s.active_loops != 0) {
+                // Orders of empty patterns alone would bring the walk back
+                // here without a row.
+                if (walked >= max_rows_walked) {
+                    result.incomplete = true;
+                    break;
+                }
+                s.order = next_playing_order(song, song.restart.value_or(0));
+                s.row = 0;
+                if (s.order >= song.orders.size()) break;
+                continue;
+            }
             if (!song.restart || restarted) break;
             restarted = true;
             s.order = next_playing_order(song, *song.restart);
@@ -284,12 +351,16 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
             break;
         }
 
-        if (fx.loop_back_to) {
+        const bool leaves = (fx.jump_order || fx.break_row) && break_taken(song.flow, fx);
+        if (fx.loop_back_to && !leaves) {
             s.row = *fx.loop_back_to;
-            if (song.loop_row_carries_over) s.next_pattern_row = s.row;
-            continue;
-        }
-        if (fx.jump_order || fx.break_row) {
+            if (song.flow.row_carries_over) s.next_pattern_row = s.row;
+            if (s.row < pattern.rows) continue;
+            // A start kept from a longer pattern: the song goes on with the
+            // next order.
+            s.order = next_playing_order(song, s.order + 1);
+            s.row = 0;
+        } else if (leaves) {
             s.order = next_playing_order(song, fx.jump_order.value_or(s.order + 1));
             s.row = fx.break_row.value_or(s.next_pattern_row);
         } else if (++s.row >= pattern.rows) {
@@ -298,10 +369,7 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
         } else {
             continue;
         }
-        s.loops.fill(Loop{});
-        s.active_loops = 0;
-        s.loop_channels = 0;
-        s.next_pattern_row = 0;
+        carry_loops(song.flow, s);
     }
     result.seconds = s.seconds;
     return result;

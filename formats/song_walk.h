@@ -61,6 +61,50 @@ struct OrderEntry {
     uint16_t pattern = 0;
 };
 
+// How a tracker's pattern loops live on and meet breaks and jumps, and
+// how those meet each other. The defaults are ProTracker's as the walk
+// first knew them: each channel has a loop of its own, begun anew in each
+// pattern, and a loop's jump back wins over a break or jump on its row,
+// which goes to the break's row whichever comes first.
+struct FlowRules {
+    // Whether a channel's loop, its start row and its count, carries on
+    // into the next pattern.
+    enum class Memory : uint8_t {
+        pattern, // each pattern begins without loops
+        song,    // the loops carry on however the song goes on
+    };
+    Memory memory = Memory::pattern;
+    // What a row does that has a loop's jump back and a break or jump too.
+    enum class Meeting : uint8_t {
+        loop_wins,
+        break_wins, // libxmp's own rule
+        // The break or jump is taken; a loop that jumps after it on the row
+        // sends it to the loop's start row (Liquid Tracker).
+        break_to_loop_row,
+        // A jump in a channel after the loop's is taken; breaks and the
+        // jumps before it wait (libopenmpt, as Impulse Tracker).
+        later_jump_wins,
+    };
+    Meeting meeting = Meeting::loop_wins;
+    // Impulse Tracker starts the next loop of a channel on the row after a
+    // finished one; the others keep the start row.
+    bool start_follows_end = false;
+    // FastTracker 2 keeps the row a loop went back to and starts the next
+    // pattern there.
+    bool row_carries_over = false;
+    // A loop start is passed over in a channel whose loop runs.
+    bool start_ignored_while_looping = false;
+    // A loop that ends takes back the jumps of the loops before it on its
+    // row.
+    bool end_cancels_jumps = false;
+    // A song that ends while a loop count runs goes on at its restart
+    // order, or the first, with the loops as they stand (libopenmpt).
+    bool restarts_running_loops = false;
+    // A jump takes back the row of a break before it on the row: the next
+    // pattern begins at its first row (libxmp).
+    bool jump_clears_break_row = false;
+};
+
 // A song as the walk needs it. A pattern number past the decoded patterns
 // plays 64 empty rows, as the trackers did.
 struct Song {
@@ -68,12 +112,7 @@ struct Song {
     std::vector<Pattern> patterns;
     uint8_t speed = default_speed;
     double tempo = default_tempo; // timer rates can give fractions
-    // Impulse Tracker starts the next loop of a channel on the row after a
-    // finished one; the others keep the start row.
-    bool loop_start_follows_end = false;
-    // FastTracker 2 keeps the row a loop went back to and starts the next
-    // pattern there.
-    bool loop_row_carries_over = false;
+    FlowRules flow;
     // The order the song goes on with after its last one, when the file
     // names one; without it the song ends there.
     std::optional<uint16_t> restart;

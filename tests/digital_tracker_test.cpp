@@ -126,6 +126,56 @@ TEST(DigitalTracker, PlayingTime) {
     }
 }
 
+// Pattern loops as libopenmpt plays them: Impulse Tracker's rules, with
+// each channel's loop carried on from pattern to pattern and past the
+// song's end.
+TEST(DigitalTracker, FlowRules) {
+    constexpr double row = 0.12;
+    constexpr uint8_t B = 0xB, E = 0xE;
+    auto two = [](const std::vector<Cell>& cells) { return song({0, 1}, cells, 6, 125, 2); };
+    struct Case {
+        const char* what;
+        Bytes file;
+        double seconds;
+    } cases[] = {
+        // Pattern 1 goes back from row 1 to row 62, where its loop ends.
+        {"a loop's start carries on into the next pattern",
+         two({{0, 62, 0, E, 0x60}, {1, 1, 0, E, 0x61}, {1, 63, 0, E, 0x61}}), (64 + 4) * row},
+        // The loop's count, left running, ends on pattern 1's first row.
+        {"a jump after the loop on its row is taken",
+         two({{0, 3, 1, E, 0x61}, {0, 3, 2, B, 1}, {1, 0, 1, E, 0x61}}), (4 + 64) * row},
+        {"a jump before the loop waits for it", two({{0, 3, 1, E, 0x61}, {0, 3, 0, B, 1}}),
+         (4 + 4 + 64) * row},
+        {"the next loop starts after a finished one",
+         song({0}, {{0, 1, 0, E, 0x61}, {0, 3, 0, E, 0x61}}), (2 + 2 + 2 + 2 + 60) * row},
+        // The loop ended on pattern 0's last row starts past pattern 1's.
+        {"a start past the pattern's end goes on with the next order",
+         song({0, 1, 2}, {{0, 63, 0, E, 0x61}, {1, 1, 0, E, 0x61}}, 6, 125, 3),
+         (128 + 2 + 64) * row},
+        // Row 63: a loop begins, a jump past the last order ends the song.
+        {"a song that ends in a loop goes on at the first order",
+         song({0}, {{0, 63, 0, E, 0x61}, {0, 63, 1, B, 1}}), 128 * row},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_seconds(c.file.data, c.seconds);
+    }
+}
+
+// A loop left running at the song's end, and a restart order of a pattern
+// of no rows: the walk comes back to the end without a row, and stops at
+// its bound.
+TEST(DigitalTracker, ARestartThatPlaysNoRowEnds) {
+    Bytes b = dtm_head("hostile");
+    b.add_chunk("S.Q.", order_chunk({0, 1}, 1), big).add_chunk("PATT", patt_chunk(4, 2), big);
+    b.add_chunk("DAPT", cell_pattern(0, 64, {{0, 63, 0, 0xE, 0x61}, {0, 63, 1, 0xB, 2}}), big);
+    b.add_chunk("DAPT", cell_pattern(1, 0, {}), big);
+    PlayingTime t = time_of(b.data);
+    ASSERT_TRUE(t.available());
+    EXPECT_TRUE(t.incomplete);
+    EXPECT_NEAR(t.seconds, 7.68, 1e-9);
+}
+
 TEST(DigitalTracker, TickPatternsOf206) {
     // 2.06: 128 ticks at speed 4 make 32 rows; an event of F02 on tick 8
     // (row 2) halves the rest.

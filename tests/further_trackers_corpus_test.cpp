@@ -110,11 +110,6 @@ Tally cross_check(const std::string& corpus, const std::string& format_id, Kind 
         else
             std::printf("  channels differ: %s: %d / %d\n", path.c_str(),
                         e->info.current_descriptor.channel_count, r["num_channels"].get<int>());
-        // The test suites' files of Digital Tracker's own pattern loop rules
-        // (one count for all channels, loops that jump forward) are timed
-        // but not counted.
-        std::string name = path.substr(path.rfind('/') + 1);
-        if (name == "pattern_loop_dt.dtm" || name == "pattern_loop_dt19.dtm") continue;
         ++t.time_compared;
         double expected = r["duration_s"].get<double>();
         PlayingTime time = time_of(bytes);

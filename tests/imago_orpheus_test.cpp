@@ -108,5 +108,20 @@ TEST(ImagoOrpheus, TimingEffects) {
     examine_every_prefix(b.data);
 }
 
+// Orpheus's loops as libopenmpt plays them: a loop start carries on into
+// the next pattern.
+TEST(ImagoOrpheus, LoopStartsCarryOnFromPatternToPattern) {
+    constexpr uint8_t one_effect = 0x40;
+    // Pattern 0 marks row 30; pattern 1 goes back there from row 1, and its
+    // loop ends on row 31.
+    std::vector<uint8_t> first = rows_with(32, {{30, {one_effect, 0x21, 0xA0}}});
+    std::vector<uint8_t> second =
+        rows_with(32, {{1, {one_effect, 0x21, 0xA1}}, {31, {one_effect, 0x21, 0xA1}}});
+    Bytes b = imf({0}, {0, 1}, {{32, first}, {32, second}}, {});
+    RecordExamined e = examine_with(format_of(Kind::imago_orpheus), b.data);
+    ASSERT_TRUE(e.time && e.time->available());
+    EXPECT_NEAR(e.time->seconds, (32 + 2 + 2) * 0.12, 1e-9);
+}
+
 } // namespace
 } // namespace sondrix::test

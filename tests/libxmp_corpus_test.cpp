@@ -150,14 +150,6 @@ std::vector<uint8_t> arcfs_member_or_itself(std::vector<uint8_t> bytes) {
 
 // Files whose time libxmp 4.5 cannot confirm, and why.
 const std::map<std::string, std::string> time_unconfirmed = {
-    // A row delay in one channel and a speed in a later one: libxmp's scan
-    // times the delay at the old speed, the tracker at the new one.
-    {"WasteOfTime.liq", "row delay timed at the speed before the row's"},
-    // libxmp's own tests of Liquid Tracker's loop rules, which its 4.5
-    // does not follow (its later flow mode does).
-    {"pattern_loop_liq.liq", "Liquid's own loop rules"},
-    {"pattern_loop_liq_breakjump.liq", "Liquid's own loop rules"},
-    {"pattern_loop_liq_s3m.liq", "Liquid's own loop rules"},
     // libxmp 4.5 keeps the BPM an F command sets in 8 bits, and plays the
     // MED tempos 1 to 10 as speeds that later tempos keep.
     {"med3song.med", "an F tempo above 255 BPM cut to 8 bits"},
@@ -165,6 +157,30 @@ const std::map<std::string, std::string> time_unconfirmed = {
     {"med3_compat_tempo.med", "tempos 1 to 10 played as speeds"},
     {"med4_compat_tempo.med", "tempos 1 to 10 played as speeds"},
 };
+
+// Liquid Tracker files as libxmp times them at the corpus's commit
+// (0eee565c), where it follows the tracker's own loop rules (its flow
+// modes), reads a packed cell's missing parameter as FF, times a row
+// delay at its row's speed and reads the early form's effects and
+// instrument records as libxmp 4.5 did not. libxmp 4.5 loads none of the
+// last four. (liq_no_effects.liq is left out: there libxmp plays on past
+// the song's end while two loop counts run, until its scan's guess of
+// where a loop ends stops it four orders later.)
+const std::map<std::string, double> later_libxmp_seconds = {
+    {"WasteOfTime.liq", 152.578},
+    {"pattern_loop_liq.liq", 12.006},
+    {"pattern_loop_liq_breakjump.liq", 2.900},
+    {"pattern_loop_liq_s3m.liq", 4.911},
+    {"pattern_loop_liq_breakjump_no.liq", 2.900},
+    {"time after time.liq", 219.840},
+    {"liquid pain.liq", 322.635},
+    {"pattern_loop_liq_no.liq", 12.006},
+    {"pattern_jump_liq_break_no.liq", 0.800},
+};
+
+bool time_within(const PlayingTime& time, double expected) {
+    return time.available() && std::abs(time.seconds - expected) <= std::max(1.0, expected / 100);
+}
 
 struct Tally {
     int files = 0, identified = 0, song_names = 0, channels = 0, lengths = 0, names = 0;
@@ -227,10 +243,11 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
                 ++t.unconfirmed;
             } else if (decoded) {
                 ++t.timed;
-                double expected = mi.seq_data[0].duration / 1000.0;
-                PlayingTime time = time_of(bytes);
-                t.time_within += time.available() &&
-                                 std::abs(time.seconds - expected) <= std::max(1.0, expected / 100);
+                auto later = later_libxmp_seconds.find(file_name(file.path));
+                double expected = later != later_libxmp_seconds.end()
+                                      ? later->second
+                                      : mi.seq_data[0].duration / 1000.0;
+                t.time_within += time_within(time_of(bytes), expected);
             }
         }
         xmp_release_module(xmp);
@@ -247,6 +264,28 @@ TEST(LibxmpCorpus, AgreesWithLibxmp) {
         EXPECT_GE(t.time_within * 100, t.timed * 90) << format;
     }
     EXPECT_FALSE(tallies.empty());
+}
+
+// The files of the table that libxmp 4.5 does not load.
+TEST(LibxmpCorpus, LiquidTrackerAgreesWithLaterLibxmp) {
+    SONDRIX_REQUIRE_CORPUS(dir);
+    std::vector<Corpus2File> files = corpus2_files(dir);
+    if (files.empty()) GTEST_SKIP() << "no ../shared/corpus2 beside the project: skipped";
+    xmp_context xmp = xmp_create_context();
+    int checked = 0;
+    for (const Corpus2File& file : files) {
+        auto later = later_libxmp_seconds.find(file_name(file.path));
+        if (later == later_libxmp_seconds.end()) continue;
+        if (xmp_load_module(xmp, file.path.c_str()) == 0) {
+            xmp_release_module(xmp);
+            continue;
+        }
+        SCOPED_TRACE(file.path);
+        EXPECT_TRUE(time_within(time_of(read_file(file.path)), later->second));
+        ++checked;
+    }
+    xmp_free_context(xmp);
+    EXPECT_GT(checked, 0);
 }
 
 // The tests without a mark come after every other, so they may take only

@@ -35,10 +35,10 @@ std::vector<uint8_t> liquid_tracks(const std::vector<Cell>& cells, uint8_t patte
 // data, or empty for a "!!!!" pattern.
 std::vector<uint8_t> liquid_module(const std::vector<uint8_t>& orders,
                                    const std::vector<std::vector<uint8_t>>& tracks,
-                                   uint16_t speed = 6, uint16_t tempo = 125) {
+                                   uint16_t speed = 6, uint16_t tempo = 125, uint32_t flags = 0) {
     Bytes b;
     b.text(0, "Liquid Module:").text(14, "timing test").u8(64, 0x1A).text(65, "LiquidTracker");
-    b.u16le(85, 0x0100).u16le(87, speed).u16le(89, tempo).u16le(95, channels);
+    b.u16le(85, 0x0100).u16le(87, speed).u16le(89, tempo).u16le(95, channels).u32le(97, flags);
     b.u16le(101, uint16_t(tracks.size())).u16le(105, uint16_t(orders.size()));
     const size_t header_size = 109 + 2 * channels + orders.size();
     b.u16le(107, uint16_t(header_size)).reserve(109 + 2 * channels);
@@ -86,6 +86,86 @@ TEST(LiquidTrackerTime, Rules) {
         {"a \"!!!!\" pattern plays nothing", liquid_module({0, 1}, {empty, {}}), 64 * row},
         {"a cell repeated on the rows after", liquid_module({0}, {repeated}), 68 * row},
         {"cells of the same fields", liquid_module({0}, {same_fields}), 68 * row},
+    });
+}
+
+// Liquid Tracker's loops as libxmp plays them: each channel's loop start
+// and count carry on from pattern to pattern (not in the Scream Tracker
+// compatible mode), M60 is passed over while its channel's loop runs, a
+// break is taken over a loop's jump back, to the loop's row when the loop
+// comes after it on the row, and a loop that ends takes back the jumps of
+// the loops before it.
+TEST(LiquidTrackerTime, FlowRules) {
+    constexpr uint8_t C = 'C', M = 'M';
+    constexpr uint32_t scream_tracker_compatible = 0x02;
+    auto two = [](const std::vector<Cell>& cells, uint32_t flags = 0) {
+        return liquid_module({0, 1}, {liquid_tracks(cells, 0), liquid_tracks(cells, 1)}, 6, 125,
+                             flags);
+    };
+    // Pattern 0 row 0: channel 0 begins a loop of two, channel 1 breaks.
+    // Pattern 1 loops rows 2 to 4 (M60 on row 2, M61 on row 4).
+    const std::vector<Cell> carried = {
+        {0, 0, 0, M, 0x62}, {0, 0, 1, C, 0}, {1, 2, 0, M, 0x60}, {1, 4, 0, M, 0x61}};
+    expect_times({
+        // Pattern 1: the count of 2 runs on, so M60 is passed over and M61
+        // goes back to row 0 once: 1 + 5 + 5 + 59 rows.
+        {"a loop's count carries on into the next pattern", two(carried), 70 * row},
+        // Each pattern begins without loops: 1 + 5 + 3 + 59 rows.
+        {"loops begin anew in each pattern when Scream Tracker compatible",
+         two(carried, scream_tracker_compatible), 68 * row},
+        {"a loop's start carries on into the next pattern",
+         two({{0, 62, 0, M, 0x60}, {1, 1, 0, M, 0x61}}), (64 + 4) * row},
+        // Row 4: a break, then a loop back to row 2 in channel 1.
+        {"a break before a loop goes to the loop's row",
+         two({{0, 2, 1, M, 0x60}, {0, 4, 0, C, 0}, {0, 4, 1, M, 0x61}}), (5 + 62) * row},
+        // Row 3: channel 0 jumps back again, channel 1's loop ends.
+        {"a loop that ends takes back the jump before it",
+         two({{0, 0, 0, M, 0x60}, {0, 0, 1, M, 0x60}, {0, 3, 0, M, 0x62}, {0, 3, 1, M, 0x61}}),
+         (4 + 4 + 60 + 64) * row},
+    });
+    // A cell of an effect without its parameter: B is the fastest tempo.
+    const std::vector<uint8_t> no_param = {0xC8, 'B', 0xA0, 0xC0};
+    expect_times(
+        {{"B without a parameter is 255 BPM", liquid_module({0}, {no_param}), 64 * 6 * 2.5 / 255}});
+}
+
+// The early form "NO" of four channels and 64-row patterns, one 32-bit
+// cell a channel: no note, instrument or volume, the effect in bits 20 to
+// 23 (F none) and its parameter in the top byte.
+std::vector<uint8_t> liquid_no_module(const std::vector<uint8_t>& orders,
+                                      const std::vector<Cell>& cells) {
+    constexpr size_t patterns_at = 43 + 256 + 63 * 46;
+    constexpr uint32_t empty_cell = 0x3F | 0x7F << 6 | 0x7F << 13 | 0xF << 20;
+    uint8_t patterns = 0;
+    for (uint8_t o : orders) patterns = std::max<uint8_t>(patterns, uint8_t(o + 1));
+    Bytes b;
+    b.text(0, std::string("NO\0\0", 4)).u8(4, 4).text(5, "test").u8(34, patterns).u8(36, channels);
+    b.fill(43, 256, 0xFF).bytes(43, orders).reserve(patterns_at);
+    for (size_t i = 0; i < size_t(patterns) * 64 * channels; ++i) b.add_u32le(empty_cell);
+    for (const Cell& c : cells)
+        b.u32le(patterns_at + ((c.pattern * 64u + c.row) * channels + c.channel) * 4,
+                (empty_cell & 0x000FFFFF) | uint32_t(c.command) << 20 | uint32_t(c.param) << 24);
+    return b.data;
+}
+
+// The early form: A speed (from 0x20 the tempo), C break in decimal, J
+// jump, MBx loops and MCx row delays, by the later form's loop rules; a
+// jump after a break on its row goes to the first row.
+TEST(LiquidTrackerTime, EarlyFormRules) {
+    constexpr uint8_t A = 0x0, C = 0x2, J = 0x9, M = 0xC;
+    expect_times({
+        {"speed A03 from row 32", liquid_no_module({0}, {{0, 32, 1, A, 3}}),
+         32 * row + 32 * row / 2},
+        {"tempo A96", liquid_no_module({0}, {{0, 0, 1, A, 0x96}}), 6.4},
+        {"break C32 to row 32", liquid_no_module({0, 1}, {{0, 0, 0, C, 0x32}}), 33 * row},
+        {"jump J00 back loops", liquid_no_module({0, 1}, {{1, 63, 3, J, 0}}), 128 * row, true},
+        {"loop MB2 from MB0", liquid_no_module({0}, {{0, 0, 1, M, 0xB0}, {0, 3, 1, M, 0xB2}}),
+         72 * row},
+        {"row delay MC1", liquid_no_module({0}, {{0, 5, 0, M, 0xC1}}), 65 * row},
+        {"a jump after a break goes to the first row",
+         liquid_no_module({0, 1}, {{0, 0, 0, C, 0x32}, {0, 0, 1, J, 1}}), 65 * row},
+        {"a break after a jump keeps its row",
+         liquid_no_module({0, 1}, {{0, 0, 0, J, 1}, {0, 0, 1, C, 0x32}}), 33 * row},
     });
 }
 
@@ -336,7 +416,8 @@ TEST(LibxmpTrackersTime, EveryPrefix) {
           funktracker_module({0}, {{0, 0, 1, 0xE, 0xF8}}),
           megatracker_module({0, 1}, {{0, 0, 3, 0xD, 0x32}}),
           quadra_composer_module({0}, {0}, {64}, {{0, 5, 0, 0xE, 0xE1}}),
-          archimedes_module({0, 1}, {64, 32}, {{0, 0, 0, 0x0B, 0x32}})}) {
+          archimedes_module({0, 1}, {64, 32}, {{0, 0, 0, 0x0B, 0x32}}),
+          liquid_no_module({0, 1}, {{0, 3, 1, 0xC, 0xB1}})}) {
         for (size_t n : prefix_lengths(file.size())) {
             std::vector<uint8_t> prefix(file.begin(), file.begin() + long(n));
             examine_bytes(prefix);

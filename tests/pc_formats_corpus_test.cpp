@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "tests/format_record_fixtures.h"
@@ -115,14 +114,6 @@ bool names_agree(const RecordExamined& e, const nlohmann::json& j) {
     return same;
 }
 
-// Test files of pattern loops meeting jumps and breaks, which Orpheus
-// plays by rules of its own (loop starts kept from pattern to pattern,
-// one loop at a time) that the shared walk does not follow. Their times
-// are printed and left out of the count.
-const std::set<std::string> loop_rule_files = {
-    "libxmp/pattern_loop_imf_breakjump.imf",
-};
-
 struct Tally {
     int files = 0;
     int read = 0; // by libopenmpt
@@ -130,8 +121,7 @@ struct Tally {
     int names = 0;
     int channels = 0;
     int timed = 0;
-    int untimed = 0; // by rules the walk does not follow
-    int fuzz = 0;    // malformed files, examined but not compared
+    int fuzz = 0; // malformed files, examined but not compared
 };
 
 struct Expected {
@@ -192,25 +182,21 @@ TEST(PcFormatsCorpus, AgreeWithLibopenmpt) {
         double ours = e.time && e.time->available() ? e.time->seconds : -100.0;
         if (std::fabs(ours - reference) <= std::max(1.0, reference / 100))
             ++t.timed;
-        else if (loop_rule_files.count(row.path) != 0) {
-            ++t.untimed;
-            std::printf("  time by other loop rules: %s: %.2f s, libopenmpt %.2f s\n",
-                        row.path.c_str(), ours, reference);
-        } else
+        else
             std::printf("  time differs: %s: %.2f s, libopenmpt %.2f s\n", row.path.c_str(), ours,
                         reference);
     }
-    std::printf("%-12s %5s %5s %5s %10s %6s %8s %5s %8s\n", "format", "files", "fuzz", "read",
-                "identified", "names", "channels", "time", "untimed");
+    std::printf("%-12s %5s %5s %5s %10s %6s %8s %5s\n", "format", "files", "fuzz", "read",
+                "identified", "names", "channels", "time");
     for (const Expected& x : expected) {
         const Tally& t = tallies[x.format_id];
-        std::printf("%-12s %5d %5d %5d %10d %6d %8d %5d %8d\n", x.format_id, t.files, t.fuzz,
-                    t.read, t.identified, t.names, t.channels, t.timed, t.untimed);
+        std::printf("%-12s %5d %5d %5d %10d %6d %8d %5d\n", x.format_id, t.files, t.fuzz, t.read,
+                    t.identified, t.names, t.channels, t.timed);
         SCOPED_TRACE(x.format_id);
         EXPECT_GE(t.identified, std::ceil(0.95 * t.read));
         EXPECT_GE(t.names, std::ceil(0.95 * t.read));
         EXPECT_GE(t.channels, std::ceil(0.90 * t.read));
-        EXPECT_GE(t.timed, std::ceil(0.90 * (t.read - t.untimed)));
+        EXPECT_GE(t.timed, std::ceil(0.90 * t.read));
     }
 }
 
