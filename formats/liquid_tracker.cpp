@@ -65,9 +65,9 @@ std::optional<LiquidHeader> read_header(Reader& stream) {
     LiquidHeader h;
     uint8_t version[2];
     if (stream.read_at(version_at, version, 2) != 2 || !stream.seek(channels_at) ||
-        !stream.u16le(h.channels) || !stream.u32le(h.flags) || !stream.seek(counts_at) ||
-        !stream.u16le(h.patterns) || !stream.u16le(h.instruments) || !stream.u16le(h.length) ||
-        !stream.u16le(h.header_size))
+        !stream.u16le(h.channels) || !stream.seek(flags_at) || !stream.u32le(h.flags) ||
+        !stream.seek(counts_at) || !stream.u16le(h.patterns) || !stream.u16le(h.instruments) ||
+        !stream.u16le(h.length) || !stream.u16le(h.header_size))
         return std::nullopt;
     h.version_0 = version[1] == 0;
     if (!stream.seek(timing_at) || !stream.u16le(h.speed) || !stream.u16le(h.tempo))
