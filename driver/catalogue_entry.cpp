@@ -43,6 +43,7 @@ void decode(ListedName& name, TextCharset charset) {
     text.resize(trimmed(text).size());
     if (std::all_of(text.begin(), text.end(), is_plain_ascii)) return;
     std::string decoded;
+    decoded.reserve(3 * text.size()); // a byte is at most three in UTF-8
     append_decoded(decoded, text, charset);
     text = std::move(decoded);
 }
