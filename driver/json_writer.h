@@ -3,6 +3,9 @@
 // DEL and C1) escaped, so a line shown on a terminal is only text.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +59,50 @@ class JsonWriter {
     bool has_items_[max_depth] = {};
     bool after_key_ = false;
 };
+
+// Inline: a line has hundreds of members, and their names are literals
+// whose copies the compiler then makes in place.
+inline void JsonWriter::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (depth_ == 0 || depth_ > max_depth) return;
+    if (has_items_[depth_ - 1]) out_ += ',';
+    has_items_[depth_ - 1] = true;
+}
+
+inline void JsonWriter::append_key(std::string_view name, std::string_view value) {
+    // Member names are the program's own plain words: nothing to escape.
+    char text[96];
+    if (name.size() + value.size() + 3 > sizeof text) {
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+        out_ += value;
+        return;
+    }
+    text[0] = '"';
+    std::copy(name.begin(), name.end(), text + 1);
+    char* end = text + 1 + name.size();
+    *end++ = '"';
+    *end++ = ':';
+    end = std::copy(value.begin(), value.end(), end);
+    out_.append(text, static_cast<size_t>(end - text));
+}
+
+inline void JsonWriter::key(std::string_view name) {
+    before_value();
+    append_key(name);
+    after_key_ = true;
+}
+
+inline void JsonWriter::member(std::string_view name, int64_t value) {
+    before_value();
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    append_key(name, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
 
 // The text of a string as JsonWriter::string writes it, quotes included.
 void append_json_string(std::string& out, std::string_view utf8);
