@@ -116,7 +116,9 @@ bool claimed_by_a_signature(const Probe& probe) {
     return false;
 }
 
-std::optional<Kind> amiga_tag_kind(const Probe& probe) {
+namespace {
+
+std::optional<Kind> find_amiga_tag_kind(const Probe& probe) {
     if (!probe.has(amiga_tag_offset + 3)) return std::nullopt;
     const uint8_t* tag = probe.head() + amiga_tag_offset;
     if (!third_bytes[tag[2]]) return std::nullopt;
@@ -131,6 +133,12 @@ std::optional<Kind> amiga_tag_kind(const Probe& probe) {
     std::optional<AmigaTag> later = later_amiga_tag(tag, got);
     if (!later || claimed_by_a_signature(probe)) return std::nullopt;
     return later->kind;
+}
+
+} // namespace
+
+std::optional<Kind> amiga_tag_kind(const Probe& probe) {
+    return probe.amiga_tag(find_amiga_tag_kind);
 }
 
 } // namespace sondrix

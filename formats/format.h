@@ -52,6 +52,13 @@ class Probe {
     // all such tests; empty when the file has fewer.
     std::span<const uint8_t> far(size_t n) const;
 
+    // The kind the Amiga tag at offset 1080 names, which five formats'
+    // tests ask for: found by find once a file.
+    std::optional<Kind> amiga_tag(std::optional<Kind> (*find)(const Probe&)) const {
+        if (!amiga_tag_) amiga_tag_ = find(*this);
+        return *amiga_tag_;
+    }
+
   private:
     bool is_from_first(uint64_t at, std::string_view sig) const;
 
@@ -61,6 +68,7 @@ class Probe {
     uint8_t head_[head_size];
     mutable std::vector<uint8_t> far_;
     mutable bool far_failed_ = false;
+    mutable std::optional<std::optional<Kind>> amiga_tag_;
 };
 
 using DetectTest = bool (*)(const Probe& probe);

@@ -41,6 +41,12 @@ bool plainly_not_protracker(const Probe& probe) {
             return true;
         sample_bytes += (uint32_t{probe.at(at + 22)} << 8 | probe.at(at + 23)) * 2u;
     }
+    // Whole Unic patterns between the header and the samples, or not Unic's
+    // size, whatever the order list says.
+    const uint64_t header_and_samples = patterns_at + sample_bytes;
+    if (probe.size() <= header_and_samples ||
+        (probe.size() - header_and_samples) % unic_pattern_bytes != 0)
+        return false;
     size_t patterns = 0;
     for (size_t i = 0; i < max_positions && probe.at(list_at + i) <= 0x7F; ++i)
         patterns = std::max<size_t>(patterns, probe.at(list_at + i));
