@@ -43,6 +43,14 @@ class Generator {
     uint32_t state_;
 };
 
+// Generator::scaled(state, word_range) without a 64-bit product, so that
+// the lanes below widen: state × 0xFFFF / 2^32 is the high half less one,
+// unless the low half is above it (or the state is 0).
+constexpr uint32_t scaled_to_word(uint32_t state) {
+    const uint32_t high = state >> 16, low = state & 0xFFFF;
+    return high - static_cast<uint32_t>(low <= high && state != 0);
+}
+
 // The sum of the first count words of a generator, as the key is made: in
 // eight lanes that each step eight at a time, so that a file of no kind
 // costs less than the 65,536 rounds its header may ask for.
@@ -60,7 +68,7 @@ constexpr uint32_t sum_of_words(uint32_t seed, uint32_t count) {
     uint32_t done = 0;
     for (; done + lanes <= count; done += lanes)
         for (uint32_t& s : state) {
-            sum += Generator::scaled(s, word_range);
+            sum += scaled_to_word(s);
             s = s * far_multiplier + far_increment;
         }
     for (size_t k = 0; done < count; ++done, ++k) sum += Generator::scaled(state[k], word_range);
