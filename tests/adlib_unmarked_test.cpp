@@ -59,6 +59,23 @@ TEST(AdlibUnmarked, TwinTeamCodingRoundTrip) {
     EXPECT_FALSE(twin_team::decrypt(wrong.data, true));
 }
 
+// The key's sum in lanes and without a 64-bit product is the player's own,
+// one generator step at a time, at the states where the shortcut turns.
+TEST(AdlibUnmarked, TwinTeamKeySumIsThePlayers) {
+    for (uint32_t state : {0u, 1u, 0xFFFFu, 0x10000u, 0x10001u, 0x12341234u, 0x12341233u,
+                           0x12341235u, 0xFFFF0000u, 0xFFFFFFFFu})
+        EXPECT_EQ(twin_team::scaled_to_word(state),
+                  twin_team::Generator::scaled(state, twin_team::word_range))
+            << state;
+    for (uint32_t seed : {0u, 0x27491223u, 0xFFFFFFFFu})
+        for (uint32_t count : {0u, 1u, 7u, 8u, 9u, 178u, 4096u}) {
+            twin_team::Generator one_by_one(seed);
+            uint32_t sum = 0;
+            for (uint32_t i = 0; i < count; ++i) sum += one_by_one.next(twin_team::word_range);
+            EXPECT_EQ(twin_team::sum_of_words(seed, count), sum) << seed << " " << count;
+        }
+}
+
 Bytes recoded(const Bytes& file, size_t at, uint8_t flip) {
     Bytes b = file;
     b.data[at] ^= flip;
