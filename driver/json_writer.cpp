@@ -80,20 +80,6 @@ void append_json_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void JsonWriter::open(char bracket) {
-    before_value();
-    out_ += bracket;
-    assert(depth_ < max_depth);
-    if (depth_ < max_depth) has_items_[depth_] = false;
-    ++depth_;
-}
-
-void JsonWriter::close(char bracket) {
-    assert(depth_ > 0);
-    if (depth_ > 0) --depth_;
-    out_ += bracket;
-}
-
 void JsonWriter::members(std::string_view json) {
     before_value();
     out_ += json;

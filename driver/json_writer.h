@@ -72,6 +72,20 @@ inline void JsonWriter::before_value() {
     has_items_[depth_ - 1] = true;
 }
 
+inline void JsonWriter::open(char bracket) {
+    before_value();
+    out_ += bracket;
+    assert(depth_ < max_depth);
+    if (depth_ < max_depth) has_items_[depth_] = false;
+    ++depth_;
+}
+
+inline void JsonWriter::close(char bracket) {
+    assert(depth_ > 0);
+    if (depth_ > 0) --depth_;
+    out_ += bracket;
+}
+
 inline void JsonWriter::append_key(std::string_view name, std::string_view value) {
     // Member names are the program's own plain words: nothing to escape.
     char text[96];
