@@ -17,6 +17,11 @@ constexpr size_t tracks_size_at = 4;
 constexpr size_t sample_bytes_at = 6;
 constexpr size_t records_at = 10;
 constexpr size_t record_size = 16;
+constexpr size_t address_field = 0;
+constexpr size_t length_field = 4; // in words
+constexpr size_t volume_field = 6;
+constexpr size_t loop_field = 8;
+constexpr size_t finetune_field = 14;
 // The table's size is 10 and 16 a record, so its low and high bits are
 // fixed.
 constexpr uint16_t table_size_fixed_bits = 0xF00F;
@@ -46,11 +51,11 @@ std::optional<ChannelPlayer> read_tables(const Probe& probe) {
     uint32_t sample_bytes = 0;
     for (size_t i = 0; i < samples; ++i) {
         size_t at = records_at + i * record_size;
-        uint32_t address = b.u32(at), loop = b.u32(at + 8);
-        uint16_t length = b.u16(at + 4);
+        uint32_t address = b.u32(at + address_field), loop = b.u32(at + loop_field);
+        uint16_t length = b.u16(at + length_field);
         if (address > highest_address || loop > highest_address || (length & 0x8000) ||
-            b.u16(at + 6) > max_volume || (length == 0 && loop != address) ||
-            b.u16(at + 14) % finetune_step)
+            b.u16(at + volume_field) > max_volume || (length == 0 && loop != address) ||
+            b.u16(at + finetune_field) % finetune_step)
             return std::nullopt;
         sample_bytes += length * 2u;
     }

@@ -27,6 +27,9 @@ constexpr size_t unic_pattern_bytes = 768;
 // Protracker file cut short stays one).
 constexpr size_t pt_records_at = 20;
 constexpr size_t pt_record_size = 30;
+constexpr size_t pt_length_field = 22; // in words, big-endian
+constexpr size_t pt_finetune_field = 24;
+constexpr size_t pt_volume_field = 25;
 constexpr uint8_t odd_finetune = 0x20;
 
 } // namespace
@@ -36,10 +39,13 @@ bool plainly_not_protracker(const Probe& probe) {
     uint64_t sample_bytes = 0;
     for (size_t i = 0; i < amiga_samples; ++i) {
         size_t at = pt_records_at + i * pt_record_size;
-        uint8_t finetune = probe.at(at + 24), volume = probe.at(at + 25);
+        uint8_t finetune = probe.at(at + pt_finetune_field),
+                volume = probe.at(at + pt_volume_field);
         if ((finetune > max_finetune && finetune != odd_finetune) || volume > max_volume)
             return true;
-        sample_bytes += (uint32_t{probe.at(at + 22)} << 8 | probe.at(at + 23)) * 2u;
+        sample_bytes +=
+            (uint32_t{probe.at(at + pt_length_field)} << 8 | probe.at(at + pt_length_field + 1)) *
+            2u;
     }
     // Whole Unic patterns between the header and the samples, or not Unic's
     // size, whatever the order list says.
@@ -56,6 +62,10 @@ bool plainly_not_protracker(const Probe& probe) {
 namespace {
 
 constexpr size_t record_size = 16;
+constexpr size_t volume_field = 1;
+constexpr size_t address_field = 2;
+constexpr size_t length_field = 6; // in words
+constexpr size_t loop_field = 8;
 constexpr uint32_t address_sign = 0x80000000;
 constexpr uint8_t highest_note = 0x48;
 
@@ -65,11 +75,11 @@ bool noiserunner_tables(const Probe& probe) {
     uint32_t sample_bytes = 0;
     for (size_t i = 0; i < amiga_samples; ++i) {
         size_t at = i * record_size;
-        uint32_t address = b.u32(at + 2), loop = b.u32(at + 8);
-        if (b.u8(at + 1) > max_volume || (address & address_sign) || (loop & address_sign) ||
-            loop < address)
+        uint32_t address = b.u32(at + address_field), loop = b.u32(at + loop_field);
+        if (b.u8(at + volume_field) > max_volume || (address & address_sign) ||
+            (loop & address_sign) || loop < address)
             return false;
-        sample_bytes += b.u16(at + 6) * 2u;
+        sample_bytes += b.u16(at + length_field) * 2u;
     }
     uint8_t positions = b.u8(layout_31.song_length);
     if (sample_bytes == 0 || positions == 0 || positions > 0x7F) return false;
