@@ -278,11 +278,14 @@ class SongWalker {
     PlayingTime walk(size_t first, bool restarts);
     // An order no walk has played a row of.
     bool reached(size_t order) const { return reached_[order]; }
+    // The rows of all walks so far.
+    uint64_t rows_walked() const { return rows_walked_; }
 
   private:
     const Song& song_;
     Visited visited_;
     std::vector<bool> reached_;
+    uint64_t rows_walked_ = 0;
 };
 
 PlayingTime SongWalker::walk(size_t first, bool restarts) {
@@ -299,7 +302,8 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
     bool restarted = !restarts;
     size_t last_order = song.orders.size(); // none yet
 
-    for (uint32_t walked = 0;; ++walked) {
+    uint32_t walked = 0;
+    for (;; ++walked) {
         if (s.order >= song.orders.size()) {
             // The song's end, or where it starts over.
             if (song.flow.restarts_running_loops && s.active_loops != 0) {
@@ -371,6 +375,7 @@ PlayingTime SongWalker::walk(size_t first, bool restarts) {
         }
         carry_loops(song.flow, s);
     }
+    rows_walked_ += walked;
     result.seconds = s.seconds;
     return result;
 }
@@ -381,10 +386,11 @@ PlayingTime walk_song(const Song& song) {
     return SongWalker(song).walk(0, true);
 }
 
-std::vector<SongStart> walk_songs(const Song& song) {
+std::vector<SongStart> walk_songs(const Song& song, uint64_t row_budget) {
     SongWalker walker(song);
     std::vector<SongStart> songs{{next_playing_order(song, 0), walker.walk(0, true)}};
-    for (size_t order = 0; order < song.orders.size(); ++order) {
+    for (size_t order = 0; order < song.orders.size() && walker.rows_walked() < row_budget;
+         ++order) {
         if (song.orders[order].type != OrderType::play || walker.reached(order) ||
             song.pattern_at(order)->rows == 0)
             continue;

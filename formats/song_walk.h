@@ -170,6 +170,10 @@ struct SongStart {
     size_t first_order = 0;
     PlayingTime time;
 };
-std::vector<SongStart> walk_songs(const Song& song);
+// The rows all the songs of a file may take together: a file whose many
+// orders each start a song that runs to the bound would otherwise take
+// that long for each. No further song is looked for once they are spent.
+constexpr uint64_t max_rows_for_songs = 4 * uint64_t{max_rows_walked};
+std::vector<SongStart> walk_songs(const Song& song, uint64_t row_budget = max_rows_for_songs);
 
 } // namespace sondrix

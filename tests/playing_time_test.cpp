@@ -351,5 +351,20 @@ TEST(PlayingTime, EachUnreachedOrderStartsASong) {
     EXPECT_NEAR(walk_song(song).seconds, songs[0].time.seconds, 1e-9);
 }
 
+// The songs of a file share one budget of rows: once it is spent no
+// further song is looked for, so that a file of thousands of orders whose
+// songs each run long cannot make the search last.
+TEST(PlayingTime, SongsShareOneBudgetOfRows) {
+    Song song;
+    song.patterns.resize(1);
+    for (int i = 0; i < 4; ++i) {
+        song.orders.push_back({OrderType::play, 0});
+        song.orders.push_back({OrderType::end, 0});
+    }
+    EXPECT_EQ(walk_songs(song).size(), 4u);
+    EXPECT_EQ(walk_songs(song, 64).size(), 1u);
+    EXPECT_EQ(walk_songs(song, 65).size(), 2u);
+}
+
 } // namespace
 } // namespace sondrix::test
