@@ -9,6 +9,7 @@
 #include "formats/format.h"
 #include "formats/module_info.h"
 #include "formats/reader.h"
+#include "formats/scream_tracker_orders.h"
 #include "formats/song_decoders.h"
 
 namespace sondrix {
@@ -32,8 +33,7 @@ constexpr uint8_t channels = 4;
 constexpr uint16_t rows = 64;
 constexpr uint32_t instrument_size = 32;
 
-constexpr size_t scrm_offset = 60;   // Scream Tracker 3's mark, as STMIK keeps it
-constexpr uint8_t last_pattern = 98; // anything higher ends the song
+constexpr size_t scrm_offset = 60; // Scream Tracker 3's mark, as STMIK keeps it
 
 // A pattern: 64 rows of 4 channels, each entry a byte of note, or one of
 // three bytes that stand alone for an empty entry or a note off; then
@@ -68,22 +68,31 @@ bool is_tag_text(uint8_t c) {
     return c == 0 || c == 0x08 || c == 0x0E || (c >= 0x20 && c <= 0x7F);
 }
 
+// The instrument records, after the bytes the sub-header asks to skip; the
+// order list follows them.
+uint64_t instruments_at(const HeaderBytes<sub_header_end>& h) {
+    return sub_header_end + h.u16le(skip_offset);
+}
+uint16_t instrument_count(const HeaderBytes<sub_header_end>& h) {
+    return std::min(h.u16le(instrument_count_offset), max_instruments);
+}
+uint64_t order_list_at(const HeaderBytes<sub_header_end>& h) {
+    return instruments_at(h) + uint64_t{instrument_count(h)} * instrument_size;
+}
+
 } // namespace
 
 NamePlan read_scream_tracker_1(Reader& stream, ModuleInfo& info, MessageLocator&) {
     FormatDescriptor& d = info.current_descriptor;
     HeaderBytes<sub_header_end> h(stream, 0);
     NameTable names = d.names;
-    names.first = sub_header_end + h.u16le(skip_offset);
-    names.count = std::min(h.u16le(instrument_count_offset), max_instruments);
+    names.first = instruments_at(h);
+    names.count = instrument_count(h);
 
     uint8_t orders[max_orders];
     uint16_t order_count = std::min(h.u16le(order_count_offset), max_orders);
-    size_t got =
-        stream.read_at(names.first + uint64_t{names.count} * instrument_size, orders, order_count);
-    int16_t length = 0;
-    while (static_cast<size_t>(length) < got && orders[length] <= last_pattern) ++length;
-    d.song_length = length;
+    size_t got = stream.read_at(order_list_at(h), orders, order_count);
+    d.song_length = scream_tracker_song_length(orders, got);
     return names;
 }
 
@@ -98,18 +107,17 @@ std::optional<Song> decode_scream_tracker_1_song(Reader& stream, const ModuleInf
     }
     const Tempo start = tempo_of(h.u8(tempo_offset));
     set_speed_and_tempo(song, start.speed, start.bpm);
-    const uint16_t instruments = std::min(h.u16le(instrument_count_offset), max_instruments);
     const uint16_t order_count = std::min(h.u16le(order_count_offset), max_orders);
     const uint16_t patterns = std::min(h.u16le(pattern_count_offset), max_patterns);
-    stream.seek(sub_header_end + h.u16le(skip_offset) + uint64_t{instruments} * instrument_size);
+    const uint64_t orders_at = order_list_at(h);
+    stream.seek(orders_at);
     for (uint16_t i = 0; i < order_count; ++i) {
         uint8_t order = 0;
         if (!stream.u8(order)) song.cut = true;
-        if (song.cut || order > last_pattern) break;
+        if (song.cut || order > last_scream_tracker_pattern) break;
         song.orders.push_back({OrderType::play, order});
     }
-    stream.seek(sub_header_end + h.u16le(skip_offset) + uint64_t{instruments} * instrument_size +
-                order_count);
+    stream.seek(orders_at + order_count);
     song.patterns.resize(patterns);
     for (Pattern& p : song.patterns) {
         for (uint16_t row = 0; row < rows && !song.cut; ++row) {
